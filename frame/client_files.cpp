@@ -1,0 +1,143 @@
+#include "frame/client_files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "frame/digit_field.h"
+#include "frame/mbf.h"
+#include "frame/run_time_error.h"
+#include "platform/files.h"
+#include "qzlib/qzlib.h"
+
+namespace qz {
+
+std::string directoryPath(const std::string& baseName) { return baseName + ".FOR"; }
+std::string returnDataPath(const std::string& baseName) { return baseName + ".CLI"; }
+
+RecordFile::RecordFile(const std::string& path, int recordLength)
+    : path_(path), recordLength_(recordLength), fd_(openReadOnlyAnyCase(path)) {
+  if (fd_ < 0) throw RunTimeError(err::fromErrno(errno), "cannot open " + path);
+}
+
+RecordFile::~RecordFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+long RecordFile::recordCount() const {
+  struct stat info;
+  if (::fstat(fd_, &info) != 0) throw RunTimeError(err::fromErrno(errno), "cannot read " + path_);
+  return static_cast<long>(info.st_size / recordLength_);
+}
+
+RecordBytes RecordFile::read(int recordNumber) const {
+  if (recordNumber < 1)
+    throw RunTimeError(err::kBadRecordNumber,
+                       "record " + std::to_string(recordNumber) + " of " + path_);
+  RecordBytes record(static_cast<std::size_t>(recordLength_), 0);
+  off_t at = static_cast<off_t>(recordNumber - 1) * recordLength_;
+  std::size_t done = 0;
+  while (done < record.size()) {
+    ssize_t n = ::pread(fd_, record.data() + done, record.size() - done,
+                        at + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw RunTimeError(err::fromErrno(errno), "cannot read " + path_);
+    if (n == 0)
+      throw RunTimeError(err::kInputPastEnd,
+                         "record " + std::to_string(recordNumber) + " is past the end of " + path_);
+    done += static_cast<std::size_t>(n);
+  }
+  return record;
+}
+
+namespace {
+
+int digitField(const RecordBytes& record, std::string_view name) {
+  return readDigitField(fieldText(record, kDirectoryLayout.field(name)));
+}
+
+FormEntries walkDirectory(const std::string& baseName, std::string_view code, bool followChain) {
+  FormEntries result;
+  const std::string path = directoryPath(baseName);
+  int fd = openReadOnlyAnyCase(path);
+  if (fd < 0) {
+    // A client without a directory is a client without forms.
+    if (errno == ENOENT) return result;
+    throw RunTimeError(err::fromErrno(errno), "cannot open " + path);
+  }
+  ::close(fd);
+  RecordFile directory(path, kDirectoryRecordLength);
+  struct stat info;
+  if (::stat(path.c_str(), &info) == 0 && info.st_size == 0) return result;
+
+  const int directorySize = digitField(directory.read(1), kDirectorySizeField);
+  const FieldSpec& codeField = kDirectoryLayout.field("formCode");
+  int record = 2;
+  // Each step examines one record; a walk longer than the directory is a
+  // chain that loops back on itself.
+  for (int steps = 0; record <= directorySize && steps < directorySize; ++steps) {
+    RecordBytes entry = directory.read(record);
+    if (fieldText(entry, codeField) != code) {
+      ++record;
+      continue;
+    }
+    DirectoryMatch match{digitField(entry, "instanceNumber"), digitField(entry, "dataRecord"),
+                         record};
+    result.found = true;
+    ++result.count;
+    result.instanceNumber = match.instanceNumber;
+    result.dataRecord = match.dataRecord;
+    result.matches.push_back(match);
+    if (!followChain) {
+      ++record;
+      continue;
+    }
+    int next = digitField(entry, "nextEntry");
+    if (next == 0) break;
+    record = next;
+  }
+  return result;
+}
+
+}  // namespace
+
+FormEntries findFormEntries(const std::string& baseName, std::string_view code) {
+  return walkDirectory(baseName, code, true);
+}
+
+FormEntries scanFormEntries(const std::string& baseName, std::string_view code) {
+  return walkDirectory(baseName, code, false);
+}
+
+std::vector<double> unpackAmounts(const RecordBytes& record, const FieldSpec& field,
+                                  bool centRule) {
+  const double cent = static_cast<double>(0.01f);
+  std::vector<double> amounts(static_cast<std::size_t>(field.count) + 1, 0.0);
+  for (int k = 1; k <= field.count; ++k) {
+    const std::uint8_t* bytes = record.data() + field.offsetOf(k);
+    double value = field.kind == FieldKind::mbfSingle ? decodeMbfSingle(bytes)
+                                                      : decodeMbfDouble(bytes);
+    if (centRule && value > -cent && value < cent) value = 0.0;
+    amounts[static_cast<std::size_t>(k)] = value;
+  }
+  return amounts;
+}
+
+std::string trimmedField(SharedState& state, const RecordBytes& record, const FieldSpec& field) {
+  state.fieldText = fieldText(record, field);
+  trimmedLength(state);
+  return state.fieldText.substr(0, static_cast<std::size_t>(state.fieldLength));
+}
+
+ClientAddress clientAddress(SharedState& state, const RecordBytes& clientRecord) {
+  auto text = [&](std::string_view name) {
+    return trimmedField(state, clientRecord, kClientRecordLayout.field(name));
+  };
+  ClientAddress address;
+  address.line1 = text("streetAddress");
+  address.line2 = text("city") + ", " + text("state") + " " + text("zipCode");
+  return address;
+}
+
+}  // namespace qz

@@ -1,0 +1,70 @@
+#include "frame/error_handler.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "frame/error_box.h"
+#include "platform/cp437.h"
+#include "platform/files.h"
+#include "qzlib/qzlib.h"
+
+namespace qz {
+
+bool ErrorHandler::takenByModuleCase(const RunTimeError& error) {
+  return moduleCase_ && moduleCase_(error);
+}
+
+bool ErrorHandler::offerRetry(const RunTimeError& error) {
+  const int number = error.number();
+  if (printerPrompt_ && err::isPrinterError(number))
+    return printerErrorPrompt(console_, number, state_.printerMessageTop, state_.keyPressed);
+  if (number == err::kOverflow) {
+    state_.libraryText = state_.numericText;
+    normalizeNumberText(state_);
+    state_.numericText = state_.libraryText;
+    for (char exponent : {'E', 'D'}) {
+      std::string::size_type at = state_.numericText.find(exponent);
+      if (at != std::string::npos) {
+        state_.numericText.erase(at);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+std::string ErrorHandler::messagePath() const {
+  std::string here = resolveAnyCase("error.msg");
+  if (!here.empty()) return here;
+  return resolveAnyCase(programFolder() + "/error.msg");
+}
+
+void ErrorHandler::report(const RunTimeError& error) {
+  // Without a terminal the box goes to standard error as text; say there
+  // too what failed, which the box has no room for.
+  if (!::isatty(STDERR_FILENO))
+    std::fprintf(stderr, "%s: %s\n", cp437ToUtf8(state_.moduleName).c_str(), error.what());
+  std::string path = messagePath();
+  auto message = path.empty() ? std::nullopt : findErrorMessage(path, error.number());
+  if (!message) {
+    std::fprintf(stderr, "error %d in %s\n", error.number(), cp437ToUtf8(state_.moduleName).c_str());
+    return;
+  }
+  showRunTimeErrorBox(console_, buildMessageLines(*message, error.lineLabel(), state_.moduleName),
+                      state_.messageBoxRow, state_.messageBoxColumn);
+}
+
+std::string ErrorHandler::reportText(const RunTimeError& error) const {
+  std::string path = messagePath();
+  auto message = path.empty() ? std::nullopt : findErrorMessage(path, error.number());
+  if (!message) return "error " + std::to_string(error.number()) + " in " + state_.moduleName;
+  std::string text;
+  for (const std::string& line : buildMessageLines(*message, error.lineLabel(), state_.moduleName)) {
+    if (!text.empty()) text += '\n';
+    text += line;
+  }
+  return text;
+}
+
+}  // namespace qz

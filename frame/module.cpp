@@ -1,0 +1,160 @@
+#include "frame/module.h"
+
+#include <cstdio>
+
+#include "frame/amount_format.h"
+#include "platform/cp437.h"
+#include "platform/module_start.h"
+
+namespace qz {
+
+Module::Module(const ModuleInfo& info, SharedState& state, Console& console)
+    : info_(info), state_(state), handler_(state, console) {
+  handler_.setPrinterPrompt(info.printerPrompt);
+}
+
+void Module::setAmountPatterns() {
+  standardPattern_ = std::string(kStandardPattern);
+  state_.amountPattern = standardPattern_;
+  negativePattern_ = std::string(kNegativePattern);
+}
+
+void Module::copyPrinterTexts() {
+  for (int code = emphasisOn; code <= wideLineOff; ++code)
+    printerTexts_[static_cast<std::size_t>(code)] = state_.printerCodes[static_cast<std::size_t>(code)];
+}
+
+const std::string& Module::printerText(PrinterCode code) const {
+  return printerTexts_[static_cast<std::size_t>(code)];
+}
+
+void Module::openOutput(int lineWidth) {
+  if (output_) output_->close();
+  output_.reset();
+  output_ = OutputChannel::open(state_.outputDevice, lineWidth, handler());
+}
+
+OutputChannel& Module::output() {
+  if (!output_) throw RunTimeError(err::kBadFileName, "output channel is not open");
+  return *output_;
+}
+
+FormEntries Module::findFormEntries(std::string_view code) const {
+  return qz::findFormEntries(state_.clientBaseName, code);
+}
+
+FormEntries Module::scanFormEntries(std::string_view code) const {
+  return qz::scanFormEntries(state_.clientBaseName, code);
+}
+
+RecordBytes Module::readReturnRecord(int recordNumber) {
+  if (!returnData_) returnData_.emplace(returnDataPath(state_.clientBaseName), kReturnRecordLength);
+  return returnData_->read(recordNumber);
+}
+
+void Module::print(std::string_view text) { output().print(text); }
+
+void Module::printLine(std::string_view text) {
+  output().print(text);
+  output().endLine();
+}
+
+void Module::endLine() { output().endLine(); }
+
+void Module::emptyLines(int count) {
+  for (int i = 0; i < count; ++i) output().endLine();
+}
+
+void Module::moveToColumn(int column) { output().moveToColumn(column); }
+
+void Module::formFeed() { output().formFeed(); }
+
+void Module::printAmount(double value, bool endLine) {
+  output().print(formatAmount(value, state_.amountPattern, negativePattern_, narrowAmounts_));
+  if (endLine) output().endLine();
+}
+
+void Module::printWideLine(std::string_view text, bool lineEnd) {
+  output().print(printerText(wideLineOn));
+  output().print(text);
+  output().print(printerText(wideLineOff));
+  if (lineEnd) output().endLine();
+}
+
+void Module::setAmountPattern(std::string_view pattern) { state_.amountPattern = pattern; }
+
+void Module::restoreStandardPattern() { state_.amountPattern = standardPattern_; }
+
+void Module::closeAllFiles() {
+  if (output_) output_->close();
+  output_.reset();
+  returnData_.reset();
+}
+
+namespace {
+
+void reportFailure(Module& module, const RunTimeError& error) {
+  ErrorHandler* handler = module.handler();
+  if (!handler) {
+    std::fprintf(stderr, "%s: %s\n", std::string(module.name()).c_str(), error.what());
+    return;
+  }
+  if (handler->takenByModuleCase(error)) return;
+  handler->report(error);
+}
+
+}  // namespace
+
+int runModule(const ModuleInfo& info, ModuleFlow flow) {
+  return runModule(info, flow, stateFilePath(), processConsole());
+}
+
+int runModule(const ModuleInfo& info, ModuleFlow flow, const std::string& statePath,
+              Console& console, bool startNext) {
+  SharedState state;
+  try {
+    state = loadSharedState(statePath);
+  } catch (const StateFileError& problem) {
+    std::fprintf(stderr, "%s: %s\n", std::string(info.name).c_str(), problem.what());
+    return 2;
+  }
+
+  Module module(info, state, console);
+  if (info.handlerAtStart) module.installErrorHandler();
+  state.moduleName = std::string(info.name);
+  try {
+    flow(module);
+  } catch (const RunTimeError& error) {
+    if (!module.handler()) {
+      // No handler yet: the module stops with the platform's own message.
+      module.closeAllFiles();
+      std::fprintf(stderr, "%s: %s\n", std::string(info.name).c_str(), error.what());
+      return 1;
+    }
+    reportFailure(module, error);
+  } catch (const std::exception& failure) {
+    reportFailure(module, RunTimeError(err::kIllegalFunctionCall, failure.what()));
+  }
+
+  // The exit: files closed before the state is written and the next module
+  // started, so that it may open them again. A start that fails is
+  // reported and tried again, three attempts in all.
+  ErrorHandler reporter(state, console);
+  for (int attempt = 1;; ++attempt) {
+    module.closeAllFiles();
+    try {
+      saveSharedState(statePath, state);
+      if (state.returnModule.empty() || !startNext) return 0;
+      int number = startProgram(state.returnModule);
+      throw RunTimeError(number, "cannot start module \"" + cp437ToUtf8(state.returnModule) + "\"");
+    } catch (const RunTimeError& error) {
+      if (attempt >= 3) {
+        std::fprintf(stderr, "%s\n", cp437ToUtf8(reporter.reportText(error)).c_str());
+        return 3;
+      }
+      reporter.report(error);
+    }
+  }
+}
+
+}  // namespace qz

@@ -1,0 +1,66 @@
+#include "frame/output_channel.h"
+
+#include "frame/run_time_error.h"
+
+namespace qz {
+
+OutputChannel::OutputChannel(std::unique_ptr<OutputDevice> device, int lineWidth,
+                             ErrorHandler* handler)
+    : device_(std::move(device)),
+      lineWidth_(lineWidth > 0 ? lineWidth : device_->defaultLineWidth()),
+      handler_(handler) {}
+
+OutputChannel::~OutputChannel() { close(); }
+
+std::unique_ptr<OutputChannel> OutputChannel::open(const std::string& deviceName, int lineWidth,
+                                                   ErrorHandler* handler) {
+  OpenedDevice opened = openOutputDevice(deviceName);
+  if (!opened.device) throw RunTimeError(opened.errorNumber, opened.detail);
+  return std::make_unique<OutputChannel>(std::move(opened.device), lineWidth, handler);
+}
+
+void OutputChannel::close() {
+  if (device_) device_->close();
+  device_.reset();
+}
+
+void OutputChannel::send(std::string_view bytes) {
+  if (!device_) throw RunTimeError(err::kBadFileName, "output channel is not open");
+  std::string_view rest = bytes;
+  retrying(handler_, [&] {
+    DeviceWrite written = device_->write(rest);
+    rest.remove_prefix(written.accepted);
+    if (written.errorNumber != 0) throw RunTimeError(written.errorNumber, "printer fault");
+  });
+}
+
+void OutputChannel::print(std::string_view item) {
+  if (item.empty()) return;
+  const std::size_t width = static_cast<std::size_t>(lineWidth_);
+  if (lineWidth_ > 0 && lineLength_ > 0 &&
+      static_cast<std::size_t>(lineLength_) + item.size() > width)
+    endLine();
+  while (lineWidth_ > 0 && item.size() > width) {
+    send(item.substr(0, width));
+    lineLength_ += static_cast<int>(width);
+    endLine();
+    item.remove_prefix(width);
+  }
+  send(item);
+  lineLength_ += static_cast<int>(item.size());
+}
+
+void OutputChannel::endLine() {
+  send("\r\n");
+  lineLength_ = 0;
+}
+
+void OutputChannel::moveToColumn(int column) {
+  if (lineLength_ > column - 1) endLine();
+  if (lineLength_ < column - 1)
+    print(std::string(static_cast<std::size_t>(column - 1 - lineLength_), ' '));
+}
+
+void OutputChannel::formFeed() { print("\f"); }
+
+}  // namespace qz

@@ -1,0 +1,57 @@
+// The output channel: a device opened for text, with a line width.
+//
+// The channel counts the characters of the current line, control texts
+// included. Width rule: an item that would carry a line holding characters
+// beyond the width starts a new line; an item longer than the whole width is
+// broken after every width characters. A line ends with CR LF.
+//
+// Nothing is buffered: every item goes to the device as it is printed. When
+// the device fails, the handler's retry (the printer prompt) sends the bytes
+// from the first one the device did not accept, so nothing is printed twice
+// and nothing is lost.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "frame/error_handler.h"
+#include "platform/output_device.h"
+
+namespace qz {
+
+class OutputChannel {
+ public:
+  // lineWidth 0: the device's default width (which may be none).
+  OutputChannel(std::unique_ptr<OutputDevice> device, int lineWidth, ErrorHandler* handler);
+  ~OutputChannel();
+  OutputChannel(const OutputChannel&) = delete;
+  OutputChannel& operator=(const OutputChannel&) = delete;
+
+  // Opens the device by name; failures are RunTimeErrors.
+  static std::unique_ptr<OutputChannel> open(const std::string& deviceName, int lineWidth,
+                                             ErrorHandler* handler);
+
+  // One item (CP437 text or control text) under the width rule.
+  void print(std::string_view item);
+  void endLine();
+  // Pads with blanks so the next item starts at `column` (from 1); a line
+  // already past column − 1 is ended first and the new one padded.
+  void moveToColumn(int column);
+  // A form feed (character 12), no line end after it.
+  void formFeed();
+
+  int lineLength() const { return lineLength_; }
+  int lineWidth() const { return lineWidth_; }
+  void close();
+
+ private:
+  void send(std::string_view bytes);
+
+  std::unique_ptr<OutputDevice> device_;
+  int lineWidth_;
+  ErrorHandler* handler_;
+  int lineLength_ = 0;
+};
+
+}  // namespace qz

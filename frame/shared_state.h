@@ -1,0 +1,83 @@
+// The shared state: the block of variables that survives the change from one
+// module to the next, and the state file that carries it.
+//
+// The file is one JSON object keyed by the variable names; texts are CP437
+// byte strings (each JSON character stands for one byte). Keys this program
+// does not know belong to the main module and are written back unchanged.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+namespace qz {
+
+// Index into SharedState::printerCodes, in the order the block holds them.
+enum PrinterCode {
+  printerFinish, printerStart, emphasisOn, emphasisOff,
+  spareCodeOn, spareCodeOff, wideLineOn, wideLineOff,
+};
+
+struct SharedState {
+  std::string clientBaseName;
+  std::string returnModule;
+  std::string moduleName;
+  std::string amountPattern;
+  std::string outputDevice;
+  std::int16_t runMode = 0;
+  std::string returnNames;
+  std::string taxpayerName;
+  std::string taxpayerSsn;
+  std::string spouseName;
+  std::string spouseSsn;
+  std::array<std::string, 8> printerCodes;
+  std::int16_t instanceCount = 0;
+  float messageBoxRow = 0;
+  float messageBoxColumn = 0;
+  std::string printerMessageTop;
+  std::string keyPressed;
+  std::string numericText;
+  std::string libraryText;
+  std::string fieldText;
+  std::int16_t fieldLength = 0;
+  std::int16_t entryIndex = 0;
+
+  // Module-specific variables.
+  std::map<int, double> returnLineValues;  // absent entries are 0
+  std::string requestingModule;
+  std::string filingStatus;
+  std::string claimedAsDependent;
+  std::string taxpayerOccupation;
+  std::string spouseOccupation;
+  std::int16_t formNumber = 0;
+  std::int16_t tipModuleMarker = 0;
+
+  // The main module's own part: key -> the value's JSON text, as read.
+  std::map<std::string, std::string> otherKeys;
+
+  double returnLineValue(int entry) const;
+};
+
+// A state file that cannot be used; what() names the file and the problem.
+class StateFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The state file's path: $QZSTATE, or qzstate.json in the current directory.
+std::string stateFilePath();
+
+// Parses the JSON text of a state file; `origin` names it in errors.
+SharedState parseSharedState(const std::string& jsonText, const std::string& origin);
+std::string serializeSharedState(const SharedState& state);
+
+// Reads the state file; throws StateFileError.
+SharedState loadSharedState(const std::string& path);
+
+// Writes the whole state atomically (a temporary file beside it, then
+// rename). Throws RunTimeError when the file cannot be written.
+void saveSharedState(const std::string& path, const SharedState& state);
+
+}  // namespace qz

@@ -1,0 +1,13 @@
+// Form 2210's text: 87 entries, lines 1 to 86 of the two pages and the
+// shading fragment 87.
+#pragma once
+
+#include "frame/form_text.h"
+
+namespace qz {
+
+inline constexpr int kForm2210TextLines = 87;
+
+const FormText& form2210Text();
+
+}  // namespace qz

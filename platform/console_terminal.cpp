@@ -1,0 +1,352 @@
+// The two consoles of a real process: the terminal, and the stand-in used
+// when standard input is not a terminal.
+//
+// The terminal is raw (no echo, no line editing, keys as they come) only
+// while a key is being waited for: pollKey leaves it raw while it reports no
+// key, so that keys typed between two polls are not echoed over the screen,
+// and puts the mode the program found back as soon as it returns a key. So
+// the terminal is in its own mode whenever the program goes on after a key,
+// in particular when it starts the next program in its place, which no exit
+// handler would see. Exit, the signals that end a program and a stop from
+// the keyboard put the mode back as well.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <deque>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/cp437.h"
+
+namespace qz {
+namespace {
+
+// How long the bytes after an Escape may take to count as one key (a cursor
+// or function key); a lone Escape waits this long before it is reported.
+constexpr int kEscapeSequenceWaitMs = 50;
+constexpr int kNoByte = -1;
+
+// ---- what the signal handlers need: plain globals, and only calls that are
+// safe in a handler (tcsetattr, sigaction, sigprocmask, raise).
+
+int gTerminalFd = -1;
+termios gOriginalMode{};
+termios gCurrentMode{};
+volatile sig_atomic_t gModeChanged = 0;
+
+void setMode(const termios& mode) {
+  while (::tcsetattr(gTerminalFd, TCSANOW, &mode) != 0 && errno == EINTR) {
+  }
+}
+
+extern "C" void restoreModeAndReraise(int signalNumber) {
+  int savedErrno = errno;
+  if (gModeChanged) setMode(gOriginalMode);
+  // SA_RESETHAND has put the default action back; the signal is blocked
+  // while the handler runs and takes effect as soon as it returns.
+  ::raise(signalNumber);
+  errno = savedErrno;
+}
+
+void installStopHandler();
+
+// Ctrl-Z: the shell gets the terminal back in its own mode; after the
+// program is continued, the mode it was using is set again.
+extern "C" void restoreModeAndStop(int) {
+  int savedErrno = errno;
+  bool changed = gModeChanged;
+  if (changed) setMode(gOriginalMode);
+  struct sigaction defaultAction{};
+  defaultAction.sa_handler = SIG_DFL;
+  ::sigemptyset(&defaultAction.sa_mask);
+  ::sigaction(SIGTSTP, &defaultAction, nullptr);
+  ::raise(SIGTSTP);
+  sigset_t stopSignal;
+  ::sigemptyset(&stopSignal);
+  ::sigaddset(&stopSignal, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &stopSignal, nullptr);  // stopped here until continued
+  installStopHandler();
+  if (changed) setMode(gCurrentMode);
+  errno = savedErrno;
+}
+
+// A signal the program ignores or handles itself keeps its disposition; one
+// already ours (an earlier console) is left as it is.
+bool mayTake(int signalNumber, void (*handler)(int)) {
+  struct sigaction current{};
+  if (::sigaction(signalNumber, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO)) return false;
+  return current.sa_handler == SIG_DFL && current.sa_handler != handler;
+}
+
+void installStopHandler() {
+  struct sigaction action{};
+  action.sa_handler = restoreModeAndStop;
+  ::sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGTSTP, &action, nullptr);
+}
+
+void installSignalHandlers() {
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT}) {
+    if (!mayTake(signalNumber, restoreModeAndReraise)) continue;
+    struct sigaction action{};
+    action.sa_handler = restoreModeAndReraise;
+    ::sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    ::sigaction(signalNumber, &action, nullptr);
+  }
+  if (mayTake(SIGTSTP, restoreModeAndStop)) installStopHandler();
+}
+
+// ---- shared by both consoles
+
+// The part of a text that lands on the screen from `column` on (nothing for
+// a row off the screen), with control bytes shown as blanks: they would move
+// the terminal's cursor or start an escape sequence, and would break the
+// stand-in's one line per text.
+std::string visibleText(int row, int& column, std::string_view cp437) {
+  if (row < 1 || row > kConsoleRows) return {};
+  if (column < 1) {
+    std::size_t cut = static_cast<std::size_t>(1 - static_cast<long>(column));
+    cp437.remove_prefix(std::min(cut, cp437.size()));
+    column = 1;
+  }
+  if (column > kConsoleColumns) return {};
+  std::string shown(cp437.substr(0, static_cast<std::size_t>(kConsoleColumns - column + 1)));
+  for (char& byte : shown) {
+    unsigned char value = static_cast<unsigned char>(byte);
+    if (value < 0x20 || value == 0x7F) byte = ' ';
+  }
+  return shown;
+}
+
+void writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;  // the screen is gone; nothing better to do with the text
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+std::string cursorTo(int row, int column) {
+  return "\x1b[" + std::to_string(std::clamp(row, 1, kConsoleRows)) + ";" +
+         std::to_string(std::clamp(column, 1, kConsoleColumns)) + "H";
+}
+
+// What the keyboard typed (UTF-8) as CP437; a character CP437 lacks is "?".
+std::string typedTextAsCp437(const std::string& utf8) {
+  if (auto cp437 = utf8ToCp437(utf8)) return *cp437;
+  std::string text;
+  for (char byte : utf8) {
+    unsigned char value = static_cast<unsigned char>(byte);
+    if (value < 0x80) {
+      text += byte;
+    } else if (value >= 0xC0) {  // the lead byte of a character
+      text += '?';
+    }
+  }
+  return text;
+}
+
+class TerminalConsole final : public Console {
+ public:
+  explicit TerminalConsole(const termios& foundMode) {
+    gModeChanged = 0;
+    gTerminalFd = STDIN_FILENO;
+    gOriginalMode = foundMode;
+    gCurrentMode = foundMode;
+    // The screen is the terminal itself, whatever standard output is
+    // redirected to ("SCRN:" output goes there).
+    outputFd_ = ::open("/dev/tty", O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    ownsOutput_ = outputFd_ >= 0;
+    if (!ownsOutput_) outputFd_ = STDIN_FILENO;
+    installSignalHandlers();
+  }
+
+  ~TerminalConsole() override {
+    enterMode(Mode::found);
+    if (ownsOutput_) ::close(outputFd_);
+  }
+
+  void beep() override { writeAll(outputFd_, "\a"); }
+
+  void writeAt(int row, int column, std::string_view cp437) override {
+    std::string shown = visibleText(row, column, cp437);
+    if (shown.empty()) {
+      moveCursor(row, column);
+      return;
+    }
+    writeAll(outputFd_, cursorTo(row, column) + cp437ToUtf8(shown));
+  }
+
+  void moveCursor(int row, int column) override { writeAll(outputFd_, cursorTo(row, column)); }
+
+  int pollKey() override {
+    if (pending_.empty()) {
+      if (inputGone_) return kKeyEscape;
+      enterMode(Mode::raw);
+      int byte = readByte(0);
+      if (byte == kNoByte) return inputGone_ ? gotKey(kKeyEscape) : kNoByte;
+      pending_.push_front(static_cast<unsigned char>(byte));
+    }
+    return gotKey(decodeKey());
+  }
+
+  int waitKey() override {
+    if (pending_.empty()) {
+      if (inputGone_) return kKeyEscape;
+      enterMode(Mode::raw);
+      int byte = readByte(-1);
+      if (byte == kNoByte) return gotKey(kKeyEscape);
+      pending_.push_front(static_cast<unsigned char>(byte));
+    }
+    return gotKey(decodeKey());
+  }
+
+  std::string readLine() override {
+    pending_.clear();
+    if (inputGone_) return {};
+    enterMode(Mode::cooked);
+    std::string line;
+    char buffer[256];
+    for (;;) {
+      ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+      if (count < 0 && errno == EINTR) continue;
+      if (count <= 0) break;
+      line.append(buffer, static_cast<std::size_t>(count));
+      // A full buffer may hold part of a longer line; anything shorter is a
+      // line (or what Ctrl-D sent).
+      if (line.back() == '\n' || static_cast<std::size_t>(count) < sizeof buffer) break;
+    }
+    enterMode(Mode::found);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    return typedTextAsCp437(line);
+  }
+
+ private:
+  enum class Mode { found, raw, cooked };
+
+  void enterMode(Mode mode) {
+    if (mode == mode_) return;
+    termios wanted = gOriginalMode;
+    if (mode == Mode::raw) {
+      // Keys one by one, unechoed, Return as 13; Ctrl-C still interrupts.
+      wanted.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+      wanted.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
+      wanted.c_cc[VMIN] = 0;
+      wanted.c_cc[VTIME] = 0;
+    } else if (mode == Mode::cooked) {
+      wanted.c_lflag |= ICANON | ECHO | ECHOE | ECHOK;
+      wanted.c_iflag |= ICRNL;
+      wanted.c_iflag &= ~static_cast<tcflag_t>(INLCR | IGNCR);
+    }
+    gCurrentMode = wanted;
+    if (mode != Mode::found) gModeChanged = 1;
+    setMode(wanted);
+    if (mode == Mode::found) gModeChanged = 0;
+    mode_ = mode;
+  }
+
+  int gotKey(int key) {
+    enterMode(Mode::found);
+    return key;
+  }
+
+  // The next byte within timeoutMs (-1: as long as it takes), or kNoByte.
+  int readByte(int timeoutMs) {
+    if (!pending_.empty()) {
+      unsigned char byte = pending_.front();
+      pending_.pop_front();
+      return byte;
+    }
+    if (inputGone_) return kNoByte;
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    for (;;) {
+      int ready = ::poll(&input, 1, timeoutMs);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) return kNoByte;
+      break;
+    }
+    unsigned char byte = 0;
+    for (;;) {
+      ssize_t count = ::read(STDIN_FILENO, &byte, 1);
+      if (count == 1) return byte;
+      if (count < 0 && errno == EINTR) continue;
+      if (count < 0 && errno == EAGAIN) return kNoByte;
+      // Ready but nothing to read: the terminal has hung up. From now on
+      // every key read is Escape, so that no prompt waits for ever.
+      inputGone_ = true;
+      return kNoByte;
+    }
+  }
+
+  // One key from the bytes at hand: an Escape that starts a terminal's
+  // sequence (a cursor or function key, an Alt key) is that other key.
+  int decodeKey() {
+    int first = readByte(0);
+    if (first != kKeyEscape) return first;
+    int next = readByte(kEscapeSequenceWaitMs);
+    if (next == kNoByte) return kKeyEscape;
+    if (next == kKeyEscape) {  // Escape pressed twice
+      pending_.push_front(kKeyEscape);
+      return kKeyEscape;
+    }
+    if (next == '[') {
+      // Parameters and intermediates up to the final byte; the Linux
+      // console's F1 to F5 have one more "[" before a letter.
+      int byte = readByte(kEscapeSequenceWaitMs);
+      if (byte == '[') {
+        readByte(kEscapeSequenceWaitMs);
+      } else {
+        while (byte != kNoByte && !(byte >= 0x40 && byte <= 0x7E)) byte = readByte(kEscapeSequenceWaitMs);
+      }
+    } else if (next == 'O') {
+      readByte(kEscapeSequenceWaitMs);
+    }
+    return kKeyFunction;
+  }
+
+  int outputFd_ = -1;
+  bool ownsOutput_ = false;
+  bool inputGone_ = false;
+  Mode mode_ = Mode::found;
+  std::deque<unsigned char> pending_;
+};
+
+// Standard input is not a terminal (CI, a pipe): nothing waits, and each
+// drawn text is one line of UTF-8 on standard error.
+class StandInConsole final : public Console {
+ public:
+  void beep() override {}
+
+  void writeAt(int row, int column, std::string_view cp437) override {
+    std::string shown = visibleText(row, column, cp437);
+    if (shown.empty()) return;
+    writeAll(STDERR_FILENO, cp437ToUtf8(shown) + "\n");
+  }
+
+  void moveCursor(int, int) override {}
+  int pollKey() override { return kKeyEscape; }
+  std::string readLine() override { return {}; }
+  int waitKey() override { return kKeyEscape; }
+};
+
+}  // namespace
+
+std::unique_ptr<Console> makeConsoleForStandardInput() {
+  termios foundMode{};
+  if (::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &foundMode) == 0) {
+    return std::make_unique<TerminalConsole>(foundMode);
+  }
+  return std::make_unique<StandInConsole>();
+}
+
+}  // namespace qz

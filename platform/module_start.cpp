@@ -1,0 +1,29 @@
+#include "platform/module_start.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/files.h"
+
+namespace qz {
+
+bool isBareProgramName(const std::string& name) {
+  if (name.empty()) return false;
+  for (unsigned char c : name)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+  return true;
+}
+
+int startProgram(const std::string& name) {
+  if (!isBareProgramName(name)) return 52;
+  std::string path = programFolder() + "/" + name;
+  if (::access(path.c_str(), X_OK) != 0) return 53;
+  std::fflush(nullptr);
+  char* argv[] = {const_cast<char*>(name.c_str()), nullptr};
+  ::execv(path.c_str(), argv);
+  return errno == ENOENT ? 53 : 75;
+}
+
+}  // namespace qz

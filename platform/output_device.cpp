@@ -1,0 +1,198 @@
+#include "platform/output_device.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/cp437.h"
+
+namespace qz {
+namespace {
+
+int faultNumber(int errnoValue) { return errnoValue == ENOSPC ? 27 : 25; }
+
+// Writes to a descriptor, waiting at most `timeout` ms for any progress.
+DeviceWrite writeWithTimeout(int fd, std::string_view bytes, int timeout) {
+  DeviceWrite result;
+  while (result.accepted < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + result.accepted, bytes.size() - result.accepted);
+    if (n > 0) {
+      result.accepted += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{fd, POLLOUT, 0};
+      int ready = ::poll(&p, 1, timeout);
+      if (ready == 0) {
+        result.errorNumber = 24;
+        return result;
+      }
+      if (ready < 0 && errno != EINTR) {
+        result.errorNumber = 25;
+        return result;
+      }
+      continue;
+    }
+    result.errorNumber = n == 0 ? 25 : faultNumber(errno);
+    return result;
+  }
+  return result;
+}
+
+class FileDevice : public OutputDevice {
+ public:
+  FileDevice(int fd, int width, int timeout) : fd_(fd), width_(width), timeout_(timeout) {}
+  ~FileDevice() override { close(); }
+  DeviceWrite write(std::string_view bytes) override {
+    return writeWithTimeout(fd_, bytes, timeout_);
+  }
+  void close() override {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  int defaultLineWidth() const override { return width_; }
+
+ private:
+  int fd_;
+  int width_;
+  int timeout_;
+};
+
+// A printer reached through a command of the device table; the bytes go to
+// its standard input.
+class CommandDevice : public OutputDevice {
+ public:
+  CommandDevice(int fd, pid_t child, int timeout) : fd_(fd), child_(child), timeout_(timeout) {}
+  ~CommandDevice() override { close(); }
+  DeviceWrite write(std::string_view bytes) override {
+    return writeWithTimeout(fd_, bytes, timeout_);
+  }
+  void close() override {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (child_ > 0) {
+      int status;
+      while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+      }
+    }
+    child_ = -1;
+  }
+  int defaultLineWidth() const override { return 80; }
+
+ private:
+  int fd_;
+  pid_t child_;
+  int timeout_;
+};
+
+class ScreenDevice : public OutputDevice {
+ public:
+  DeviceWrite write(std::string_view bytes) override {
+    DeviceWrite result;
+    for (char byte : bytes) {
+      std::string shown = cp437ToUtf8(std::string_view(&byte, 1));
+      DeviceWrite part = writeWithTimeout(STDOUT_FILENO, shown, kPrinterTimeoutMilliseconds);
+      if (part.errorNumber != 0) {
+        result.errorNumber = part.errorNumber;
+        return result;
+      }
+      ++result.accepted;
+    }
+    return result;
+  }
+  void close() override {}
+  int defaultLineWidth() const override { return 80; }
+};
+
+OpenedDevice failure(int number, std::string detail) {
+  OpenedDevice opened;
+  opened.errorNumber = number;
+  opened.detail = std::move(detail);
+  return opened;
+}
+
+int openErrorNumber(int errnoValue) {
+  switch (errnoValue) {
+    case ENOENT: return 53;
+    case ENOTDIR: return 76;
+    case EACCES:
+    case EPERM:
+    case EROFS: return 70;
+    case ENOSPC: return 61;
+    case ENAMETOOLONG:
+    case EINVAL: return 52;
+    default: return 75;
+  }
+}
+
+OpenedDevice openPath(const std::string& path, int flags, int width, int timeout) {
+  int fd = ::open(path.c_str(), flags | O_WRONLY | O_CLOEXEC | O_NONBLOCK, 0644);
+  if (fd < 0) return failure(openErrorNumber(errno), "cannot open " + path);
+  OpenedDevice opened;
+  opened.device = std::make_unique<FileDevice>(fd, width, timeout);
+  return opened;
+}
+
+OpenedDevice openCommand(const std::string& command, int timeout) {
+  int pipeFds[2];
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return failure(68, "cannot start " + command);
+  pid_t child = ::fork();
+  if (child < 0) {
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    return failure(68, "cannot start " + command);
+  }
+  if (child == 0) {
+    ::dup2(pipeFds[0], STDIN_FILENO);
+    // The device table is the administrator's configuration: running its
+    // command through the shell is its purpose.
+    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(pipeFds[0]);
+  ::fcntl(pipeFds[1], F_SETFL, ::fcntl(pipeFds[1], F_GETFL) | O_NONBLOCK);
+  OpenedDevice opened;
+  opened.device = std::make_unique<CommandDevice>(pipeFds[1], child, timeout);
+  return opened;
+}
+
+}  // namespace
+
+OpenedDevice openOutputDevice(const std::string& name, int timeout) {
+  // A printer that went away must show as a device fault, not end the run.
+  ::signal(SIGPIPE, SIG_IGN);
+  if (name == "SCRN:") {
+    OpenedDevice opened;
+    opened.device = std::make_unique<ScreenDevice>();
+    return opened;
+  }
+  if (name.empty()) return failure(52, "no output device named");
+  if (name.back() != ':') return openPath(name, O_CREAT | O_TRUNC, 0, timeout);
+
+  const char* tablePath = std::getenv("QZDEVICES");
+  if (!tablePath || !*tablePath) return failure(68, "no device table for " + name);
+  std::ifstream in(tablePath, std::ios::binary);
+  if (!in) return failure(68, std::string("cannot read device table ") + tablePath);
+  std::ostringstream text;
+  text << in.rdbuf();
+  nlohmann::json table = nlohmann::json::parse(text.str(), nullptr, false);
+  if (!table.is_object() || !table.contains(name) || !table[name].is_string() ||
+      table[name].get_ref<const std::string&>().empty())
+    return failure(68, "device " + name + " is not in the device table");
+  const std::string& target = table[name].get_ref<const std::string&>();
+  if (target[0] == '|') return openCommand(target.substr(1), timeout);
+  return openPath(target, O_CREAT | O_APPEND, 80, timeout);
+}
+
+}  // namespace qz

@@ -1,0 +1,45 @@
+// Output devices by name.
+//
+// "SCRN:" is the screen (standard output, CP437 shown as UTF-8). A name
+// ending in ":" is a printer, looked up in the device table named by
+// $QZDEVICES (a JSON object from device name to a file path or to
+// "|command"); its bytes go out unchanged. Any other name is a file,
+// created or truncated. Write errors map to the printer's error numbers:
+// no progress for the timeout -> 24, ENOSPC -> 27, anything else -> 25.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace qz {
+
+struct DeviceWrite {
+  std::size_t accepted = 0;  // bytes the device took, from the first on
+  int errorNumber = 0;       // 0 when it took them all
+};
+
+class OutputDevice {
+ public:
+  virtual ~OutputDevice() = default;
+  // Sends the bytes; on a fault reports how many went out before it.
+  virtual DeviceWrite write(std::string_view bytes) = 0;
+  // Lets go of the device; whatever was sent stays sent.
+  virtual void close() = 0;
+  // The line width of a channel whose module sets none; 0 for no width.
+  virtual int defaultLineWidth() const = 0;
+};
+
+struct OpenedDevice {
+  std::unique_ptr<OutputDevice> device;  // null on failure
+  int errorNumber = 0;
+  std::string detail;
+};
+
+inline constexpr int kPrinterTimeoutMilliseconds = 10000;
+
+OpenedDevice openOutputDevice(const std::string& name,
+                              int timeoutMilliseconds = kPrinterTimeoutMilliseconds);
+
+}  // namespace qz

@@ -1,0 +1,21 @@
+// The package's library routines. They take no arguments: each reads and
+// writes fixed variables of the shared state.
+#pragma once
+
+#include "frame/shared_state.h"
+
+namespace qz {
+
+// libraryText -> libraryText: the number text in the library's normal form
+// (no surrounding blanks, no leading "+", exponent letters in upper case). It
+// never adds an exponent part the text does not have.
+void normalizeNumberText(SharedState& state);
+
+// fieldText -> fieldLength: the length of fieldText without trailing blanks.
+void trimmedLength(SharedState& state);
+
+// Holds the screen until the user has read it: on a terminal, "Press any key
+// to continue" on row 25 and one key; without a terminal it returns at once.
+void screenPause(SharedState& state);
+
+}  // namespace qz
