@@ -75,12 +75,12 @@ extern "C" void restoreModeAndStop(int) {
   errno = savedErrno;
 }
 
-// A signal the program ignores or handles itself keeps its disposition; one
-// already ours (an earlier console) is left as it is.
-bool mayTake(int signalNumber, void (*handler)(int)) {
+// A signal the program ignores or handles itself keeps its disposition (so
+// does one already ours, from an earlier console).
+bool hasDefaultAction(int signalNumber) {
   struct sigaction current{};
-  if (::sigaction(signalNumber, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO)) return false;
-  return current.sa_handler == SIG_DFL && current.sa_handler != handler;
+  return ::sigaction(signalNumber, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) &&
+         current.sa_handler == SIG_DFL;
 }
 
 void installStopHandler() {
@@ -93,14 +93,14 @@ void installStopHandler() {
 
 void installSignalHandlers() {
   for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT}) {
-    if (!mayTake(signalNumber, restoreModeAndReraise)) continue;
+    if (!hasDefaultAction(signalNumber)) continue;
     struct sigaction action{};
     action.sa_handler = restoreModeAndReraise;
     ::sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND;
     ::sigaction(signalNumber, &action, nullptr);
   }
-  if (mayTake(SIGTSTP, restoreModeAndStop)) installStopHandler();
+  if (hasDefaultAction(SIGTSTP)) installStopHandler();
 }
 
 // ---- shared by both consoles

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -197,6 +198,9 @@ class PseudoTerminal {
   // In the child: the slave as standard input, in a session of its own (the
   // terminal then is its /dev/tty) or only in a process group of its own.
   void becomeStandardInput(bool ownSession) const {
+    // As a shell with job control starts a program, whatever the test
+    // runner itself ignores.
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGTSTP}) ::signal(signalNumber, SIG_DFL);
     if (ownSession) {
       ::setsid();
     } else {
@@ -336,7 +340,7 @@ TEST_P(TerminalSignalTest, EndingSignalPutsTheModeBack) {
 INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignalTest, testing::Values(SIGINT, SIGTERM, SIGHUP),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
-TEST(TerminalSignalTest, StopPutsTheModeBackAndContinueTakesItAgain) {
+TEST(TerminalStopTest, StopPutsTheModeBackAndContinueTakesItAgain) {
   PseudoTerminal terminal;
   ASSERT_TRUE(terminal.ready());
   Pipe reports;
@@ -354,7 +358,10 @@ TEST(TerminalSignalTest, StopPutsTheModeBackAndContinueTakesItAgain) {
   ASSERT_TRUE(terminal.waitUntilRaw());
   ::kill(child, SIGTSTP);
   int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+  for (int i = 0; i < 500 && ::waitpid(child, &status, WUNTRACED | WNOHANG) == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!WIFSTOPPED(status)) waitForChild(child);
   ASSERT_TRUE(WIFSTOPPED(status));
   EXPECT_TRUE(terminal.inFoundMode());
   ::kill(child, SIGCONT);

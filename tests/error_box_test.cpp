@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"ColumnThreeIsNotRead", "53:File:not found\n 0 Last\n", 53, "File:not found"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FindErrorMessageTest, NoMessageWithoutALine) {
+TEST(MessageFileTest, NoMessageWithoutALine) {
   EXPECT_EQ(findErrorMessage(testing::TempDir() + "qz_no_such_error.msg", 53), std::nullopt);
   MessageFile empty("");
   EXPECT_EQ(findErrorMessage(empty.path(), 53), std::nullopt);
@@ -92,7 +92,7 @@ TEST(FindErrorMessageTest, NoMessageWithoutALine) {
   EXPECT_EQ(findErrorMessage(onlyCtrlZ.path(), 53), std::nullopt);
 }
 
-TEST(FindErrorMessageTest, ShippedFileHasALineForEveryNumberOfThePackage) {
+TEST(MessageFileTest, ShippedFileHasALineForEveryNumberOfThePackage) {
   const std::string path = shippedMessageFile();
   const std::optional<std::string> fallback = findErrorMessage(path, 99);
   ASSERT_TRUE(fallback.has_value()) << path;
@@ -232,7 +232,9 @@ TEST_P(RunTimeErrorBoxGeometryTest, DrawsTheBoxInPlace) {
     EXPECT_EQ(text.substr(1), std::string(blanksLeft, ' ') + line +
                                   std::string(static_cast<std::size_t>(width) - 2 - line.size() - blanksLeft, ' ') + '\xB3')
         << "row " << lineRow;
-    if (i + 1 < c.lines.size()) EXPECT_EQ(inBox(lineRow + 1), cp437("├") + rules + cp437("┤"));
+    if (i + 1 < c.lines.size()) {
+      EXPECT_EQ(inBox(lineRow + 1), cp437("├") + rules + cp437("┤"));
+    }
   }
   const std::string besideLabel(static_cast<std::size_t>(width - 31) / 2, '\xC4');
   EXPECT_EQ(inBox(c.bottomRow), cp437("└") + besideLabel + cp437("┤Press Return To Continue...├") + besideLabel + cp437("┘"));
@@ -366,7 +368,7 @@ class ScriptedKeysConsole : public VirtualConsole {
   int polls_ = 0;
 };
 
-TEST(PrinterPromptTest, KeepsPollingWhileNoKeyIsPendingAndIgnoresFunctionKeys) {
+TEST(PrinterPromptPollingTest, KeepsPollingWhileNoKeyIsPendingAndIgnoresFunctionKeys) {
   ScriptedKeysConsole console({-1, -1, kKeyFunction, -1, kKeyReturn});
   std::string top;
   std::string key;
