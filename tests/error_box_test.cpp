@@ -59,6 +59,7 @@ struct LookupCase {
   int errorNumber;
   const char* expected;
 };
+void PrintTo(const LookupCase& c, std::ostream* os) { *os << c.name; }
 
 class FindErrorMessageTest : public testing::TestWithParam<LookupCase> {};
 
@@ -113,6 +114,7 @@ struct LinesCase {
   const char* moduleName;
   std::vector<std::string> expected;
 };
+void PrintTo(const LinesCase& c, std::ostream* os) { *os << c.name; }
 
 class BuildMessageLinesTest : public testing::TestWithParam<LinesCase> {};
 
@@ -188,6 +190,7 @@ struct BoxCase {
   int bottomRow;
   int width;
 };
+void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
 
 class RunTimeErrorBoxGeometryTest : public testing::TestWithParam<BoxCase> {};
 
@@ -278,6 +281,7 @@ struct PrinterCase {
   const char* hintTop;
   const char* hintBottom;
 };
+void PrintTo(const PrinterCase& c, std::ostream* os) { *os << "error " << c.errorNumber; }
 
 class PrinterPromptTest : public testing::TestWithParam<PrinterCase> {};
 
@@ -327,6 +331,7 @@ struct KeysCase {
   std::string keyPressed;
   int nextKey;  // what is left unread after the prompt
 };
+void PrintTo(const KeysCase& c, std::ostream* os) { *os << c.name; }
 
 class PrinterPromptKeysTest : public testing::TestWithParam<KeysCase> {};
 

@@ -1,0 +1,314 @@
+// QZP2210 end to end, and through it the life cycle every module shares:
+// the state handed over, run modes, client files that are missing or
+// damaged, the exit's start of the next module.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "frame/client_files.h"
+#include "frame/mbf.h"
+#include "platform/cp437.h"
+#include "tests/support/module_run.h"
+
+namespace qz {
+namespace {
+
+using nlohmann::json;
+using testing::ModuleResult;
+using testing::ScratchClient;
+
+json quill() {
+  std::ifstream in(std::string(QZ_SOURCE_DIR) + "/samples/quill.json");
+  return json::parse(in);
+}
+
+SharedState visibleWideLines(SharedState state) {
+  state.printerCodes[wideLineOn] = "<W>";
+  state.printerCodes[wideLineOff] = "</W>";
+  return state;
+}
+
+std::string bytesOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(Form2210Test, PrintsBothPagesOfTheSampleClient) {
+  ScratchClient client;
+  client.write(quill());
+  ModuleResult result = client.run("QZP2210", visibleWideLines(client.state()));
+  ASSERT_EQ(result.exitStatus, 0) << result.errors;
+  const std::string expected = testing::expectedPage("QZP2210_quill.prn");
+  EXPECT_EQ(result.printed, expected) << testing::firstDifference(expected, result.printed);
+}
+
+TEST(Form2210Test, PlainCharacterModePrintsNoBoxDrawingCharacter) {
+  ScratchClient client;
+  client.write(quill());
+  SharedState state = client.state();
+  state.runMode = 1;
+  ModuleResult result = client.run("QZP2210", state);
+  ASSERT_EQ(result.exitStatus, 0) << result.errors;
+  std::string boxCharacters = *utf8ToCp437("│├┤┬─┴┼┌└┐┘░▒▓");
+  EXPECT_EQ(result.printed.find_first_of(boxCharacters), std::string::npos);
+  // The same page otherwise: every byte of the normal page, translated.
+  std::string normal = client.run("QZP2210", client.state()).printed;
+  for (char& c : normal) {
+    std::string_view bars = "\xB3\xC3\xB4", rules = "\xC2\xC4\xC1\xC5\xDA\xC0\xBF\xD9";
+    if (bars.find(c) != std::string_view::npos) c = '|';
+    else if (rules.find(c) != std::string_view::npos) c = '-';
+    else if (std::string_view("\xB0\xB1\xB2").find(c) != std::string_view::npos) c = '#';
+  }
+  EXPECT_EQ(result.printed, normal);
+  EXPECT_NE(result.printed.find("    Harriet M. & Oskar T. Quill                         | 123-45-6789"),
+            std::string::npos);
+}
+
+TEST(Form2210Test, SilentModeReadsButPrintsNothing) {
+  ScratchClient client;
+  client.write(quill());
+  SharedState state = client.state();
+  state.runMode = 3;
+  ModuleResult result = client.run("QZP2210", state);
+  EXPECT_EQ(result.exitStatus, 0) << result.errors;
+  EXPECT_TRUE(result.outputExists);
+  EXPECT_EQ(result.printed, "");
+
+  // The record is still read: a damaged one is reported in silent mode too.
+  client.writeFile("CLIENT.CLI", client.readFile("CLIENT.CLI").substr(0, 512 * 2 + 100));
+  result = client.run("QZP2210", state);
+  EXPECT_NE(result.errors.find("Input past end of file In QZP2210"), std::string::npos)
+      << result.errors;
+}
+
+TEST(Form2210Test, OtherRunModesPrintAsUsual) {
+  ScratchClient client;
+  client.write(quill());
+  SharedState state = client.state();
+  std::string normal = client.run("QZP2210", state).printed;
+  for (int mode : {2, 4, -1, 300}) {
+    state.runMode = static_cast<std::int16_t>(mode);
+    EXPECT_EQ(client.run("QZP2210", state).printed, normal) << "run mode " << mode;
+  }
+}
+
+TEST(Form2210Test, HandsTheStateOverWholeAndStartsCleanEachTime) {
+  ScratchClient client;
+  client.write(quill());
+  SharedState state = client.state();
+  state.otherKeys["mainModuleOwn"] = R"({"menu":[1,2,3]})";
+  state.numericText = "1.5E+3";
+  state.returnLineValues[42] = 17.25;
+  state.spouseOccupation = "Pilot \x80\xFF";
+  ModuleResult first = client.run("QZP2210", state);
+  ASSERT_EQ(first.exitStatus, 0) << first.errors;
+  EXPECT_EQ(first.state.moduleName, "QZP2210");
+  EXPECT_EQ(first.state.amountPattern, "##,###,###");
+  EXPECT_EQ(first.state.otherKeys, state.otherKeys);
+  EXPECT_EQ(first.state.numericText, "1.5E+3");
+  EXPECT_EQ(first.state.returnLineValue(42), 17.25);
+  EXPECT_EQ(first.state.spouseOccupation, "Pilot \x80\xFF");
+
+  // A second run for a client without the form prints nothing: nothing of
+  // the first run's figures survives but the state.
+  json other = quill();
+  other["forms"] = json::array();
+  ScratchClient empty;
+  empty.write(other);
+  SharedState next = first.state;
+  next.clientBaseName = empty.baseName();
+  ModuleResult second = empty.run("QZP2210", next);
+  EXPECT_EQ(second.exitStatus, 0) << second.errors;
+  EXPECT_EQ(second.printed, "");
+}
+
+// Directory records for hand-made directories.
+std::string directoryRecord(const std::string& code, const std::string& instance,
+                            const std::string& dataRecord, const std::string& next) {
+  auto field = [](std::string text, std::size_t width) {
+    text.resize(width, ' ');
+    return text;
+  };
+  return field(code, 3) + "   " + "   " + field(instance, 3) + field(dataRecord, 3) +
+         field(next, 3) + std::string(14, ' ');
+}
+
+struct BadInputCase {
+  const char* name;
+  std::function<void(ScratchClient&)> damage;
+  const char* reportText;  // "" when the defined outcome is quiet
+  bool prints;
+};
+
+TEST(Form2210Test, DamagedClientFilesEndInAReportAndAreNeverChanged) {
+  auto directoryOf = [&](std::string size, std::vector<std::string> entries) {
+    std::string file = directoryRecord("", size, "", "");
+    for (const std::string& e : entries) file += e;
+    return file;
+  };
+  const BadInputCase cases[] = {
+      {"no directory", [](ScratchClient& c) { std::filesystem::remove(c.path("CLIENT.FOR")); }, "",
+       false},
+      {"empty directory", [](ScratchClient& c) { c.writeFile("CLIENT.FOR", ""); }, "", false},
+      {"directory shorter than its size",
+       [&](ScratchClient& c) { c.writeFile("CLIENT.FOR", directoryOf("5", {directoryRecord("W2 ", "1", "3", "0")})); },
+       "Input past end of file In QZP2210", false},
+      {"chain that loops",
+       [&](ScratchClient& c) {
+         c.writeFile("CLIENT.FOR", directoryOf("3", {directoryRecord("ET ", "1", "3", "3"),
+                                                     directoryRecord("ET ", "2", "3", "2")}));
+       },
+       "", true},
+      {"letters in the digit fields",
+       [&](ScratchClient& c) {
+         c.writeFile("CLIENT.FOR", directoryOf("2", {directoryRecord("ET ", "A", "ABC", "0")}));
+       },
+       "Bad record number In QZP2210", false},
+      {"data record 0",
+       [&](ScratchClient& c) { c.writeFile("CLIENT.FOR", directoryOf("2", {directoryRecord("ET ", "1", "0", "0")})); },
+       "Bad record number In QZP2210", false},
+      {"data record past the end",
+       [&](ScratchClient& c) { c.writeFile("CLIENT.FOR", directoryOf("2", {directoryRecord("ET ", "1", "9", "0")})); },
+       "Input past end of file In QZP2210", false},
+      {"wanted record only partly there",
+       [](ScratchClient& c) { c.writeFile("CLIENT.CLI", c.readFile("CLIENT.CLI").substr(0, 512 * 2 + 511)); },
+       "Input past end of file In QZP2210", false},
+      {"return data missing",
+       [](ScratchClient& c) { std::filesystem::remove(c.path("CLIENT.CLI")); },
+       "File not found In QZP2210", false},
+      {"directory named in other letter cases",
+       [](ScratchClient& c) {
+         std::filesystem::rename(c.path("CLIENT.FOR"), c.path("client.for"));
+         std::filesystem::rename(c.path("CLIENT.CLI"), c.path("Client.Cli"));
+       },
+       "", true},
+  };
+  for (const BadInputCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    ScratchClient client;
+    client.write(quill());
+    test.damage(client);
+    std::map<std::string, std::string> before;
+    for (const auto& file : std::filesystem::directory_iterator(client.folder()))
+      before[file.path().filename()] = bytesOf(file.path());
+    ModuleResult result = client.run("QZP2210", client.state());
+    EXPECT_EQ(result.exitStatus, 0) << result.errors;
+    EXPECT_EQ(!result.printed.empty(), test.prints);
+    if (*test.reportText)
+      EXPECT_NE(result.errors.find(test.reportText), std::string::npos) << result.errors;
+    else
+      EXPECT_EQ(result.errors, "");
+    for (const auto& [name, bytes] : before)
+      if (name != "qzstate.json" && name != "out.prn" && name != "stderr.txt") {
+        EXPECT_EQ(bytesOf(client.path(name)), bytes) << name << " changed";
+      }
+  }
+}
+
+TEST(Form2210Test, UnusableStateFileIsRefusedAndLeftAlone) {
+  ScratchClient client;
+  client.write(quill());
+  const std::pair<const char*, std::string> cases[] = {
+      {"not JSON", "{\"runMode\": "},
+      {"not an object", "[1, 2]"},
+      {"wrong type", R"({"runMode": "1"})"},
+      {"int16 out of range", R"({"runMode": 40000})"},
+      {"not a whole number", R"({"instanceCount": 1.5})"},
+      {"outside code page 437", "{\"returnNames\": \"\xE2\x82\xAC\"}"},
+      {"printer codes not 8", R"({"printerCodes": ["", ""]})"},
+  };
+  for (const auto& [name, text] : cases) {
+    SCOPED_TRACE(name);
+    ModuleResult result = client.runWithStateText("QZP2210", text);
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_NE(result.errors.find("qzstate.json"), std::string::npos) << result.errors;
+    EXPECT_FALSE(result.outputExists);
+    EXPECT_EQ(client.readFile("qzstate.json"), text);
+  }
+  std::filesystem::remove(client.path("qzstate.json"));
+  ModuleResult missing = client.runWithStateText("QZP2210", "{}", "QZSTATE=absent.json");
+  EXPECT_EQ(missing.exitStatus, 2);
+  EXPECT_NE(missing.errors.find("absent.json"), std::string::npos) << missing.errors;
+}
+
+TEST(Form2210Test, PrinterOutOfPaperIsReportedAfterThePrompt) {
+  ScratchClient client;
+  client.write(quill());
+  client.writeFile("devices.json", R"({"LPT1:": "/dev/full"})");
+  SharedState state = client.state();
+  state.outputDevice = "LPT1:";
+  ModuleResult result = client.runWithStateText("QZP2210", serializeSharedState(state),
+                                                "QZDEVICES=devices.json");
+  EXPECT_EQ(result.exitStatus, 0);
+  // Without a terminal the prompt reads Escape at once; the report follows.
+  EXPECT_NE(result.errors.find("Out of Paper. Please add more paper and"), std::string::npos)
+      << result.errors;
+  EXPECT_NE(result.errors.find("Out of paper In QZP2210"), std::string::npos) << result.errors;
+
+  state.outputDevice = "LPT9:";
+  result = client.runWithStateText("QZP2210", serializeSharedState(state), "QZDEVICES=devices.json");
+  EXPECT_NE(result.errors.find("Device unavailable In QZP2210"), std::string::npos) << result.errors;
+}
+
+TEST(Form2210Test, ReturnModuleThatCannotStartIsTriedThreeTimes) {
+  ScratchClient client;
+  client.write(quill());
+  for (const char* name : {"../bin/QZMAIN", "QZ MAIN", "NOSUCHMODULE"}) {
+    SCOPED_TRACE(name);
+    SharedState state = client.state();
+    state.returnModule = name;
+    ModuleResult result = client.run("QZP2210", state);
+    EXPECT_EQ(result.exitStatus, 3);
+    std::string text = std::string_view(name) == "NOSUCHMODULE" ? "File not found In QZP2210"
+                                                                 : "Bad file name or number In QZP2210";
+    std::size_t reports = 0;
+    for (std::size_t at = result.errors.find(text); at != std::string::npos;
+         at = result.errors.find(text, at + 1))
+      ++reports;
+    EXPECT_EQ(reports, 3u) << result.errors;  // two boxes, then the last text
+    EXPECT_EQ(result.state.returnModule, name);
+    EXPECT_FALSE(result.printed.empty());
+  }
+}
+
+TEST(Form2210Test, MissingMessageFileGivesOneLine) {
+  ScratchClient client;
+  client.write(quill());
+  // A copy of the program in a folder without error.msg.
+  std::filesystem::create_directory(client.path("bin"));
+  std::filesystem::copy_file(std::string(QZ_BIN_DIR) + "/QZP2210", client.path("bin/QZP2210"));
+  std::filesystem::remove(client.path("CLIENT.CLI"));
+  client.writeFile("qzstate.json", serializeSharedState(client.state()));
+  std::string command = "cd '" + client.folder() +
+                        "' && QZSTATE=qzstate.json bin/QZP2210 </dev/null 2>stderr.txt";
+  int status = std::system(command.c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(client.readFile("stderr.txt").find("error 53 in QZP2210\n"), std::string::npos)
+      << client.readFile("stderr.txt");
+}
+
+TEST(Form2210Test, QzmainRunsAQueueAndSummarises) {
+  ScratchClient client;
+  client.writeFile("quill.json", quill().dump());
+  std::string command = "cd '" + client.folder() + "' && QZSTATE=qzstate.json '" + QZ_BIN_DIR +
+                        "/QZMAIN' print --client quill.json --device out.prn --modules "
+                        "QZP2210,QZP2210 </dev/null 2>stderr.txt";
+  int status = std::system(command.c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 0) << client.readFile("stderr.txt");
+  EXPECT_EQ(client.readFile("stderr.txt"), "QZP2210: instanceCount 0\nQZP2210: instanceCount 0\n");
+  // The second run truncated the file: one copy of the form.
+  ScratchClient direct;
+  direct.write(quill());
+  EXPECT_EQ(client.readFile("out.prn"), direct.run("QZP2210", direct.state()).printed);
+  SharedState after = parseSharedState(client.readFile("qzstate.json"), "qzstate.json");
+  EXPECT_EQ(after.returnModule, "");
+  EXPECT_EQ(after.otherKeys.count("qzmainQueue"), 0u);
+}
+
+}  // namespace
+}  // namespace qz
