@@ -34,21 +34,15 @@ constexpr int kPrinterBoxColumn = 16;
 constexpr int kPrinterHintColumn = 18;
 
 // The number that the first two characters of a message-file line spell:
-// leading blanks, an optional sign, digits. None when they hold no digit, so
-// that a blank or stray line never matches.
+// leading blanks, then digits. None when they hold no digit, so that a blank
+// or stray line never matches.
 std::optional<int> lineNumber(std::string_view line) {
   std::string_view field = line.substr(0, 2);
   std::size_t at = field.find_first_not_of(' ');
-  if (at == std::string_view::npos) return std::nullopt;
-  bool negative = false;
-  if (field[at] == '-' || field[at] == '+') {
-    negative = field[at] == '-';
-    ++at;
-  }
-  if (at >= field.size() || field[at] < '0' || field[at] > '9') return std::nullopt;
+  if (at == std::string_view::npos || field[at] < '0' || field[at] > '9') return std::nullopt;
   int number = 0;
   for (; at < field.size() && field[at] >= '0' && field[at] <= '9'; ++at) number = number * 10 + (field[at] - '0');
-  return negative ? -number : number;
+  return number;
 }
 
 // A line longer than the box allows, in pieces broken at the last blank that

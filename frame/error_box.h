@@ -12,10 +12,11 @@
 
 namespace qz {
 
-// Reads the message file (CP437 lines, CR LF or LF) and returns the text
-// after column 3 of the first line whose first two characters read as the
-// error number, or of the last line when none matches. nullopt when the file
-// cannot be read or holds no line.
+// Reads the message file (CP437 lines, CR LF or LF; a Ctrl-Z ends it) and
+// returns the text after column 3 of the first line whose first two
+// characters read as the error number (blanks, then digits; two characters
+// without a digit match no number), or of the last line when none matches.
+// nullopt when the file cannot be read or holds no line.
 std::optional<std::string> findErrorMessage(const std::string& path, int errorNumber);
 
 // The box's message lines: the text split at every ":", " At Line" and the
@@ -28,9 +29,9 @@ std::vector<std::string> buildMessageLines(std::string_view messageText, int lin
 
 // Beeps, draws the framed box with its "Press Return To Continue..." label,
 // puts the cursor after the dots and reads one line. messageBoxRow is taken
-// as the wanted top row (below 1 or above 25 means 25; moved up so the box
-// stays on the screen) and ends on the bottom row; messageBoxColumn is set to
-// 40 − W / 2.
+// as the wanted top row (below 1 or above 25 means 25; otherwise rounded to
+// the nearest row; moved up so the box stays on the screen) and ends on the
+// bottom row; messageBoxColumn is set to 40 − W / 2.
 void showRunTimeErrorBox(Console& console, const std::vector<std::string>& lines,
                          float& messageBoxRow, float& messageBoxColumn);
 

@@ -6,6 +6,13 @@
 // terminal (nothing waits: a key read gives Escape, a line read gives an
 // empty line, every drawn text is one line on standard error); and a virtual
 // console that tests read back cell by cell and feed keys to.
+//
+// The terminal is raw only while a key is awaited: after pollKey or waitKey
+// has returned a key, and after readLine, it is back in the mode the program
+// found, so a program that starts another in its place hands on a sane
+// terminal. Text is drawn to the terminal itself (/dev/tty), whatever
+// standard output is redirected to. Control bytes in a text are drawn as
+// blanks by the terminal and the stand-in, so data never steers the terminal.
 #pragma once
 
 #include <array>
@@ -61,7 +68,8 @@ class VirtualConsole : public Console {
   void moveCursor(int row, int column) override;
   // Fed keys in order; when they run out, Escape (as without a terminal).
   int pollKey() override;
-  // Consumes fed keys up to and including Return.
+  // Consumes fed keys up to and including Return (all that are left when
+  // there is none) and echoes the line at the cursor.
   std::string readLine() override;
   int waitKey() override;
 

@@ -1,0 +1,100 @@
+// QZMAIN's client descriptions: files written from one, dumped back, and
+// written again give the same bytes, also for files QZMAIN did not write.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "frame/client_files.h"
+#include "frame/mbf.h"
+#include "qzmain/client_description.h"
+#include "tests/support/module_run.h"
+
+namespace qz {
+namespace {
+
+using nlohmann::json;
+using testing::ScratchClient;
+
+json sample(const std::string& name) {
+  std::ifstream in(std::string(QZ_SOURCE_DIR) + "/samples/" + name);
+  return json::parse(in);
+}
+
+TEST(ClientDescriptionTest, WriteDumpWriteGivesTheSameBytes) {
+  for (const auto& file : std::filesystem::directory_iterator(std::string(QZ_SOURCE_DIR) + "/samples")) {
+    SCOPED_TRACE(file.path().filename().string());
+    ScratchClient first;
+    first.write(sample(file.path().filename()));
+    json dumped = dumpClientFiles(first.baseName());
+    ScratchClient second;
+    writeClientFiles(dumped, second.baseName());
+    EXPECT_EQ(second.readFile("CLIENT.FOR"), first.readFile("CLIENT.FOR"));
+    EXPECT_EQ(second.readFile("CLIENT.CLI"), first.readFile("CLIENT.CLI"));
+    EXPECT_EQ(dumpClientFiles(second.baseName()), dumped);
+  }
+}
+
+TEST(ClientDescriptionTest, FormsAreLaidOutAndNamedFieldsLandAtTheirOffsets) {
+  ScratchClient client;
+  client.write(json::parse(R"({
+    "clientRecord": {"city": "Millbrook", "campaignFund": "Y"},
+    "forms": [{"form": "ET ", "fields": {"amount2": 12, "flag8": "Z"}},
+              {"form": "ET ", "fields": {"amount63": -63}}]})"));
+  std::string directory = client.readFile("CLIENT.FOR");
+  ASSERT_EQ(directory.size(), 3u * 32);
+  EXPECT_EQ(directory.substr(9, 3), "3  ");                  // directorySize
+  EXPECT_EQ(directory.substr(32, 18), "ET       1  3  3  ");  // chained to record 3
+  EXPECT_EQ(directory.substr(64, 18), "ET       2  4  0  ");
+  std::string data = client.readFile("CLIENT.CLI");
+  ASSERT_EQ(data.size(), 4u * 512);
+  EXPECT_EQ(data.substr(139, 20), "Millbrook           ");
+  EXPECT_EQ(data[200], 'Y');
+  EXPECT_EQ(data.substr(1024 + 8, 8), std::string("\0\0\0\0\0\0\x40\x84", 8));
+  EXPECT_EQ(data[1024 + 511], 'Z');
+  EXPECT_EQ(decodeMbfDouble(reinterpret_cast<const std::uint8_t*>(data.data()) + 1536 + 62 * 8), -63);
+}
+
+TEST(ClientDescriptionTest, BytesANumberCannotHoldAreDumpedRaw) {
+  ScratchClient client;
+  client.write(json::parse(R"({"forms": [{"form": "ET ", "fields": {"amount1": 1}}]})"));
+  std::string directory = client.readFile("CLIENT.FOR");
+  directory.replace(32 + 12, 3, " 3 ");  // a digit text not as QZMAIN writes it
+  std::string data = client.readFile("CLIENT.CLI");
+  data[1024] = 0x01;                     // low fraction bits a double cannot hold
+  data[1024 + 8 + 7] = 0;                // exponent 0 with a mantissa left over
+  data[1024 + 8 + 3] = 0x55;
+  data[1024 + 505] = 0x07;               // a flag byte
+  data += "tail";                        // a partial record at the end
+  client.writeFile("CLIENT.FOR", directory);
+  client.writeFile("CLIENT.CLI", data);
+  json dumped = dumpClientFiles(client.baseName());
+  EXPECT_EQ(dumped["directory"][1]["dataRecord"], " 3");
+  EXPECT_TRUE(dumped["records"][2]["fields"]["amount1"].contains("mbf"));
+  ScratchClient again;
+  writeClientFiles(dumped, again.baseName());
+  EXPECT_EQ(again.readFile("CLIENT.FOR"), directory);
+  EXPECT_EQ(again.readFile("CLIENT.CLI"), data);
+}
+
+TEST(ClientDescriptionTest, MistakesAreRefusedWithTheirPlace) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"forms": [{"form": "ZZZ"}]})", "ZZZ"},
+      {R"({"forms": [{"form": "ET ", "fields": {"amount64": 1}}]})", "amount64"},
+      {R"({"forms": [{"form": "ET ", "fields": {"flag1": "XY"}}]})", "flag1"},
+      {R"({"forms": [{"form": "ET ", "fields": {"amount1": "12"}}]})", "amount1"},
+      {R"({"clientRecord": {"state": "OHIO"}})", "clientRecord.state"},
+  };
+  for (const auto& [text, place] : cases) {
+    ScratchClient client;
+    try {
+      writeClientFiles(json::parse(text), client.baseName());
+      ADD_FAILURE() << text << " was written";
+    } catch (const DescriptionError& problem) {
+      EXPECT_NE(std::string(problem.what()).find(place), std::string::npos) << problem.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qz

@@ -1,0 +1,159 @@
+// The output channel's width rule and columns, and the printer prompt's
+// retry: a failing device resumes at the first byte it did not accept.
+
+#include <gtest/gtest.h>
+
+#include "frame/error_handler.h"
+#include "frame/output_channel.h"
+#include "frame/run_time_error.h"
+#include "platform/console.h"
+
+namespace qz {
+namespace {
+
+// A device that records what it took and fails on the scripted writes,
+// after taking part of the bytes.
+class FlakyDevice : public OutputDevice {
+ public:
+  struct Fault {
+    int onWrite;         // the write (from 1) that fails
+    std::size_t takes;   // bytes it takes before failing
+    int errorNumber;
+  };
+  FlakyDevice(std::string& sink, std::vector<Fault> faults) : sink_(sink), faults_(std::move(faults)) {}
+  DeviceWrite write(std::string_view bytes) override {
+    ++writes_;
+    for (const Fault& f : faults_)
+      if (f.onWrite == writes_) {
+        std::size_t taken = std::min(f.takes, bytes.size());
+        sink_.append(bytes.substr(0, taken));
+        return {taken, f.errorNumber};
+      }
+    sink_.append(bytes);
+    return {bytes.size(), 0};
+  }
+  void close() override {}
+  int defaultLineWidth() const override { return 0; }
+
+ private:
+  std::string& sink_;
+  std::vector<Fault> faults_;
+  int writes_ = 0;
+};
+
+std::unique_ptr<OutputChannel> channel(std::string& sink, int width,
+                                       std::vector<FlakyDevice::Fault> faults = {},
+                                       ErrorHandler* handler = nullptr) {
+  return std::make_unique<OutputChannel>(std::make_unique<FlakyDevice>(sink, faults), width, handler);
+}
+
+TEST(OutputChannelTest, WidthRuleStartsANewLineBeforeAnItemThatWouldPassIt) {
+  std::string out;
+  auto c = channel(out, 10);
+  c->print("abcdef");
+  c->print("ghij");     // exactly to the width: stays
+  c->print("k");        // would pass it: new line first
+  c->print("0123456789ABCDEFGHIJxy");  // longer than the width: broken
+  c->endLine();
+  EXPECT_EQ(out, "abcdefghij\r\nk\r\n0123456789\r\nABCDEFGHIJ\r\nxy\r\n");
+}
+
+TEST(OutputChannelTest, MovingToAColumn) {
+  struct Case {
+    const char* before;
+    int column;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {"", 5, "    X"},
+      {"abc", 5, "abc X"},
+      {"abcd", 5, "abcdX"},            // exactly column − 1: nothing
+      {"abcde", 5, "abcde\r\n    X"},  // at or past the column: next line
+      {"abcdefgh", 5, "abcdefgh\r\n    X"},
+  };
+  for (const Case& test : cases) {
+    std::string out;
+    auto c = channel(out, 140);
+    c->print(test.before);
+    c->moveToColumn(test.column);
+    c->print("X");
+    EXPECT_EQ(out, test.printed) << test.before << " to " << test.column;
+  }
+}
+
+TEST(OutputChannelTest, ControlTextsCountAndFormFeedHasNoLineEnd) {
+  std::string out;
+  auto c = channel(out, 140);
+  c->print("\x1b[W");
+  c->moveToColumn(6);
+  c->print("x");
+  EXPECT_EQ(c->lineLength(), 6);
+  c->formFeed();
+  EXPECT_EQ(out, "\x1b[W  x\f");
+}
+
+TEST(OutputChannelTest, ReturnInThePrinterPromptResumesWhereTheDeviceStopped) {
+  std::string out;
+  SharedState state;
+  VirtualConsole console;
+  ErrorHandler handler(state, console);
+  // Out of paper after 3 bytes of the second item, then a fault taking
+  // nothing; the user fixes the printer and presses Return each time.
+  console.feedKeys("a\r\r");
+  auto c = channel(out, 140, {{2, 3, err::kOutOfPaper}, {3, 0, err::kDeviceFault}}, &handler);
+  c->print("first ");
+  c->print("second item");
+  c->endLine();
+  EXPECT_EQ(out, "first second item\r\n");
+  EXPECT_EQ(console.beeps(), 2);
+  EXPECT_EQ(state.keyPressed, "\r");
+  EXPECT_EQ(console.rowText(12).substr(17, 40), "Printer error detected. Please check the");
+}
+
+TEST(OutputChannelTest, EscapeInThePrinterPromptGivesUpWithTheSameError) {
+  std::string out;
+  SharedState state;
+  VirtualConsole console;
+  ErrorHandler handler(state, console);
+  console.feedKeys("x\x1b");
+  auto c = channel(out, 140, {{1, 2, err::kDeviceTimeout}}, &handler);
+  try {
+    c->print("abcdef");
+    ADD_FAILURE() << "no error";
+  } catch (const RunTimeError& error) {
+    EXPECT_EQ(error.number(), err::kDeviceTimeout);
+    EXPECT_TRUE(error.declined());
+  }
+  EXPECT_EQ(out, "ab");
+  EXPECT_EQ(console.rowText(12).substr(17, 40), "Print Buffer full. Please wait until the");
+}
+
+TEST(OverflowRecoveryTest, CutsTheExponentAndRetriesOtherwiseReports) {
+  SharedState state;
+  VirtualConsole console;
+  ErrorHandler handler(state, console);
+  state.numericText = " +1.5e+12";
+  EXPECT_TRUE(handler.offerRetry(RunTimeError(err::kOverflow)));
+  EXPECT_EQ(state.numericText, "1.5");
+  state.numericText = "2.5D-3";
+  EXPECT_TRUE(handler.offerRetry(RunTimeError(err::kOverflow)));
+  EXPECT_EQ(state.numericText, "2.5");
+  EXPECT_FALSE(handler.offerRetry(RunTimeError(err::kOverflow)));
+  EXPECT_FALSE(handler.offerRetry(RunTimeError(err::kFileNotFound)));
+  handler.setPrinterPrompt(false);
+  EXPECT_FALSE(handler.offerRetry(RunTimeError(err::kOutOfPaper)));
+  EXPECT_EQ(console.beeps(), 0);
+}
+
+TEST(LineLabelTest, ErrorsCarryTheInnermostLabel) {
+  EXPECT_EQ(RunTimeError(5).lineLabel(), 0);
+  LineLabel outer(100);
+  {
+    LineLabel inner(250);
+    EXPECT_EQ(RunTimeError(5).lineLabel(), 250);
+  }
+  EXPECT_EQ(RunTimeError(5).lineLabel(), 100);
+}
+
+}  // namespace
+}  // namespace qz

@@ -1,0 +1,91 @@
+// The state file: every variable and every byte survives, the main module's
+// own keys are kept, and the file is replaced whole.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "frame/run_time_error.h"
+#include "frame/shared_state.h"
+
+namespace qz {
+namespace {
+
+TEST(SharedStateTest, EveryVariableAndEveryByteSurvivesARoundTrip) {
+  SharedState state;
+  std::string allBytes;
+  for (int b = 0; b < 256; ++b) allBytes += static_cast<char>(b);
+  state.clientBaseName = "C:\\TAX\\SMITH";
+  state.returnNames = allBytes;
+  state.printerCodes = {"\x1b@", "\x1b" "E", "\x1b-1", "\x1b-0", "", "\xFF", "\x0f", "\x12"};
+  state.runMode = -32768;
+  state.instanceCount = 32767;
+  state.messageBoxRow = 23.5f;
+  state.messageBoxColumn = -0.25f;
+  state.returnLineValues = {{1, 1234.5}, {76, -0.01}};
+  state.otherKeys["menuChoice"] = "[1,{\"a\":null}]";
+  state.tipModuleMarker = 2;
+
+  SharedState back = parseSharedState(serializeSharedState(state), "test");
+  EXPECT_EQ(back.clientBaseName, state.clientBaseName);
+  EXPECT_EQ(back.returnNames, allBytes);
+  EXPECT_EQ(back.printerCodes, state.printerCodes);
+  EXPECT_EQ(back.runMode, -32768);
+  EXPECT_EQ(back.instanceCount, 32767);
+  EXPECT_EQ(back.messageBoxRow, 23.5f);
+  EXPECT_EQ(back.messageBoxColumn, -0.25f);
+  EXPECT_EQ(back.returnLineValues, state.returnLineValues);
+  EXPECT_EQ(back.otherKeys, state.otherKeys);
+  EXPECT_EQ(back.tipModuleMarker, 2);
+  EXPECT_EQ(serializeSharedState(back), serializeSharedState(state));
+}
+
+TEST(SharedStateTest, MissingVariablesStartEmptyAndTextsAreCp437) {
+  SharedState state = parseSharedState(R"({"returnNames": "│ Jo \u001b"})", "test");
+  EXPECT_EQ(state.returnNames, "\xB3 Jo \x1b");
+  EXPECT_EQ(state.runMode, 0);
+  EXPECT_EQ(state.outputDevice, "");
+  EXPECT_EQ(state.returnLineValue(5), 0.0);
+}
+
+TEST(SharedStateTest, ProblemsNameTheFileAndTheVariable) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"returnLineValues": {"x1": 2}})", "returnLineValues"},
+      {R"({"returnLineValues": {"1": "2"}})", "returnLineValues.1"},
+      {R"({"messageBoxRow": 1e300})", "messageBoxRow"},
+      {R"({"entryIndex": -40000})", "entryIndex"},
+      {R"({"keyPressed": 13})", "keyPressed"},
+  };
+  for (const auto& [text, variable] : cases) {
+    try {
+      parseSharedState(text, "state.json");
+      ADD_FAILURE() << text << " was accepted";
+    } catch (const StateFileError& problem) {
+      std::string what = problem.what();
+      EXPECT_NE(what.find("state.json"), std::string::npos) << what;
+      EXPECT_NE(what.find(variable), std::string::npos) << what;
+    }
+  }
+}
+
+TEST(SharedStateTest, SavingReplacesTheFileWholeAndLeavesNoTemporary) {
+  std::filesystem::path folder = std::filesystem::temp_directory_path() / "qzstate_save_test";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directory(folder);
+  std::string path = (folder / "qzstate.json").string();
+  SharedState state;
+  state.returnModule = "QZMAIN";
+  saveSharedState(path, state);
+  state.returnModule = "";
+  saveSharedState(path, state);
+  EXPECT_EQ(loadSharedState(path).returnModule, "");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                          std::filesystem::directory_iterator()),
+            1);
+  EXPECT_THROW(saveSharedState((folder / "no" / "such.json").string(), state), RunTimeError);
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace qz
