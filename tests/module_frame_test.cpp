@@ -1,0 +1,117 @@
+// The module frame in process: a flow's failure reaches the single handler,
+// which shows the report on the console and still ends the module the
+// normal way, with the state written back.
+
+#include <gtest/gtest.h>
+
+#include "frame/module.h"
+#include "frame/run_time_error.h"
+#include "platform/cp437.h"
+#include "tests/support/module_run.h"
+
+namespace qz {
+namespace {
+
+using testing::ScratchClient;
+
+const ModuleInfo kTestModule{.name = "QZP2210"};
+
+std::string statePath(const ScratchClient& client, const SharedState& state) {
+  client.writeFile("qzstate.json", serializeSharedState(state));
+  return client.path("qzstate.json");
+}
+
+TEST(ModuleFrameTest, AFailingStepIsReportedInTheBoxAndTheModuleEndsNormally) {
+  ScratchClient client;
+  SharedState state;
+  state.returnModule = "QZMAIN";
+  state.messageBoxRow = 0;
+  VirtualConsole console;
+  console.feedKeys("\r");
+  static bool reachedTheEnd;
+  reachedTheEnd = false;
+  int status = runModule(
+      kTestModule,
+      [](Module& m) {
+        m.readReturnRecord(1);  // the client has no files
+        reachedTheEnd = true;
+      },
+      statePath(client, state), console, /*startNext=*/false);
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(reachedTheEnd);
+  EXPECT_EQ(console.beeps(), 1);
+  EXPECT_EQ(console.linesRead(), 1);
+  // "File not found In QZP2210": 25 characters, a box 33 wide from column
+  // 24 on rows 22 to 24.
+  EXPECT_EQ(console.rowText(22).substr(23, 33),
+            *utf8ToCp437("┌───────────────────────────────┐"));
+  EXPECT_EQ(console.rowText(23).substr(23, 33),
+            *utf8ToCp437("│   File not found In QZP2210   │"));
+  EXPECT_EQ(console.rowText(24).substr(23, 33),
+            *utf8ToCp437("└─┤Press Return To Continue...├─┘"));
+  SharedState after = parseSharedState(client.readFile("qzstate.json"), "state");
+  EXPECT_EQ(after.moduleName, "QZP2210");
+  EXPECT_EQ(after.messageBoxRow, 24.0f);
+  EXPECT_EQ(after.messageBoxColumn, 23.5f);
+  EXPECT_EQ(after.returnModule, "QZMAIN");
+}
+
+TEST(ModuleFrameTest, TheLineLabelOfTheFailingStepIsShown) {
+  ScratchClient client;
+  VirtualConsole console;
+  SharedState state;
+  state.messageBoxRow = 10;
+  int status = runModule(
+      kTestModule,
+      [](Module&) {
+        LineLabel label(100);
+        throw RunTimeError(err::kBadRecordNumber);
+      },
+      statePath(client, state), console, false);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(console.rowText(11).find("Bad record number At Line 100 In QZP2210"), std::string::npos)
+      << console.rowText(11);
+}
+
+TEST(ModuleFrameTest, WithoutAHandlerAnErrorStopsTheModuleWithoutTheReport) {
+  ScratchClient client;
+  VirtualConsole console;
+  ModuleInfo late{.name = "QZP6251", .handlerAtStart = false};
+  int status = runModule(
+      late, [](Module&) { throw RunTimeError(err::kFileNotFound, "early"); },
+      statePath(client, SharedState{}), console, false);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(console.beeps(), 0);
+}
+
+TEST(ModuleFrameTest, OutputOnTheScreenDeviceAndPatternsPutBack) {
+  ScratchClient client;
+  VirtualConsole console;
+  SharedState state;
+  state.outputDevice = client.path("page.prn");
+  state.printerCodes[wideLineOn] = "[";
+  state.printerCodes[wideLineOff] = "]";
+  int status = runModule(
+      kTestModule,
+      [](Module& m) {
+        m.setAmountPatterns();
+        m.copyPrinterTexts();
+        m.openOutput(140);
+        m.setAmountPattern(" #### Days");
+        m.printAmount(45);
+        m.printAmount(0, true);
+        m.restoreStandardPattern();
+        m.printAmount(-1234);
+        m.printAmount(1234567.5);
+        m.printWideLine("wide", false);
+        m.formFeed();
+      },
+      statePath(client, state), console, false);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(client.readFile("page.prn"),
+            "   45 Days__________\r\n<    1234> 1,234,568[wide]\f");
+  EXPECT_EQ(parseSharedState(client.readFile("qzstate.json"), "s").amountPattern, "##,###,###");
+}
+
+}  // namespace
+}  // namespace qz
