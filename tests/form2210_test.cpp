@@ -255,6 +255,18 @@ TEST(Form2210Test, PrinterOutOfPaperIsReportedAfterThePrompt) {
   EXPECT_NE(result.errors.find("Device unavailable In QZP2210"), std::string::npos) << result.errors;
 }
 
+TEST(Form2210Test, PrinterReachedThroughACommandGetsTheBytesUnchanged) {
+  ScratchClient client;
+  client.write(quill());
+  client.writeFile("devices.json", R"({"PRN:": "|cat > spooled.prn"})");
+  SharedState state = visibleWideLines(client.state());
+  state.outputDevice = "PRN:";
+  ModuleResult result = client.runWithStateText("QZP2210", serializeSharedState(state),
+                                                "QZDEVICES=devices.json");
+  EXPECT_EQ(result.exitStatus, 0) << result.errors;
+  EXPECT_EQ(client.readFile("spooled.prn"), testing::expectedPage("QZP2210_quill.prn"));
+}
+
 TEST(Form2210Test, ReturnModuleThatCannotStartIsTriedThreeTimes) {
   ScratchClient client;
   client.write(quill());
