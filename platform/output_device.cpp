@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -99,17 +100,19 @@ class CommandDevice : public OutputDevice {
 class ScreenDevice : public OutputDevice {
  public:
   DeviceWrite write(std::string_view bytes) override {
-    DeviceWrite result;
+    // The whole item at once; on a fault, count the source bytes whose
+    // characters went out completely.
+    std::string shown;
+    std::vector<std::size_t> endOf;  // end of each source byte's character
     for (char byte : bytes) {
-      std::string shown = cp437ToUtf8(std::string_view(&byte, 1));
-      DeviceWrite part = writeWithTimeout(STDOUT_FILENO, shown, kPrinterTimeoutMilliseconds);
-      if (part.errorNumber != 0) {
-        result.errorNumber = part.errorNumber;
-        return result;
-      }
-      ++result.accepted;
+      shown += cp437ToUtf8(std::string_view(&byte, 1));
+      endOf.push_back(shown.size());
     }
-    return result;
+    DeviceWrite written = writeWithTimeout(STDOUT_FILENO, shown, kPrinterTimeoutMilliseconds);
+    if (written.errorNumber == 0) return {bytes.size(), 0};
+    std::size_t whole = 0;
+    while (whole < endOf.size() && endOf[whole] <= written.accepted) ++whole;
+    return {whole, written.errorNumber};
   }
   void close() override {}
   int defaultLineWidth() const override { return 80; }
