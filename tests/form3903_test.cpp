@@ -1,0 +1,347 @@
+// QZP3903 end to end: the moving-expense page, its check-box marks, the
+// footer and the line left open after line 4, the run modes, and the order
+// of its run: the directory and the record are read before the output device
+// is opened, so a return without the form, or with damaged files, never
+// opens it.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "tests/support/module_run.h"
+
+namespace qz {
+namespace {
+
+using nlohmann::json;
+using testing::ModuleResult;
+using testing::ScratchClient;
+
+json moving() {
+  std::ifstream in(std::string(QZ_SOURCE_DIR) + "/samples/moving.json");
+  return json::parse(in);
+}
+
+// Visible wide-line texts, short enough for the footer to keep its line in
+// the 135 columns (as the printers' one- and two-byte codes do).
+SharedState visibleWideLines(SharedState state) {
+  state.printerCodes[wideLineOn] = "<W";
+  state.printerCodes[wideLineOff] = ">";
+  return state;
+}
+
+std::vector<std::string> linesOf(const std::string& printed) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = printed.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(printed.substr(start, end - start));
+  lines.push_back(printed.substr(start));  // the footer and the form feed
+  return lines;
+}
+
+std::string cp437(const char* utf8) { return *utf8ToCp437(utf8); }
+
+std::string bytesOf(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The form's record with some fields changed.
+json movingWith(const json& fields) {
+  json client = moving();
+  client["forms"][0]["fields"].update(fields);
+  return client;
+}
+
+TEST(Form3903Test, PrintsTheSampleClientsPage) {
+  ScratchClient client;
+  client.write(moving());
+  SharedState state = visibleWideLines(client.state());
+  state.amountPattern = "###";
+  ModuleResult result = client.run("QZP3903", state);
+  ASSERT_EQ(result.exitStatus, 0) << result.errors;
+  const std::string expected = testing::expectedPage("QZP3903_moving.prn");
+  EXPECT_EQ(result.printed, expected) << testing::firstDifference(expected, result.printed);
+  // Amounts 24 to 30 are read and never printed.
+  for (const char* figure : {"777,777", "666666", "555,555", "444,444", "333,333", "222,222", "111,111"})
+    EXPECT_EQ(result.printed.find(figure), std::string::npos) << figure;
+  EXPECT_EQ(result.state.moduleName, "QZP3903");
+  EXPECT_EQ(result.state.amountPattern, "##,###,###");
+}
+
+TEST(Form3903Test, CheckBoxMarksFollowTheCodesAsStored) {
+  struct MarkCase {
+    const char* code;
+    char boxA;
+    char boxB;
+  };
+  const MarkCase cases[] = {
+      {"1", 'X', '_'}, {"2", '_', 'X'}, {" ", '_', '_'}, {"3", '_', '_'}, {"X", '_', '_'},
+  };
+  // Line 18 takes the next code of the table, so the two lines are seen to
+  // be marked each by its own code.
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const MarkCase& line17 = cases[i];
+    const MarkCase& line18 = cases[(i + 1) % std::size(cases)];
+    SCOPED_TRACE(std::string("line 17 \"") + line17.code + "\", line 18 \"" + line18.code + "\"");
+    ScratchClient client;
+    client.write(movingWith({{"line17CheckBox", line17.code}, {"line18CheckBox", line18.code}}));
+    ModuleResult result = client.run("QZP3903", client.state());
+    ASSERT_EQ(result.exitStatus, 0) << result.errors;
+    std::vector<std::string> lines = linesOf(result.printed);
+    ASSERT_EQ(lines.size(), 69u);
+    // Output lines 46 to 49, the mark in column 28 between the box's rules.
+    const std::string bar = cp437("│");
+    const char expected[] = {line17.boxA, line17.boxB, line18.boxA, line18.boxB};
+    for (int k = 0; k < 4; ++k) {
+      const std::string& line = lines[static_cast<std::size_t>(45 + k)];
+      ASSERT_EQ(line.size(), 79u) << line;
+      EXPECT_EQ(line.substr(26, 3), bar + expected[k] + bar) << "output line " << 46 + k;
+    }
+    // The amounts of lines 17 and 18 stay in their cells.
+    EXPECT_EQ(lines[46].substr(54, 10), "     4,200");
+    EXPECT_EQ(lines[48].substr(54, 10), "<     126>");
+  }
+}
+
+TEST(Form3903Test, Line4LeavesTheLineOpenAndRow18StartsANewOne) {
+  // Even an amount that overflows its cell keeps row 18 on a line of its own,
+  // and the page keeps its 69 lines.
+  ScratchClient client;
+  client.write(movingWith({{"amount4", 123456789.0}}));
+  ModuleResult result = client.run("QZP3903", client.state());
+  ASSERT_EQ(result.exitStatus, 0) << result.errors;
+  std::vector<std::string> lines = linesOf(result.printed);
+  ASSERT_EQ(lines.size(), 69u);
+  EXPECT_EQ(lines[19], cp437("4   Transport and storage - household goods and personal effects│4  │") +
+                           "%123,456,792");  // narrowed to single precision
+  EXPECT_EQ(lines[20], cp437("────────────────────────────────────────────────────────────────┼───┼──────────"));
+}
+
+TEST(Form3903Test, FooterIsFramedAndEndsInTheFormFeed) {
+  const std::string footer =
+      "For Paperwork Reduction Act Notice, See Instructions." + std::string(63, ' ') + "Form 3903(1989)";
+  struct FooterCase {
+    const char* on;
+    const char* off;
+    std::string lastLines;  // from the footer's line to the end
+  };
+  const FooterCase cases[] = {
+      {"", "", footer + "\f"},
+      {"\x1B\x0F", "\x12", "\x1B\x0F" + footer + "\x12\f"},
+      // Longer texts do not fit beside the footer in 135 columns: the width
+      // rule moves wideLineOff, or the form feed, to a line of its own.
+      {"<W", "/>", "<W" + footer + "/>\r\n\f"},
+      {"<W>", "</W>", "<W>" + footer + "\r\n</W>\f"},
+  };
+  for (const FooterCase& test : cases) {
+    SCOPED_TRACE(std::string("wideLineOn \"") + test.on + "\"");
+    ScratchClient client;
+    client.write(moving());
+    SharedState state = client.state();
+    state.printerCodes[wideLineOn] = test.on;
+    state.printerCodes[wideLineOff] = test.off;
+    ModuleResult result = client.run("QZP3903", state);
+    ASSERT_EQ(result.exitStatus, 0) << result.errors;
+    const std::string lastRule = cp437(
+        "────────────────────────────────────────────────────────────────┴───┴──────────\r\n");
+    std::size_t at = result.printed.rfind(lastRule);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(result.printed.substr(at + lastRule.size()), test.lastLines);
+  }
+}
+
+TEST(Form3903Test, NamesPastTheRuleColumnContinueOnTheNextLine) {
+  json client = moving();
+  const std::string names = "Theodora Josephine Fenwick-Abernathy & Milo Peregrine Fenwick";  // 61
+  client["state"]["returnNames"] = names;
+  ScratchClient scratch;
+  scratch.write(client);
+  ModuleResult result = scratch.run("QZP3903", scratch.state());
+  ASSERT_EQ(result.exitStatus, 0) << result.errors;
+  std::vector<std::string> lines = linesOf(result.printed);
+  ASSERT_EQ(lines.size(), 70u);
+  EXPECT_EQ(lines[7], "    " + names);
+  EXPECT_EQ(lines[8], std::string(63, ' ') + cp437("│") + "  212-55-0417");
+}
+
+TEST(Form3903Test, PlainCharacterModePrintsNoBoxDrawingCharacter) {
+  ScratchClient client;
+  client.write(moving());
+  SharedState state = client.state();
+  std::string normal = client.run("QZP3903", state).printed;
+  state.runMode = 1;
+  ModuleResult result = client.run("QZP3903", state);
+  ASSERT_EQ(result.exitStatus, 0) << result.errors;
+  EXPECT_EQ(result.printed.find_first_of(cp437("│├┤┬─┴┼┌└┐┘░▒▓")), std::string::npos);
+  // Otherwise the same page, the closing rows 62 to 64 included.
+  for (char& c : normal) {
+    if (std::string_view("\xB3\xC3\xB4").find(c) != std::string_view::npos) c = '|';
+    else if (std::string_view("\xC2\xC4\xC1\xC5\xDA\xC0\xBF\xD9").find(c) != std::string_view::npos) c = '-';
+  }
+  EXPECT_EQ(result.printed, normal);
+  std::vector<std::string> lines = linesOf(result.printed);
+  EXPECT_EQ(lines[12], std::string(64, ' ') + "---------------");  // row 64
+  EXPECT_EQ(lines[24], std::string(34, ' ') + std::string(15, '-') + "|   |          |   |");  // row 62
+}
+
+TEST(Form3903Test, SilentModeOpensTheDeviceAndWritesNothing) {
+  ScratchClient client;
+  client.write(moving());
+  SharedState state = client.state();
+  state.runMode = 3;
+  ModuleResult result = client.run("QZP3903", state);
+  EXPECT_EQ(result.exitStatus, 0) << result.errors;
+  EXPECT_EQ(result.errors, "");
+  EXPECT_TRUE(result.outputExists);
+  EXPECT_EQ(result.printed, "");
+
+  // The record is still read: a damaged one is reported, and the device is
+  // then never opened.
+  client.writeFile("CLIENT.CLI", client.readFile("CLIENT.CLI").substr(0, 512 * 2 + 100));
+  result = client.run("QZP3903", state);
+  EXPECT_NE(result.errors.find("Input past end of file In QZP3903"), std::string::npos) << result.errors;
+  EXPECT_FALSE(result.outputExists);
+}
+
+TEST(Form3903Test, EveryOtherRunModePrintsTheForm) {
+  ScratchClient client;
+  client.write(moving());
+  SharedState state = client.state();
+  std::string normal = client.run("QZP3903", state).printed;
+  ASSERT_FALSE(normal.empty());
+  for (int mode : {2, 4, 5, 300, -1, -3}) {
+    state.runMode = static_cast<std::int16_t>(mode);
+    EXPECT_EQ(client.run("QZP3903", state).printed, normal) << "run mode " << mode;
+  }
+}
+
+TEST(Form3903Test, TheLastEntryOfTheChainIsPrinted) {
+  json client = moving();
+  json second = client["forms"][0];
+  second["fields"]["amount23"] = 4321.0;
+  second["fields"]["line17CheckBox"] = "2";
+  client["forms"].push_back(second);
+  ScratchClient scratch;
+  scratch.write(client);
+  ModuleResult result = scratch.run("QZP3903", scratch.state());
+  ASSERT_EQ(result.exitStatus, 0) << result.errors;
+  std::vector<std::string> lines = linesOf(result.printed);
+  ASSERT_EQ(lines.size(), 69u);
+  EXPECT_EQ(lines[66].substr(69), "     4,321");
+  EXPECT_EQ(lines[45][27], '_');
+  EXPECT_EQ(lines[46][27], 'X');
+}
+
+// A directory record for hand-made directories.
+std::string directoryRecord(const std::string& code, const std::string& instance,
+                            const std::string& dataRecord, const std::string& next) {
+  auto field = [](std::string text, std::size_t width) {
+    text.resize(width, ' ');
+    return text;
+  };
+  return field(code, 3) + std::string(6, ' ') + field(instance, 3) + field(dataRecord, 3) +
+         field(next, 3) + std::string(14, ' ');
+}
+
+std::string directoryOf(const std::string& size, const std::vector<std::string>& entries) {
+  std::string file = directoryRecord("", size, "", "");
+  for (const std::string& entry : entries) file += entry;
+  return file;
+}
+
+struct InputCase {
+  const char* name;
+  std::function<void(ScratchClient&)> damage;
+  const char* device;      // "out.prn", or a printer missing from the device table
+  const char* reportText;  // "" when the run is quiet
+  bool outputExists;
+  bool prints;
+};
+
+TEST(Form3903Test, FindsAndReadsBeforeItOpensTheOutputDevice) {
+  auto directory = [](std::string size, std::vector<std::string> entries) {
+    return [=](ScratchClient& c) { c.writeFile("CLIENT.FOR", directoryOf(size, entries)); };
+  };
+  const InputCase cases[] = {
+      // No "ME " entry: nothing is opened, not even a device that does not exist.
+      {"no directory", [](ScratchClient& c) { std::filesystem::remove(c.path("CLIENT.FOR")); },
+       "out.prn", "", false, false},
+      {"empty directory", [](ScratchClient& c) { c.writeFile("CLIENT.FOR", ""); }, "out.prn", "",
+       false, false},
+      {"other codes only",
+       directory("4", {directoryRecord("ET ", "1", "3", "0"), directoryRecord("me ", "1", "3", "0"),
+                       directoryRecord("MEX", "1", "3", "0")}),
+       "out.prn", "", false, false},
+      {"entry beyond directorySize", directory("1", {directoryRecord("ME ", "1", "3", "0")}),
+       "out.prn", "", false, false},
+      {"no entry, printer missing", directory("2", {directoryRecord("ET ", "1", "3", "0")}),
+       "LPT9:", "", false, false},
+      // Files that fail to read are reported before the device is opened.
+      {"directory shorter than its size", directory("5", {directoryRecord("W2 ", "1", "3", "0")}),
+       "out.prn", "Input past end of file In QZP3903", false, false},
+      {"letters in the digit fields", directory("2", {directoryRecord("ME ", "A", "ABC", "0")}),
+       "out.prn", "Bad record number In QZP3903", false, false},
+      {"data record 0", directory("2", {directoryRecord("ME ", "1", "0", "0")}), "out.prn",
+       "Bad record number In QZP3903", false, false},
+      {"data record past the end", directory("2", {directoryRecord("ME ", "1", "9", "0")}),
+       "out.prn", "Input past end of file In QZP3903", false, false},
+      {"wanted record only partly there",
+       [](ScratchClient& c) { c.writeFile("CLIENT.CLI", c.readFile("CLIENT.CLI").substr(0, 512 * 2 + 511)); },
+       "out.prn", "Input past end of file In QZP3903", false, false},
+      {"return data missing", [](ScratchClient& c) { std::filesystem::remove(c.path("CLIENT.CLI")); },
+       "out.prn", "File not found In QZP3903", false, false},
+      {"bad record and printer missing: the record is reported",
+       directory("2", {directoryRecord("ME ", "1", "9", "0")}), "LPT9:",
+       "Input past end of file In QZP3903", false, false},
+      // Found and read: only then the device.
+      {"printer missing", [](ScratchClient&) {}, "LPT9:", "Device unavailable In QZP3903", false,
+       false},
+      {"chain that loops",
+       directory("3", {directoryRecord("ME ", "1", "3", "3"), directoryRecord("ME ", "2", "3", "2")}),
+       "out.prn", "", true, true},
+      {"files named in other letter cases",
+       [](ScratchClient& c) {
+         std::filesystem::rename(c.path("CLIENT.FOR"), c.path("client.for"));
+         std::filesystem::rename(c.path("CLIENT.CLI"), c.path("Client.Cli"));
+       },
+       "out.prn", "", true, true},
+  };
+  for (const InputCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    ScratchClient client;
+    client.write(moving());
+    client.writeFile("devices.json", R"({"LPT1:": "out.prn"})");
+    test.damage(client);
+    std::map<std::string, std::string> before;
+    for (const auto& file : std::filesystem::directory_iterator(client.folder()))
+      before[file.path().filename()] = bytesOf(file.path());
+    SharedState state = client.state();
+    state.outputDevice = test.device;
+    ModuleResult result = client.runWithStateText("QZP3903", serializeSharedState(state),
+                                                  "QZDEVICES=devices.json");
+    EXPECT_EQ(result.exitStatus, 0) << result.errors;
+    EXPECT_EQ(result.outputExists, test.outputExists);
+    EXPECT_EQ(!result.printed.empty(), test.prints);
+    if (*test.reportText)
+      EXPECT_NE(result.errors.find(test.reportText), std::string::npos) << result.errors;
+    else
+      EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.state.moduleName, "QZP3903");
+    for (const auto& [name, bytes] : before)
+      if (name != "qzstate.json" && name != "stderr.txt") {
+        EXPECT_EQ(bytesOf(client.path(name)), bytes) << name << " changed";
+      }
+  }
+}
+
+}  // namespace
+}  // namespace qz
