@@ -1,0 +1,82 @@
+// The fixed text of Form 3800, one page, one entry per row.
+// Row 6 is not a printed row: it holds the vertical rule printed between
+// the names and the identifying number. Row 67 is the wide footer.
+
+#include "modules/form3800/form_text.h"
+
+namespace qz {
+
+const FormText& form3800Text() {
+  static const FormText text{
+      /*  1 */ "       Form 3800        │    General Business Credit     │OMB No. 1545-0895",
+      /*  2 */ "Dept. of the Treasury   │                                ├─────────────────────",
+      /*  3 */ "Internal Revenue Service│  > Attach to your Tax Return   │1989 Seq No. 24",
+      /*  4 */ "────────────────────────┴────────────────────────────────┼─────────────────────",
+      /*  5 */ "Name(s) as shown on return                               │  ID Number",
+      /*  6 */ "│",
+      /*  7 */ "┌────────┬───────────────────────────────────────────────┴─────────────────────",
+      /*  8 */ "│Part I  │ Tentative Credit",
+      /*  9 */ "└────────┴───────────────────────────────────────────────────────┬──┬──────────",
+      /* 10 */ "1   Investment credit (Form 3468,line 8). . . . . . . . . . . . .│ 1│",
+      /* 11 */ "                                                                 ├──┼──────────",
+      /* 12 */ "2   Jobs Credit (Form 5884,line 6). . . . . . . . . . . . . . . .│ 2│",
+      /* 13 */ "                                                                 ├──┼──────────",
+      /* 14 */ "3   Credit for alcohol used as fuel (Form 6478,line 11) . . . . .│ 3│",
+      /* 15 */ "                                                                 ├──┼──────────",
+      /* 16 */ "4   Credit for increasing research activities (Form 6775,line 25)│ 4│",
+      /* 17 */ "                                                                 ├──┼──────────",
+      /* 18 */ "5   Low-income housing credit (Form 8586,line 6). . . . . . . . .│ 5│",
+      /* 19 */ "                                                                 ├──┼──────────",
+      /* 20 */ "6   Current year general business credit. Add lines 1-5 . . . . .│ 6│",
+      /* 21 */ "                                                                 ├──┼──────────",
+      /* 22 */ "7   Carryforward of general business credit (or investment       │  │",
+      /* 23 */ "    (see instructions) WIN, jobs, alcohol fuel, research,        │  │",
+      /* 24 */ "    ESOP, or low-income housing credits . . . . . . . . . . . . .│ 7│",
+      /* 25 */ "                                                                 ├──┼──────────",
+      /* 26 */ "8   Carryback of general business credit to 1989. . . . . . . . .│ 8│",
+      /* 27 */ "                                                                 ├──┼──────────",
+      /* 28 */ "9   Tentative general business credit. Add lines 6, 7 and 8 . . .│ 9│",
+      /* 29 */ "─────────┬───────────────────────────────────────────────────────┴──┴──────────",
+      /* 30 */ " Part II │ Tax Liability Limitations",
+      /* 31 */ "─────────┴───────────────────────────────────────────────────────┬──┬──────────",
+      /* 32 */ "10a Individuals- From Form 1040 enter amount from line 40 ─┐     │  │",
+      /* 33 */ "  b Corporations- From Form 1120, Sch. J, enter tax        │     │  │",
+      /* 34 */ "       from line 3. . . . . . . . . . . . . . . . . . . . .│     │  │",
+      /* 35 */ "  c Other filers- Enter income tax before credits from     │     │  │",
+      /* 36 */ "       return . . . . . . . . . . . . . . . . . . . . . . ─┘. . .│10│",
+      /* 37 */ "                                                                 ├──┼──────────",
+      /* 38 */ "11a Individuals- From Form 1040, enter credits from lines ─┐     │  │",
+      /* 39 */ "       41, 42 and 43, plus any orphan drug credit,         │     │  │",
+      /* 40 */ "       mortgage interest credit, and nonconventional so    │     │  │",
+      /* 41 */ "       source fuel credits included on line 46. . . . . . .│     │  │",
+      /* 42 */ "  b Corporations- From Form 1120, Sch. J, enter credits    │     │  │",
+      /* 43 */ "       from lines 4a-4d. (1120-A filers, enter 0) . . . . ─┘. . .│11│",
+      /* 44 */ "                                                                 ├──┼──────────",
+      /* 45 */ "12  Income tax liability as adjusted- subtract line 11 from 10. .│12│",
+      /* 46 */ "                                                                 ├──┼──────────",
+      /* 47 */ "13  Tentative minimum tax-                                       │  │",
+      /* 48 */ "  a Individuals- From Form 6251, enter amount from line 17    ┐  │  │",
+      /* 49 */ "  b Corporations- From Form 4626, amount from line 13         │  │  │",
+      /* 50 */ "  c Estates & Trusts- Amount from Form 8586, Part III,line 10 ┘ .│13│",
+      /* 51 */ "                                                                 ├──┼──────────",
+      /* 52 */ "14  Net income tax                                               │  │",
+      /* 53 */ "  a Individuals- Enter sum of line 12 and Form 6351, line 19 ─┐  │  │",
+      /* 54 */ "  b Corporations- Enter line 12 plus Form 4626 line 16        │  │  │",
+      /* 55 */ "  c Other filers- See instructions                           ─┘ .│14│",
+      /* 56 */ "                                                                 ├──┼──────────",
+      /* 57 */ "15  If line 12 > $25,000 enter 25% of the excess. . . . . . . . .│15│",
+      /* 58 */ "                                                                 ├──┼──────────",
+      /* 59 */ "16  Enter-line 14 less whichever is greater line 13 or line      │  │",
+      /* 60 */ "    15. (if <= zero enter zero). . . . . . . . . . . . . . . . . │16│",
+      /* 61 */ "                                                                 ├──┼──────────",
+      /* 62 */ "17  General business credit- Enter smaller of line 9 or line 16  │  │",
+      /* 63 */ "    (corporations see inst) here and on Form 1040, line 44;      │  │",
+      /* 64 */ "    Form 1120, Sch. J, line 4e; Form 1120-A, Part I, Line 2a;    │  │",
+      /* 65 */ "    or the proper lines on other returns. . . . . . . . . . . . .│17│",
+      /* 66 */ "─────────────────────────────────────────────────────────────────┴──┴──────────",
+      /* 67 */ "For Paperwork Reduction Act Notice, See Instructions.                                                               Form 3800 (1989)",
+  };
+  return text;
+}
+
+}  // namespace qz
