@@ -1,12 +1,20 @@
 #include "qzmain/form_layouts.h"
 
 #include "modules/form2210/layout.h"
+#include "modules/form3903/layout.h"
+#include "modules/form3800/layout.h"
+#include "modules/form8814/layout.h"
+#include "modules/form8615/layout.h"
 
 namespace qz {
 
 std::span<const RecordLayout* const> formLayouts() {
   static const RecordLayout* const layouts[] = {
       &kForm2210Layout,
+      &kForm3903Layout,
+      &kForm3800Layout,
+      &kForm8814Layout,
+      &kForm8615Layout,
   };
   return layouts;
 }

@@ -1,0 +1,333 @@
+// QZP8615 end to end: the child's page with the parent's data, the
+// filing-status box and the number of exemptions read as digit fields, the
+// decimal pattern of line 12b, the framed footer and its form feed, the run
+// modes (every one prints), and the order of the run: the output device is
+// opened before the directory is searched.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "tests/support/module_run.h"
+
+namespace qz {
+namespace {
+
+using nlohmann::json;
+using testing::ModuleResult;
+using testing::ScratchClient;
+
+json kiddie() {
+  std::ifstream in(std::string(QZ_SOURCE_DIR) + "/samples/kiddie.json");
+  return json::parse(in);
+}
+
+// The form's record with some fields changed.
+json kiddieWith(const json& fields) {
+  json client = kiddie();
+  client["forms"][0]["fields"].update(fields);
+  return client;
+}
+
+SharedState visibleWideLines(SharedState state) {
+  state.printerCodes[wideLineOn] = "<W>";
+  state.printerCodes[wideLineOff] = "</W>";
+  return state;
+}
+
+std::vector<std::string> linesOf(const std::string& printed) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = printed.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(printed.substr(start, end - start));
+  lines.push_back(printed.substr(start));  // after the footer: the form feed
+  return lines;
+}
+
+std::string cp437(const char* utf8) { return *utf8ToCp437(utf8); }
+
+std::string bytesOf(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The printed page of a client, run in mode 0.
+std::vector<std::string> pageOf(const json& description) {
+  ScratchClient client;
+  client.write(description);
+  ModuleResult result = client.run("QZP8615", client.state());
+  EXPECT_EQ(result.exitStatus, 0) << result.errors;
+  EXPECT_EQ(result.errors, "");
+  return linesOf(result.printed);
+}
+
+constexpr std::size_t kPageLines = 78;  // 77 lines, then the form feed
+
+const std::string kFooter =
+    "For Paperwork Reduction Act Notice, See Instructions." + std::string(63, ' ') + "Form 8615 (1989)";
+
+TEST(Form8615Test, PrintsTheSampleClientsPage) {
+  ScratchClient client;
+  client.write(kiddie());
+  SharedState state = visibleWideLines(client.state());
+  state.amountPattern = "###";  // the module sets its own
+  ModuleResult result = client.run("QZP8615", state);
+  ASSERT_EQ(result.exitStatus, 0) << result.errors;
+  EXPECT_EQ(result.errors, "");
+  const std::string expected = testing::expectedPage("QZP8615_kiddie.prn");
+  EXPECT_EQ(result.printed, expected) << testing::firstDifference(expected, result.printed);
+  // The footer between the wide-line texts, its line end, the form feed.
+  EXPECT_TRUE(result.printed.ends_with(cp437("┴───┴──────────\r\n") + "<W>" + kFooter + "</W>\r\n\f"));
+  // Amount 20 is read and never printed.
+  EXPECT_EQ(result.printed.find("777,777"), std::string::npos);
+  EXPECT_EQ(result.state.moduleName, "QZP8615");
+  EXPECT_EQ(result.state.amountPattern, "##,###,###");
+}
+
+struct ParentCase {
+  const char* filingStatus;  // the one-byte field as stored
+  const char* exemptions;    // the two-byte field as stored
+  int markedCode;            // the box marked, 0 for none
+  const char* printedExemptions;
+};
+
+TEST(Form8615Test, FilingStatusAndExemptionsAreReadAsDigitFields) {
+  const ParentCase cases[] = {
+      {"1", "2", 1, "  2"},   {"2", "12", 2, " 12"}, {"3", "99", 3, " 99"},
+      {"4", "7", 4, "  7"},   {"5", " 5", 5, "  5"},
+      // Codes 0 and 6 have a place among the marks but no box; codes outside
+      // 0 to 6 are no filing status and mark nothing either.
+      {"0", "0", 0, "  0"},   {"6", "1A", 0, "  1"}, {"7", ".6", 0, "  1"},
+      {"9", ".4", 0, "  0"},
+      // Blank and non-numeric fields read as 0.
+      {" ", "  ", 0, "  0"},  {"A", "AB", 0, "  0"}, {"-", "-", 0, "  0"},
+      {"X", "-3", 0, " -3"},  // a count read as negative keeps its sign
+  };
+  // The box cells: output line (from 1) and column (from 1) per code 1 to 5.
+  const std::pair<int, int> cells[] = {{19, 7}, {21, 7}, {19, 34}, {21, 34}, {21, 61}};
+  const std::string bar = cp437("│");
+  for (const ParentCase& test : cases) {
+    SCOPED_TRACE(std::string("status \"") + test.filingStatus + "\", exemptions \"" +
+                 test.exemptions + "\"");
+    std::vector<std::string> lines =
+        pageOf(kiddieWith({{"parentFilingStatus", test.filingStatus},
+                           {"parentExemptions", test.exemptions}}));
+    ASSERT_EQ(lines.size(), kPageLines);
+    for (int code = 1; code <= 5; ++code) {
+      auto [line, column] = cells[code - 1];
+      const std::string& text = lines[static_cast<std::size_t>(line - 1)];
+      EXPECT_EQ(text.substr(static_cast<std::size_t>(column - 2), 3),
+                bar + (code == test.markedCode ? "X" : " ") + bar)
+          << "box of code " << code;
+    }
+    // The rows keep their lengths: a mark only ever replaces a cell.
+    EXPECT_EQ(lines[18].size(), 61u);
+    EXPECT_EQ(lines[20].size(), 74u);
+    // The number in columns 74 to 76 and the closing rule in column 77.
+    EXPECT_EQ(lines[23], cp437("    Enter number of exemptions claimed on parent's return               │") +
+                             test.printedExemptions + bar);
+  }
+}
+
+TEST(Form8615Test, Line12bAloneUsesTheDecimalPattern) {
+  struct RatioCase {
+    double ratio;
+    const char* printed;
+  };
+  const RatioCase cases[] = {
+      {0.5, "      0.50"},  {0.125, "      0.13"},  // halves away from zero
+      {1234.567, "  1,234.57"},
+      {1234567.891, "%1,234,567.88"},  // narrowed to 1234567.875, then too wide
+      {0.0, "__________"},  {0.004, "__________"},  // zero and below the cent: ten "_"
+      {-0.5, "<       1>"},  // negative: the whole-number negative pattern
+  };
+  for (const RatioCase& test : cases) {
+    SCOPED_TRACE(test.ratio);
+    std::vector<std::string> lines = pageOf(kiddieWith({{"amount13", test.ratio}, {"amount14", 1234.5}}));
+    ASSERT_EQ(lines.size(), kPageLines);
+    EXPECT_EQ(lines[56].substr(0, 69), cp437("    Enter the amount as a decimal rounded to two places. . . . .│12b│"));
+    EXPECT_EQ(lines[56].substr(69), test.printed);
+    // Before and after it, the standard pattern.
+    EXPECT_EQ(lines[53].substr(53), cp437("│     2,390│   │"));
+    EXPECT_EQ(lines[57].substr(69), "     1,235");
+  }
+}
+
+TEST(Form8615Test, NamesAndNumbersSitAtColumns3And58) {
+  json client = kiddieWith({{"parentName", "Bartholomew Ignatius Thistlewood-Ro"},  // all 35
+                            {"parentSsn", "318-40    "}});  // trailing blanks cut off
+  const std::string childName = "Posy Amaryllis Wilhelmina Thistlewood-Rowanberry of Bramblewick";
+  client["state"]["taxpayerName"] = childName;  // reaches past column 57
+  std::vector<std::string> lines = pageOf(client);
+  ASSERT_EQ(lines.size(), kPageLines + 1);
+  EXPECT_EQ(lines[11], "  " + childName);
+  EXPECT_EQ(lines[12], std::string(57, ' ') + cp437("│") + " 318-42-7756");
+  EXPECT_EQ(lines[15], "  Bartholomew Ignatius Thistlewood-Ro" + std::string(20, ' ') + cp437("│") + " 318-40");
+
+  // A blank parent's name and number leave the rule and its blank.
+  lines = pageOf(kiddieWith({{"parentName", ""}, {"parentSsn", ""}}));
+  ASSERT_EQ(lines.size(), kPageLines);
+  EXPECT_EQ(lines[14], std::string(57, ' ') + cp437("│") + " ");
+}
+
+TEST(Form8615Test, PlainCharacterModePrintsNoBoxDrawingCharacter) {
+  ScratchClient client;
+  client.write(kiddie());
+  SharedState state = visibleWideLines(client.state());
+  std::string normal = client.run("QZP8615", state).printed;
+  state.runMode = 1;
+  ModuleResult result = client.run("QZP8615", state);
+  ASSERT_EQ(result.exitStatus, 0) << result.errors;
+  EXPECT_EQ(result.printed.find_first_of(cp437("│├┤┬─┴┼┌└┐┘░▒▓")), std::string::npos);
+  // Otherwise the same page: the column rule, the status boxes and the
+  // exemptions box translated, every column where it was.
+  for (char& c : normal) {
+    if (std::string_view("\xB3\xC3\xB4").find(c) != std::string_view::npos) c = '|';
+    else if (std::string_view("\xC2\xC4\xC1\xC5\xDA\xC0\xBF\xD9").find(c) != std::string_view::npos) c = '-';
+  }
+  EXPECT_EQ(result.printed, normal);
+  std::vector<std::string> lines = linesOf(result.printed);
+  ASSERT_EQ(lines.size(), kPageLines);
+  EXPECT_EQ(lines[11], "  Posy A. Thistlewood" + std::string(36, ' ') + "| 318-42-7756");
+  EXPECT_EQ(lines[20], "     | | Married filing jointly |X| Head of household      | |  Qualifying");
+  EXPECT_TRUE(lines[23].ends_with("|  3|"));
+  EXPECT_TRUE(lines[63].ends_with("| 14|__________|   |"));
+}
+
+TEST(Form8615Test, EveryRunModePrintsTheForm) {
+  ScratchClient client;
+  client.write(kiddie());
+  SharedState state = visibleWideLines(client.state());
+  std::string normal = client.run("QZP8615", state).printed;
+  ASSERT_EQ(normal, testing::expectedPage("QZP8615_kiddie.prn"));
+  for (int mode : {3, 2, 4, 300, -1, -3}) {
+    state.runMode = static_cast<std::int16_t>(mode);
+    ModuleResult result = client.run("QZP8615", state);
+    EXPECT_EQ(result.exitStatus, 0) << result.errors;
+    EXPECT_EQ(result.printed, normal) << "run mode " << mode;
+  }
+}
+
+TEST(Form8615Test, TheLastEntryReachedIsPrinted) {
+  json client = kiddie();
+  json second = client["forms"][0];
+  second["fields"]["amount19"] = 4321.0;
+  second["fields"]["parentFilingStatus"] = 1;
+  client["forms"].push_back(second);
+  std::vector<std::string> lines = pageOf(client);
+  ASSERT_EQ(lines.size(), kPageLines);
+  EXPECT_EQ(lines[74].substr(69), "     4,321");
+  EXPECT_EQ(lines[18][6], 'X');
+  EXPECT_EQ(lines[20][33], ' ');
+}
+
+// A directory record for hand-made directories.
+std::string directoryRecord(const std::string& code, const std::string& instance,
+                            const std::string& dataRecord, const std::string& next) {
+  auto field = [](std::string text, std::size_t width) {
+    text.resize(width, ' ');
+    return text;
+  };
+  return field(code, 3) + std::string(6, ' ') + field(instance, 3) + field(dataRecord, 3) +
+         field(next, 3) + std::string(14, ' ');
+}
+
+std::string directoryOf(const std::string& size, const std::vector<std::string>& entries) {
+  std::string file = directoryRecord("", size, "", "");
+  for (const std::string& entry : entries) file += entry;
+  return file;
+}
+
+struct InputCase {
+  const char* name;
+  std::function<void(ScratchClient&)> damage;
+  const char* device;      // "out.prn", or a printer missing from the device table
+  const char* reportText;  // "" when the run is quiet
+  bool outputExists;
+  bool prints;
+};
+
+TEST(Form8615Test, OpensTheOutputDeviceBeforeItSearchesTheDirectory) {
+  auto directory = [](std::string size, std::vector<std::string> entries) {
+    return [=](ScratchClient& c) { c.writeFile("CLIENT.FOR", directoryOf(size, entries)); };
+  };
+  const InputCase cases[] = {
+      // No "C14" entry: the device is open and nothing is written to it.
+      {"no directory", [](ScratchClient& c) { std::filesystem::remove(c.path("CLIENT.FOR")); },
+       "out.prn", "", true, false},
+      {"other codes only",
+       directory("4", {directoryRecord("PER", "1", "3", "0"), directoryRecord("c14", "1", "3", "0"),
+                       directoryRecord("C1 ", "1", "3", "0")}),
+       "out.prn", "", true, false},
+      {"entry beyond directorySize", directory("1", {directoryRecord("C14", "1", "3", "0")}),
+       "out.prn", "", true, false},
+      // The device comes first: a missing printer is reported even for a
+      // return without the form.
+      {"no entry, printer missing", directory("2", {directoryRecord("PER", "1", "3", "0")}),
+       "LPT9:", "Device unavailable In QZP8615", false, false},
+      {"bad record and printer missing: the device is reported",
+       directory("2", {directoryRecord("C14", "1", "9", "0")}), "LPT9:",
+       "Device unavailable In QZP8615", false, false},
+      // Files that fail to read are reported after the device was opened.
+      {"letters in the digit fields", directory("2", {directoryRecord("C14", "A", "ABC", "0")}),
+       "out.prn", "Bad record number In QZP8615", true, false},
+      {"data record 0", directory("2", {directoryRecord("C14", "1", "0", "0")}), "out.prn",
+       "Bad record number In QZP8615", true, false},
+      {"data record past the end", directory("2", {directoryRecord("C14", "1", "9", "0")}),
+       "out.prn", "Input past end of file In QZP8615", true, false},
+      {"wanted record only partly there",
+       [](ScratchClient& c) { c.writeFile("CLIENT.CLI", c.readFile("CLIENT.CLI").substr(0, 512 * 2 + 217)); },
+       "out.prn", "Input past end of file In QZP8615", true, false},
+      {"return data missing", [](ScratchClient& c) { std::filesystem::remove(c.path("CLIENT.CLI")); },
+       "out.prn", "File not found In QZP8615", true, false},
+      {"chain that loops",
+       directory("3", {directoryRecord("C14", "1", "3", "3"), directoryRecord("C14", "2", "3", "2")}),
+       "out.prn", "", true, true},
+      {"files named in other letter cases",
+       [](ScratchClient& c) {
+         std::filesystem::rename(c.path("CLIENT.FOR"), c.path("client.for"));
+         std::filesystem::rename(c.path("CLIENT.CLI"), c.path("Client.Cli"));
+       },
+       "out.prn", "", true, true},
+  };
+  for (const InputCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    ScratchClient client;
+    client.write(kiddie());
+    client.writeFile("devices.json", R"({"LPT1:": "out.prn"})");
+    test.damage(client);
+    std::map<std::string, std::string> before;
+    for (const auto& file : std::filesystem::directory_iterator(client.folder()))
+      before[file.path().filename()] = bytesOf(file.path());
+    SharedState state = client.state();
+    state.outputDevice = test.device;
+    ModuleResult result = client.runWithStateText("QZP8615", serializeSharedState(state),
+                                                  "QZDEVICES=devices.json");
+    EXPECT_EQ(result.exitStatus, 0) << result.errors;
+    EXPECT_EQ(result.outputExists, test.outputExists);
+    EXPECT_EQ(!result.printed.empty(), test.prints);
+    if (test.prints) {
+      EXPECT_EQ(linesOf(result.printed).size(), kPageLines);
+    }
+    if (*test.reportText)
+      EXPECT_NE(result.errors.find(test.reportText), std::string::npos) << result.errors;
+    else
+      EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.state.moduleName, "QZP8615");
+    for (const auto& [name, bytes] : before)
+      if (name != "qzstate.json" && name != "stderr.txt") {
+        EXPECT_EQ(bytesOf(client.path(name)), bytes) << name << " changed";
+      }
+  }
+}
+
+}  // namespace
+}  // namespace qz
