@@ -67,7 +67,7 @@ FormEntries walkDirectory(const std::string& baseName, std::string_view code, bo
     throw RunTimeError(err::fromErrno(errno), "cannot open " + path);
   }
   ::close(fd);
-  RecordFile directory(path, kDirectoryRecordLength);
+  FormDirectory directory(baseName);
   struct stat info;
   if (::stat(path.c_str(), &info) == 0 && info.st_size == 0) return result;
 

@@ -61,6 +61,9 @@ inline constexpr FieldSpec kClientRecordFields[] = {
 inline constexpr RecordLayout kClientRecordLayout{"ClientRecord", "", kReturnRecordLength,
                                                   kClientRecordFields};
 
+std::string directoryPath(const std::string& baseName);   // <base>.FOR
+std::string returnDataPath(const std::string& baseName);  // <base>.CLI
+
 // A file of fixed-length records, opened read-only (see openReadOnlyAnyCase
 // for the letter case of its name). Every failure is a RunTimeError.
 class RecordFile {
@@ -79,6 +82,20 @@ class RecordFile {
   std::string path_;
   int recordLength_;
   int fd_;
+};
+
+// The client's form directory, <base>.FOR.
+class FormDirectory : public RecordFile {
+ public:
+  explicit FormDirectory(const std::string& baseName)
+      : RecordFile(directoryPath(baseName), kDirectoryRecordLength) {}
+};
+
+// The client's return data, <base>.CLI.
+class ReturnData : public RecordFile {
+ public:
+  explicit ReturnData(const std::string& baseName)
+      : RecordFile(returnDataPath(baseName), kReturnRecordLength) {}
 };
 
 struct DirectoryMatch {
@@ -119,8 +136,5 @@ struct ClientAddress {
   std::string line2;  // city, ", ", state, " ", ZIP code
 };
 ClientAddress clientAddress(SharedState& state, const RecordBytes& clientRecord);
-
-std::string directoryPath(const std::string& baseName);   // <base>.FOR
-std::string returnDataPath(const std::string& baseName);  // <base>.CLI
 
 }  // namespace qz

@@ -40,7 +40,7 @@ std::string ErrorHandler::messagePath() const {
   return resolveAnyCase(programFolder() + "/error.msg");
 }
 
-void ErrorHandler::report(const RunTimeError& error) {
+void ErrorHandler::reportRunTimeError(const RunTimeError& error) {
   // Without a terminal the box goes to standard error as text; say there
   // too what failed, which the box has no room for.
   if (!::isatty(STDERR_FILENO))

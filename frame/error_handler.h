@@ -37,7 +37,7 @@ class ErrorHandler {
   // then the programs' folder) in the framed box, read a line, return. When
   // the message file cannot be read: one line "error N in MODULE" on
   // standard error.
-  void report(const RunTimeError& error);
+  void reportRunTimeError(const RunTimeError& error);
 
   // The report's message lines as one text, for standard error.
   std::string reportText(const RunTimeError& error) const;

@@ -48,7 +48,7 @@ FormEntries Module::scanFormEntries(std::string_view code) const {
 }
 
 RecordBytes Module::readReturnRecord(int recordNumber) {
-  if (!returnData_) returnData_.emplace(returnDataPath(state_.clientBaseName), kReturnRecordLength);
+  if (!returnData_) returnData_.emplace(state_.clientBaseName);
   return returnData_->read(recordNumber);
 }
 
@@ -100,7 +100,7 @@ void reportFailure(Module& module, const RunTimeError& error) {
     return;
   }
   if (handler->takenByModuleCase(error)) return;
-  handler->report(error);
+  handler->reportRunTimeError(error);
 }
 
 }  // namespace
@@ -152,7 +152,7 @@ int runModule(const ModuleInfo& info, ModuleFlow flow, const std::string& stateP
         std::fprintf(stderr, "%s\n", cp437ToUtf8(reporter.reportText(error)).c_str());
         return 3;
       }
-      reporter.report(error);
+      reporter.reportRunTimeError(error);
     }
   }
 }

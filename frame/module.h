@@ -98,7 +98,7 @@ class Module {
   std::string negativePattern_;
   std::array<std::string, 8> printerTexts_;
   std::unique_ptr<OutputChannel> output_;
-  std::optional<RecordFile> returnData_;
+  std::optional<ReturnData> returnData_;
   bool narrowAmounts_ = true;
 };
 
