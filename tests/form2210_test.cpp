@@ -11,6 +11,7 @@
 #include "frame/client_files.h"
 #include "frame/mbf.h"
 #include "platform/cp437.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/module_run.h"
 
 namespace qz {
@@ -19,24 +20,9 @@ namespace {
 using nlohmann::json;
 using testing::ModuleResult;
 using testing::ScratchClient;
+using namespace testing;
 
-json quill() {
-  std::ifstream in(std::string(QZ_SOURCE_DIR) + "/samples/quill.json");
-  return json::parse(in);
-}
-
-SharedState visibleWideLines(SharedState state) {
-  state.printerCodes[wideLineOn] = "<W>";
-  state.printerCodes[wideLineOff] = "</W>";
-  return state;
-}
-
-std::string bytesOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+json quill() { return sample("quill.json"); }
 
 TEST(Form2210Test, PrintsBothPagesOfTheSampleClient) {
   ScratchClient client;
@@ -127,87 +113,33 @@ TEST(Form2210Test, HandsTheStateOverWholeAndStartsCleanEachTime) {
   EXPECT_EQ(second.printed, "");
 }
 
-// Directory records for hand-made directories.
-std::string directoryRecord(const std::string& code, const std::string& instance,
-                            const std::string& dataRecord, const std::string& next) {
-  auto field = [](std::string text, std::size_t width) {
-    text.resize(width, ' ');
-    return text;
-  };
-  return field(code, 3) + "   " + "   " + field(instance, 3) + field(dataRecord, 3) +
-         field(next, 3) + std::string(14, ' ');
-}
-
-struct BadInputCase {
-  const char* name;
-  std::function<void(ScratchClient&)> damage;
-  const char* reportText;  // "" when the defined outcome is quiet
-  bool prints;
-};
-
 TEST(Form2210Test, DamagedClientFilesEndInAReportAndAreNeverChanged) {
-  auto directoryOf = [&](std::string size, std::vector<std::string> entries) {
-    std::string file = directoryRecord("", size, "", "");
-    for (const std::string& e : entries) file += e;
-    return file;
-  };
-  const BadInputCase cases[] = {
-      {"no directory", [](ScratchClient& c) { std::filesystem::remove(c.path("CLIENT.FOR")); }, "",
-       false},
-      {"empty directory", [](ScratchClient& c) { c.writeFile("CLIENT.FOR", ""); }, "", false},
+  // The output device is opened first: it exists whatever the files hold.
+  const std::vector<DamageCase> cases = {
+      {"no directory", withoutFile("CLIENT.FOR"), "out.prn", "", true, false},
+      {"empty directory", [](ScratchClient& c) { c.writeFile("CLIENT.FOR", ""); }, "out.prn", "",
+       true, false},
       {"directory shorter than its size",
-       [&](ScratchClient& c) { c.writeFile("CLIENT.FOR", directoryOf("5", {directoryRecord("W2 ", "1", "3", "0")})); },
-       "Input past end of file In QZP2210", false},
+       withDirectory("5", {directoryRecord("W2 ", "1", "3", "0")}), "out.prn",
+       "Input past end of file In QZP2210", true, false},
       {"chain that loops",
-       [&](ScratchClient& c) {
-         c.writeFile("CLIENT.FOR", directoryOf("3", {directoryRecord("ET ", "1", "3", "3"),
-                                                     directoryRecord("ET ", "2", "3", "2")}));
-       },
-       "", true},
-      {"letters in the digit fields",
-       [&](ScratchClient& c) {
-         c.writeFile("CLIENT.FOR", directoryOf("2", {directoryRecord("ET ", "A", "ABC", "0")}));
-       },
-       "Bad record number In QZP2210", false},
-      {"data record 0",
-       [&](ScratchClient& c) { c.writeFile("CLIENT.FOR", directoryOf("2", {directoryRecord("ET ", "1", "0", "0")})); },
-       "Bad record number In QZP2210", false},
-      {"data record past the end",
-       [&](ScratchClient& c) { c.writeFile("CLIENT.FOR", directoryOf("2", {directoryRecord("ET ", "1", "9", "0")})); },
-       "Input past end of file In QZP2210", false},
-      {"wanted record only partly there",
-       [](ScratchClient& c) { c.writeFile("CLIENT.CLI", c.readFile("CLIENT.CLI").substr(0, 512 * 2 + 511)); },
-       "Input past end of file In QZP2210", false},
-      {"return data missing",
-       [](ScratchClient& c) { std::filesystem::remove(c.path("CLIENT.CLI")); },
-       "File not found In QZP2210", false},
-      {"directory named in other letter cases",
-       [](ScratchClient& c) {
-         std::filesystem::rename(c.path("CLIENT.FOR"), c.path("client.for"));
-         std::filesystem::rename(c.path("CLIENT.CLI"), c.path("Client.Cli"));
-       },
-       "", true},
+       withDirectory("3", {directoryRecord("ET ", "1", "3", "3"), directoryRecord("ET ", "2", "3", "2")}),
+       "out.prn", "", true, true},
+      {"letters in the digit fields", withDirectory("2", {directoryRecord("ET ", "A", "ABC", "0")}),
+       "out.prn", "Bad record number In QZP2210", true, false},
+      {"data record 0", withDirectory("2", {directoryRecord("ET ", "1", "0", "0")}), "out.prn",
+       "Bad record number In QZP2210", true, false},
+      {"data record past the end", withDirectory("2", {directoryRecord("ET ", "1", "9", "0")}),
+       "out.prn", "Input past end of file In QZP2210", true, false},
+      {"wanted record only partly there", withReturnDataCutTo(512 * 2 + 511), "out.prn",
+       "Input past end of file In QZP2210", true, false},
+      {"return data missing", withoutFile("CLIENT.CLI"), "out.prn", "File not found In QZP2210",
+       true, false},
+      {"files named in other letter cases", withFileNamesInOtherCases(), "out.prn", "", true, true},
+      {"printer missing, even without the form", withoutFile("CLIENT.FOR"), "LPT9:",
+       "Device unavailable In QZP2210", false, false},
   };
-  for (const BadInputCase& test : cases) {
-    SCOPED_TRACE(test.name);
-    ScratchClient client;
-    client.write(quill());
-    test.damage(client);
-    std::map<std::string, std::string> before;
-    for (const auto& file : std::filesystem::directory_iterator(client.folder()))
-      before[file.path().filename()] = bytesOf(file.path());
-    ModuleResult result = client.run("QZP2210", client.state());
-    EXPECT_EQ(result.exitStatus, 0) << result.errors;
-    EXPECT_EQ(!result.printed.empty(), test.prints);
-    if (*test.reportText)
-      EXPECT_NE(result.errors.find(test.reportText), std::string::npos) << result.errors;
-    else
-      EXPECT_EQ(result.errors, "");
-    for (const auto& [name, bytes] : before)
-      if (name != "qzstate.json" && name != "out.prn" && name != "stderr.txt") {
-        EXPECT_EQ(bytesOf(client.path(name)), bytes) << name << " changed";
-      }
-  }
+  checkDamageCases("QZP2210", quill(), cases);
 }
 
 TEST(Form2210Test, UnusableStateFileIsRefusedAndLeftAlone) {

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "platform/cp437.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/module_run.h"
 
 namespace qz {
@@ -23,30 +24,15 @@ namespace {
 using nlohmann::json;
 using testing::ModuleResult;
 using testing::ScratchClient;
+using namespace testing;
 
-json business() {
-  std::ifstream in(std::string(QZ_SOURCE_DIR) + "/samples/business.json");
-  return json::parse(in);
-}
+json business() { return sample("business.json"); }
 
 // The sample with its Form 3800 record replaced by these fields.
 json businessWith(const json& fields) {
   json description = business();
   description["forms"] = json::array({{{"form", "GBC"}, {"fields", fields}}});
   return description;
-}
-
-SharedState visibleWideLines(SharedState state) {
-  state.printerCodes[wideLineOn] = "<W>";
-  state.printerCodes[wideLineOff] = "</W>";
-  return state;
-}
-
-std::string bytesOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 // The printed line that starts with `start`, without its CR LF; "" when none.
@@ -173,17 +159,6 @@ TEST(Form3800Test, AmountsArePrintedAsStored) {
     ASSERT_EQ(result.exitStatus, 0) << result.errors;
     EXPECT_EQ(line1Cell(result.printed), cell);
   }
-}
-
-// A directory record for hand-made directories.
-std::string directoryRecord(const std::string& code, const std::string& instance,
-                            const std::string& dataRecord, const std::string& next) {
-  auto field = [](std::string text, std::size_t width) {
-    text.resize(width, ' ');
-    return text;
-  };
-  return field(code, 3) + std::string(6, ' ') + field(instance, 3) + field(dataRecord, 3) +
-         field(next, 3) + std::string(14, ' ');
 }
 
 std::string directory(int size, const std::vector<std::string>& entries) {

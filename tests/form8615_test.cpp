@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/module_run.h"
 
 namespace qz {
@@ -22,41 +23,15 @@ namespace {
 using nlohmann::json;
 using testing::ModuleResult;
 using testing::ScratchClient;
+using namespace testing;
 
-json kiddie() {
-  std::ifstream in(std::string(QZ_SOURCE_DIR) + "/samples/kiddie.json");
-  return json::parse(in);
-}
+json kiddie() { return sample("kiddie.json"); }
 
 // The form's record with some fields changed.
 json kiddieWith(const json& fields) {
   json client = kiddie();
   client["forms"][0]["fields"].update(fields);
   return client;
-}
-
-SharedState visibleWideLines(SharedState state) {
-  state.printerCodes[wideLineOn] = "<W>";
-  state.printerCodes[wideLineOff] = "</W>";
-  return state;
-}
-
-std::vector<std::string> linesOf(const std::string& printed) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = printed.find("\r\n", start)) != std::string::npos; start = end + 2)
-    lines.push_back(printed.substr(start, end - start));
-  lines.push_back(printed.substr(start));  // after the footer: the form feed
-  return lines;
-}
-
-std::string cp437(const char* utf8) { return *utf8ToCp437(utf8); }
-
-std::string bytesOf(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 // The printed page of a client, run in mode 0.
@@ -229,104 +204,48 @@ TEST(Form8615Test, TheLastEntryReachedIsPrinted) {
   EXPECT_EQ(lines[20][33], ' ');
 }
 
-// A directory record for hand-made directories.
-std::string directoryRecord(const std::string& code, const std::string& instance,
-                            const std::string& dataRecord, const std::string& next) {
-  auto field = [](std::string text, std::size_t width) {
-    text.resize(width, ' ');
-    return text;
-  };
-  return field(code, 3) + std::string(6, ' ') + field(instance, 3) + field(dataRecord, 3) +
-         field(next, 3) + std::string(14, ' ');
-}
-
-std::string directoryOf(const std::string& size, const std::vector<std::string>& entries) {
-  std::string file = directoryRecord("", size, "", "");
-  for (const std::string& entry : entries) file += entry;
-  return file;
-}
-
-struct InputCase {
-  const char* name;
-  std::function<void(ScratchClient&)> damage;
-  const char* device;      // "out.prn", or a printer missing from the device table
-  const char* reportText;  // "" when the run is quiet
-  bool outputExists;
-  bool prints;
-};
-
 TEST(Form8615Test, OpensTheOutputDeviceBeforeItSearchesTheDirectory) {
-  auto directory = [](std::string size, std::vector<std::string> entries) {
-    return [=](ScratchClient& c) { c.writeFile("CLIENT.FOR", directoryOf(size, entries)); };
-  };
-  const InputCase cases[] = {
+  const std::vector<DamageCase> cases = {
       // No "C14" entry: the device is open and nothing is written to it.
-      {"no directory", [](ScratchClient& c) { std::filesystem::remove(c.path("CLIENT.FOR")); },
+      {"no directory", withoutFile("CLIENT.FOR"),
        "out.prn", "", true, false},
       {"other codes only",
-       directory("4", {directoryRecord("PER", "1", "3", "0"), directoryRecord("c14", "1", "3", "0"),
+       withDirectory("4", {directoryRecord("PER", "1", "3", "0"), directoryRecord("c14", "1", "3", "0"),
                        directoryRecord("C1 ", "1", "3", "0")}),
        "out.prn", "", true, false},
-      {"entry beyond directorySize", directory("1", {directoryRecord("C14", "1", "3", "0")}),
+      {"entry beyond directorySize", withDirectory("1", {directoryRecord("C14", "1", "3", "0")}),
        "out.prn", "", true, false},
       // The device comes first: a missing printer is reported even for a
       // return without the form.
-      {"no entry, printer missing", directory("2", {directoryRecord("PER", "1", "3", "0")}),
+      {"no entry, printer missing", withDirectory("2", {directoryRecord("PER", "1", "3", "0")}),
        "LPT9:", "Device unavailable In QZP8615", false, false},
       {"bad record and printer missing: the device is reported",
-       directory("2", {directoryRecord("C14", "1", "9", "0")}), "LPT9:",
+       withDirectory("2", {directoryRecord("C14", "1", "9", "0")}), "LPT9:",
        "Device unavailable In QZP8615", false, false},
       // Files that fail to read are reported after the device was opened.
-      {"letters in the digit fields", directory("2", {directoryRecord("C14", "A", "ABC", "0")}),
+      {"letters in the digit fields", withDirectory("2", {directoryRecord("C14", "A", "ABC", "0")}),
        "out.prn", "Bad record number In QZP8615", true, false},
-      {"data record 0", directory("2", {directoryRecord("C14", "1", "0", "0")}), "out.prn",
+      {"data record 0", withDirectory("2", {directoryRecord("C14", "1", "0", "0")}), "out.prn",
        "Bad record number In QZP8615", true, false},
-      {"data record past the end", directory("2", {directoryRecord("C14", "1", "9", "0")}),
+      {"data record past the end", withDirectory("2", {directoryRecord("C14", "1", "9", "0")}),
        "out.prn", "Input past end of file In QZP8615", true, false},
       {"wanted record only partly there",
-       [](ScratchClient& c) { c.writeFile("CLIENT.CLI", c.readFile("CLIENT.CLI").substr(0, 512 * 2 + 217)); },
+       withReturnDataCutTo(512 * 2 + 217),
        "out.prn", "Input past end of file In QZP8615", true, false},
-      {"return data missing", [](ScratchClient& c) { std::filesystem::remove(c.path("CLIENT.CLI")); },
+      {"return data missing", withoutFile("CLIENT.CLI"),
        "out.prn", "File not found In QZP8615", true, false},
       {"chain that loops",
-       directory("3", {directoryRecord("C14", "1", "3", "3"), directoryRecord("C14", "2", "3", "2")}),
+       withDirectory("3", {directoryRecord("C14", "1", "3", "3"), directoryRecord("C14", "2", "3", "2")}),
        "out.prn", "", true, true},
       {"files named in other letter cases",
-       [](ScratchClient& c) {
-         std::filesystem::rename(c.path("CLIENT.FOR"), c.path("client.for"));
-         std::filesystem::rename(c.path("CLIENT.CLI"), c.path("Client.Cli"));
-       },
+       withFileNamesInOtherCases(),
        "out.prn", "", true, true},
   };
-  for (const InputCase& test : cases) {
-    SCOPED_TRACE(test.name);
-    ScratchClient client;
-    client.write(kiddie());
-    client.writeFile("devices.json", R"({"LPT1:": "out.prn"})");
-    test.damage(client);
-    std::map<std::string, std::string> before;
-    for (const auto& file : std::filesystem::directory_iterator(client.folder()))
-      before[file.path().filename()] = bytesOf(file.path());
-    SharedState state = client.state();
-    state.outputDevice = test.device;
-    ModuleResult result = client.runWithStateText("QZP8615", serializeSharedState(state),
-                                                  "QZDEVICES=devices.json");
-    EXPECT_EQ(result.exitStatus, 0) << result.errors;
-    EXPECT_EQ(result.outputExists, test.outputExists);
-    EXPECT_EQ(!result.printed.empty(), test.prints);
+  checkDamageCases("QZP8615", kiddie(), cases, [](const DamageCase& test, const ModuleResult& result) {
     if (test.prints) {
       EXPECT_EQ(linesOf(result.printed).size(), kPageLines);
     }
-    if (*test.reportText)
-      EXPECT_NE(result.errors.find(test.reportText), std::string::npos) << result.errors;
-    else
-      EXPECT_EQ(result.errors, "");
-    EXPECT_EQ(result.state.moduleName, "QZP8615");
-    for (const auto& [name, bytes] : before)
-      if (name != "qzstate.json" && name != "stderr.txt") {
-        EXPECT_EQ(bytesOf(client.path(name)), bytes) << name << " changed";
-      }
-  }
+  });
 }
 
 }  // namespace

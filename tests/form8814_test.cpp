@@ -15,6 +15,7 @@
 
 #include "platform/cp437.h"
 #include "qzmain/client_description.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/module_run.h"
 
 namespace qz {
@@ -23,42 +24,15 @@ namespace {
 using nlohmann::json;
 using testing::ModuleResult;
 using testing::ScratchClient;
+using namespace testing;
 
-json election() {
-  std::ifstream in(std::string(QZ_SOURCE_DIR) + "/samples/election.json");
-  return json::parse(in);
-}
+json election() { return sample("election.json"); }
 
 // The sample with some fields of the form's record changed.
 json electionWith(const json& fields) {
   json client = election();
   client["forms"][0]["fields"].update(fields);
   return client;
-}
-
-SharedState visibleWideLines(SharedState state) {
-  state.printerCodes[wideLineOn] = "<W>";
-  state.printerCodes[wideLineOff] = "</W>";
-  return state;
-}
-
-// The lines of a page; the last entry is what follows the last line end.
-std::vector<std::string> linesOf(const std::string& printed) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = printed.find("\r\n", start)) != std::string::npos; start = end + 2)
-    lines.push_back(printed.substr(start, end - start));
-  lines.push_back(printed.substr(start));
-  return lines;
-}
-
-std::string cp437(const char* utf8) { return *utf8ToCp437(utf8); }
-
-std::string bytesOf(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 ModuleResult printed(const json& description, SharedState (*adjust)(SharedState) = nullptr) {
@@ -93,7 +67,7 @@ TEST(Form8814Test, PrintsTheSampleClientsPage) {
 }
 
 TEST(Form8814Test, WideLineTextsFrameTheWidePrintedParts) {
-  ModuleResult framed = printed(election(), visibleWideLines);
+  ModuleResult framed = printed(election(), [](SharedState s) { return visibleWideLines(s); });
   ModuleResult plain = printed(election());
   ASSERT_EQ(framed.exitStatus, 0) << framed.errors;
   std::vector<std::string> lines = linesOf(framed.printed);
@@ -325,108 +299,51 @@ TEST(Form8814Test, TheLastEntryOfTheChainIsPrinted) {
   EXPECT_EQ(line(lines, 68).substr(69), "     4,321");
 }
 
-// A directory record for hand-made directories.
-std::string directoryRecord(const std::string& code, const std::string& instance,
-                            const std::string& dataRecord, const std::string& next) {
-  auto field = [](std::string text, std::size_t width) {
-    text.resize(width, ' ');
-    return text;
-  };
-  return field(code, 3) + std::string(6, ' ') + field(instance, 3) + field(dataRecord, 3) +
-         field(next, 3) + std::string(14, ' ');
-}
-
-std::string directoryOf(const std::string& size, const std::vector<std::string>& entries) {
-  std::string file = directoryRecord("", size, "", "");
-  for (const std::string& entry : entries) file += entry;
-  return file;
-}
-
-struct InputCase {
-  const char* name;
-  std::function<void(ScratchClient&)> damage;
-  const char* device;      // "out.prn", or a printer missing from the device table
-  const char* reportText;  // "" when the run is quiet
-  bool outputExists;
-  bool prints;
-};
-
 TEST(Form8814Test, OpensTheOutputDeviceBeforeItReadsTheDirectory) {
-  auto directory = [](std::string size, std::vector<std::string> entries) {
-    return [=](ScratchClient& c) { c.writeFile("CLIENT.FOR", directoryOf(size, entries)); };
-  };
-  const InputCase cases[] = {
+  const std::vector<DamageCase> cases = {
       // No "PER" entry: the device has been opened, and nothing is written.
-      {"no directory", [](ScratchClient& c) { std::filesystem::remove(c.path("CLIENT.FOR")); },
+      {"no directory", withoutFile("CLIENT.FOR"),
        "out.prn", "", true, false},
       {"empty directory", [](ScratchClient& c) { c.writeFile("CLIENT.FOR", ""); }, "out.prn", "",
        true, false},
       {"other codes only",
-       directory("4", {directoryRecord("ET ", "1", "3", "0"), directoryRecord("per", "1", "3", "0"),
+       withDirectory("4", {directoryRecord("ET ", "1", "3", "0"), directoryRecord("per", "1", "3", "0"),
                        directoryRecord("PE ", "1", "3", "0")}),
        "out.prn", "", true, false},
-      {"entry beyond directorySize", directory("1", {directoryRecord("PER", "1", "3", "0")}),
+      {"entry beyond directorySize", withDirectory("1", {directoryRecord("PER", "1", "3", "0")}),
        "out.prn", "", true, false},
       // The device comes first: a missing printer is reported whatever the
       // files hold.
-      {"no entry, printer missing", directory("2", {directoryRecord("ET ", "1", "3", "0")}),
+      {"no entry, printer missing", withDirectory("2", {directoryRecord("ET ", "1", "3", "0")}),
        "LPT9:", "Device unavailable In QZP8814", false, false},
       {"bad record and printer missing: the printer is reported",
-       directory("2", {directoryRecord("PER", "1", "9", "0")}), "LPT9:",
+       withDirectory("2", {directoryRecord("PER", "1", "9", "0")}), "LPT9:",
        "Device unavailable In QZP8814", false, false},
       {"printer missing", [](ScratchClient&) {}, "LPT9:", "Device unavailable In QZP8814", false,
        false},
       // Files that fail to read are reported after the device is opened:
       // it is left empty.
-      {"directory shorter than its size", directory("5", {directoryRecord("W2 ", "1", "3", "0")}),
+      {"directory shorter than its size", withDirectory("5", {directoryRecord("W2 ", "1", "3", "0")}),
        "out.prn", "Input past end of file In QZP8814", true, false},
-      {"letters in the digit fields", directory("2", {directoryRecord("PER", "A", "ABC", "0")}),
+      {"letters in the digit fields", withDirectory("2", {directoryRecord("PER", "A", "ABC", "0")}),
        "out.prn", "Bad record number In QZP8814", true, false},
-      {"data record 0", directory("2", {directoryRecord("PER", "1", "0", "0")}), "out.prn",
+      {"data record 0", withDirectory("2", {directoryRecord("PER", "1", "0", "0")}), "out.prn",
        "Bad record number In QZP8814", true, false},
-      {"data record past the end", directory("2", {directoryRecord("PER", "1", "9", "0")}),
+      {"data record past the end", withDirectory("2", {directoryRecord("PER", "1", "9", "0")}),
        "out.prn", "Input past end of file In QZP8814", true, false},
       {"wanted record only partly there",
-       [](ScratchClient& c) { c.writeFile("CLIENT.CLI", c.readFile("CLIENT.CLI").substr(0, 512 * 2 + 511)); },
+       withReturnDataCutTo(512 * 2 + 511),
        "out.prn", "Input past end of file In QZP8814", true, false},
-      {"return data missing", [](ScratchClient& c) { std::filesystem::remove(c.path("CLIENT.CLI")); },
+      {"return data missing", withoutFile("CLIENT.CLI"),
        "out.prn", "File not found In QZP8814", true, false},
       {"chain that loops",
-       directory("3", {directoryRecord("PER", "1", "3", "3"), directoryRecord("PER", "2", "3", "2")}),
+       withDirectory("3", {directoryRecord("PER", "1", "3", "3"), directoryRecord("PER", "2", "3", "2")}),
        "out.prn", "", true, true},
       {"files named in other letter cases",
-       [](ScratchClient& c) {
-         std::filesystem::rename(c.path("CLIENT.FOR"), c.path("client.for"));
-         std::filesystem::rename(c.path("CLIENT.CLI"), c.path("Client.Cli"));
-       },
+       withFileNamesInOtherCases(),
        "out.prn", "", true, true},
   };
-  for (const InputCase& test : cases) {
-    SCOPED_TRACE(test.name);
-    ScratchClient client;
-    client.write(election());
-    client.writeFile("devices.json", R"({"LPT1:": "out.prn"})");
-    test.damage(client);
-    std::map<std::string, std::string> before;
-    for (const auto& file : std::filesystem::directory_iterator(client.folder()))
-      before[file.path().filename()] = bytesOf(file.path());
-    SharedState state = client.state();
-    state.outputDevice = test.device;
-    ModuleResult result = client.runWithStateText("QZP8814", serializeSharedState(state),
-                                                  "QZDEVICES=devices.json");
-    EXPECT_EQ(result.exitStatus, 0) << result.errors;
-    EXPECT_EQ(result.outputExists, test.outputExists);
-    EXPECT_EQ(!result.printed.empty(), test.prints);
-    if (*test.reportText) {
-      EXPECT_NE(result.errors.find(test.reportText), std::string::npos) << result.errors;
-    } else {
-      EXPECT_EQ(result.errors, "");
-    }
-    for (const auto& [name, bytes] : before)
-      if (name != "qzstate.json" && name != "out.prn" && name != "stderr.txt") {
-        EXPECT_EQ(bytesOf(client.path(name)), bytes) << name << " changed";
-      }
-  }
+  checkDamageCases("QZP8814", election(), cases);
 }
 
 TEST(Form8814Test, QzmainDumpsTheRecordByItsFieldNames) {

@@ -1,0 +1,66 @@
+// Small fixtures the module tests share: the samples, hand-made directory
+// records, and the printed page cut into lines.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "frame/shared_state.h"
+#include "tests/support/module_run.h"
+
+namespace qz::testing {
+
+// A description from samples/, by file name ("quill.json").
+nlohmann::json sample(const std::string& fileName);
+
+// The state with visible wide-line texts, so their places show on a page.
+SharedState visibleWideLines(SharedState state, const std::string& on = "<W>",
+                             const std::string& off = "</W>");
+
+// The printed lines without their CR LF; the last element is what follows
+// the last line end (the form feed, or a footer with it).
+std::vector<std::string> linesOf(const std::string& printed);
+
+// UTF-8 text as the printer's CP437 bytes.
+std::string cp437(const char* utf8);
+
+// The bytes of a file ("" when it cannot be read).
+std::string bytesOf(const std::string& path);
+
+// A 32-byte directory record with its digit fields written as given
+// (left-aligned in their three columns).
+std::string directoryRecord(const std::string& code, const std::string& instance,
+                            const std::string& dataRecord, const std::string& next);
+
+// A directory: the header holding directorySize, then the entries.
+std::string directoryOf(const std::string& size, const std::vector<std::string>& entries);
+
+// A client's files damaged one way, and what the module must make of it.
+struct DamageCase {
+  const char* name;
+  std::function<void(ScratchClient&)> damage;
+  const char* device;      // "out.prn", or "LPT9:", a printer the device table lacks
+  const char* reportText;  // what the report says; "" when the run is quiet
+  bool outputExists;
+  bool prints;
+};
+
+// Damages: the directory replaced, a file removed, the return data cut.
+std::function<void(ScratchClient&)> withDirectory(const std::string& size,
+                                                  const std::vector<std::string>& entries);
+std::function<void(ScratchClient&)> withoutFile(const std::string& name);
+std::function<void(ScratchClient&)> withReturnDataCutTo(std::size_t length);
+std::function<void(ScratchClient&)> withFileNamesInOtherCases();
+
+// Runs each case on a fresh client written from `description`, with the
+// device table {"LPT1:": "out.prn"}, and checks the exit status, the output,
+// the report (or the silence) and that no client file changed. `more` adds a
+// module's own checks.
+void checkDamageCases(const std::string& program, const nlohmann::json& description,
+                      const std::vector<DamageCase>& cases,
+                      const std::function<void(const DamageCase&, const ModuleResult&)>& more = {});
+
+}  // namespace qz::testing
