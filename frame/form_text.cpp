@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/cp437.h"
 
@@ -45,6 +46,10 @@ const std::string& FormText::line(int n) const {
     std::abort();
   }
   return lines_[static_cast<std::size_t>(n - 1)];
+}
+
+std::string& FormText::line(int n) {
+  return const_cast<std::string&>(std::as_const(*this).line(n));
 }
 
 void FormText::translateBoxCharacters() {

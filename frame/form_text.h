@@ -24,6 +24,8 @@ class FormText {
 
   // Line n, counted from 1; n outside the table is a programming error.
   const std::string& line(int n) const;
+  // The same line, to be filled in place (check-box marks and the like).
+  std::string& line(int n);
   int size() const { return static_cast<int>(lines_.size()); }
   bool empty() const { return lines_.empty(); }
 

@@ -176,12 +176,11 @@ int main(int argc, char** argv) {
   dump->add_option("--output", output, "write the description here instead of standard output");
 
   CLI::App* printCommand = app.add_subcommand("print", "print a client through the modules");
-  auto* client = printCommand->add_option("--client", description, "a client's JSON description");
+  printCommand->add_option("--client", description, "a client's JSON description");
   printCommand->add_option("--base", base, "existing client files, or where to write them");
   printCommand->add_option("--device", device, "output device (default SCRN:)");
   printCommand->add_option("--run-mode", runMode, "run mode (default 0)")->check(CLI::Range(-32768, 32767));
   printCommand->add_option("--modules", modules, "modules to run, in order (default: all)")->delimiter(',');
-  (void)client;
 
   CLI11_PARSE(app, argc, argv);
   try {

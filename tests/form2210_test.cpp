@@ -18,8 +18,6 @@ namespace qz {
 namespace {
 
 using nlohmann::json;
-using testing::ModuleResult;
-using testing::ScratchClient;
 using namespace testing;
 
 json quill() { return sample("quill.json"); }

@@ -22,8 +22,6 @@ namespace qz {
 namespace {
 
 using nlohmann::json;
-using testing::ModuleResult;
-using testing::ScratchClient;
 using namespace testing;
 
 json business() { return sample("business.json"); }

@@ -21,18 +21,11 @@ namespace qz {
 namespace {
 
 using nlohmann::json;
-using testing::ModuleResult;
-using testing::ScratchClient;
 using namespace testing;
 
 json moving() { return sample("moving.json"); }
 
-// The form's record with some fields changed.
-json movingWith(const json& fields) {
-  json client = moving();
-  client["forms"][0]["fields"].update(fields);
-  return client;
-}
+json movingWith(const json& fields) { return sampleWith("moving.json", fields); }
 
 TEST(Form3903Test, PrintsTheSampleClientsPage) {
   ScratchClient client;

@@ -21,18 +21,11 @@ namespace qz {
 namespace {
 
 using nlohmann::json;
-using testing::ModuleResult;
-using testing::ScratchClient;
 using namespace testing;
 
 json kiddie() { return sample("kiddie.json"); }
 
-// The form's record with some fields changed.
-json kiddieWith(const json& fields) {
-  json client = kiddie();
-  client["forms"][0]["fields"].update(fields);
-  return client;
-}
+json kiddieWith(const json& fields) { return sampleWith("kiddie.json", fields); }
 
 // The printed page of a client, run in mode 0.
 std::vector<std::string> pageOf(const json& description) {

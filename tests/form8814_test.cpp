@@ -22,18 +22,11 @@ namespace qz {
 namespace {
 
 using nlohmann::json;
-using testing::ModuleResult;
-using testing::ScratchClient;
 using namespace testing;
 
 json election() { return sample("election.json"); }
 
-// The sample with some fields of the form's record changed.
-json electionWith(const json& fields) {
-  json client = election();
-  client["forms"][0]["fields"].update(fields);
-  return client;
-}
+json electionWith(const json& fields) { return sampleWith("election.json", fields); }
 
 ModuleResult printed(const json& description, SharedState (*adjust)(SharedState) = nullptr) {
   ScratchClient client;

@@ -84,13 +84,7 @@ struct Form2210 {
     const SharedState& s = m.state();
     m.emptyLines(6);
     rows(1, 5);
-    m.moveToColumn(5);
-    m.print(s.returnNames);
-    m.moveToColumn(57);
-    m.print(columnRule);
-    m.print(" ");
-    m.print(s.taxpayerSsn);
-    m.endLine();
+    m.printNameLine(s.returnNames, 5, columnRule, 57, " ", s.taxpayerSsn);
     m.printLine(row(6));
     m.printWideLine(row(7));
     rows(8, 11);

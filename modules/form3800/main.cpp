@@ -44,13 +44,7 @@ struct Form3800 {
     const SharedState& s = m.state();
     m.emptyLines(5);
     rows(1, 5);
-    m.moveToColumn(3);
-    m.print(s.returnNames);
-    m.moveToColumn(58);
-    m.print(columnRule);
-    m.print(" ");
-    m.print(s.taxpayerSsn);
-    m.endLine();
+    m.printNameLine(s.returnNames, 3, columnRule, 58, " ", s.taxpayerSsn);
     rows(7, 9);
     // Part I: lines 1 to 6, each with the rule under it; the three rows of
     // line 7, then lines 8 and 9 (row 29 closes Part I).

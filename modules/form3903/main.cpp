@@ -18,11 +18,12 @@ namespace qz {
 namespace {
 
 constexpr int kLineWidth = 135;
+constexpr int kCheckBoxColumn = 28;
 
 // The check-box mark of a box: "X" when the line's code is the box's code.
 // The code is compared as stored, one byte, nothing trimmed.
-std::string_view checkBoxMark(const std::string& code, std::string_view boxCode) {
-  return code == boxCode ? "X" : "_";
+char checkBoxMark(const std::string& code, std::string_view boxCode) {
+  return code == boxCode ? 'X' : '_';
 }
 
 struct Form3903 {
@@ -46,46 +47,31 @@ struct Form3903 {
   }
 
   // Columns 55 to 64 in place of the row's own.
-  void middleColumn(int n, double value) {
-    m.print(row(n).substr(0, 54));
-    m.printAmount(value);
-    m.printLine(row(n).substr(64, 15));
-  }
+  void middleColumn(int n, double value) { m.printRowWithAmountAt(row(n), 55, value); }
 
   // Columns 40 to 49 in place of the row's own.
-  void innerColumn(int n, double value) {
-    m.print(row(n).substr(0, 39));
-    m.printAmount(value);
-    m.printLine(row(n).substr(49, 30));
+  void innerColumn(int n, double value) { m.printRowWithAmountAt(row(n), 40, value); }
+
+  // The row with the mark in its check-box cell, column 28.
+  std::string markedRow(int n, char mark) const {
+    std::string marked = row(n);
+    marked[kCheckBoxColumn - 1] = mark;
+    return marked;
   }
 
-  // Box a of lines 17 and 18: the mark in column 28.
-  void checkBoxRow(int n, std::string_view mark) {
-    m.print(row(n).substr(0, 27));
-    m.print(mark);
-    m.printLine(row(n).substr(28, 51));
-  }
+  // Box a of lines 17 and 18: the mark alone.
+  void checkBoxRow(int n, char mark) { m.printLine(markedRow(n, mark)); }
 
-  // Box b: the mark in column 28 and the line's amount in columns 55 to 64.
-  void checkBoxAmountRow(int n, std::string_view mark, double value) {
-    m.print(row(n).substr(0, 27));
-    m.print(mark);
-    m.print(row(n).substr(28, 26));
-    m.printAmount(value);
-    m.printLine(row(n).substr(64, 15));
+  // Box b: the mark and the line's amount in columns 55 to 64.
+  void checkBoxAmountRow(int n, char mark, double value) {
+    m.printRowWithAmountAt(markedRow(n, mark), 55, value);
   }
 
   void printPage() {
     const SharedState& s = m.state();
     m.emptyLines(2);
     rows(1, 5);
-    m.moveToColumn(5);
-    m.print(s.returnNames);
-    m.moveToColumn(64);
-    m.print(row(6));
-    m.print("  ");
-    m.print(s.taxpayerSsn);
-    m.endLine();
+    m.printNameLine(s.returnNames, 5, row(6), 64, "  ", s.taxpayerSsn);
     m.printLine(row(7));
     // Part of the mileage test: lines 1 to 3.
     rightColumn(8, a(1));

@@ -81,14 +81,14 @@ std::string exemptionText(int count) {
 
 struct Form8615 {
   Module& m;
-  std::vector<std::string> rows;  // 1 to 84 at 0 to 83, marked in place
+  FormText text;  // the filing-status marks are filled in place
   std::string columnRule;
   std::vector<double> amount;     // 1 to 20; entry 0 stays 0
   RecordTexts texts;
   // Places 0 to 6, one per filing-status code; 0 and 6 have no box.
   std::array<char, 7> statusMarks{' ', ' ', ' ', ' ', ' ', ' ', ' '};
 
-  std::string& row(int n) { return rows[static_cast<std::size_t>(n - 1)]; }
+  std::string& row(int n) { return text.line(n); }
   double a(int k) const { return amount[static_cast<std::size_t>(k)]; }
 
   void printRows(int first, int last) {
@@ -114,13 +114,7 @@ struct Form8615 {
 
   // A name at column 3 and, past the rule at column 58, its number.
   void nameLine(const std::string& name, const std::string& number) {
-    m.moveToColumn(3);
-    m.print(name);
-    m.moveToColumn(58);
-    m.print(columnRule);
-    m.print(" ");
-    m.print(number);
-    m.endLine();
+    m.printNameLine(name, 3, columnRule, 58, " ", number);
   }
 
   // A code outside 0 to 6 is no filing status and has no place among the
@@ -193,9 +187,7 @@ void form8615(Module& m) {
   m.setAmountPatterns();
   m.copyPrinterTexts();
   m.openOutput(kLineWidth);
-  FormText text = m.loadFormText(form8615Text(), m.plainCharacterMode());
-  Form8615 form{m, {}, {}, {}, {}};
-  for (int n = 1; n <= text.size(); ++n) form.rows.push_back(text.line(n));
+  Form8615 form{m, m.loadFormText(form8615Text(), m.plainCharacterMode()), {}, {}, {}};
   form.columnRule = form.row(7);
 
   FormEntries entries = m.findFormEntries(kForm8615Layout.formCode);

@@ -48,28 +48,14 @@ struct Form8814 {
   }
 
   // Columns 59 to 68 in place of the row's own.
-  void middleColumn(int n, double value) {
-    m.print(row(n).substr(0, 58));
-    m.printAmount(value);
-    m.printLine(row(n).substr(68));
-  }
+  void middleColumn(int n, double value) { m.printRowWithAmountAt(row(n), 59, value); }
 
   // Columns 48 to 57 in place of the row's own.
-  void innerColumn(int n, double value) {
-    m.print(row(n).substr(0, 47));
-    m.printAmount(value);
-    m.printLine(row(n).substr(57));
-  }
+  void innerColumn(int n, double value) { m.printRowWithAmountAt(row(n), 48, value); }
 
   // A name at column 3, the rule at column 58, a blank and the number.
   void nameLine(const std::string& name, const std::string& number) {
-    m.moveToColumn(kNameColumn);
-    m.print(name);
-    m.moveToColumn(kNumberRuleColumn);
-    m.print(columnRule);
-    m.print(" ");
-    m.print(number);
-    m.endLine();
+    m.printNameLine(name, kNameColumn, columnRule, kNumberRuleColumn, " ", number);
   }
 
   // A step caption: its box in normal print, the rest (and its

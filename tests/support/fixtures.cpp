@@ -16,6 +16,12 @@ nlohmann::json sample(const std::string& fileName) {
   return nlohmann::json::parse(in);
 }
 
+nlohmann::json sampleWith(const std::string& fileName, const nlohmann::json& fields) {
+  nlohmann::json client = sample(fileName);
+  client["forms"][0]["fields"].update(fields);
+  return client;
+}
+
 SharedState visibleWideLines(SharedState state, const std::string& on, const std::string& off) {
   state.printerCodes[wideLineOn] = on;
   state.printerCodes[wideLineOff] = off;

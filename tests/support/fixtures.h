@@ -16,6 +16,9 @@ namespace qz::testing {
 // A description from samples/, by file name ("quill.json").
 nlohmann::json sample(const std::string& fileName);
 
+// The sample with some fields of its first form's record changed.
+nlohmann::json sampleWith(const std::string& fileName, const nlohmann::json& fields);
+
 // The state with visible wide-line texts, so their places show on a page.
 SharedState visibleWideLines(SharedState state, const std::string& on = "<W>",
                              const std::string& off = "</W>");
