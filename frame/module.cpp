@@ -8,11 +8,6 @@
 #include "platform/module_start.h"
 
 namespace qz {
-namespace {
-// Amounts sit in cells of ten columns, the width of the standard and the
-// negative pattern.
-constexpr std::size_t kAmountCellWidth = 10;
-}  // namespace
 
 Module::Module(const ModuleInfo& info, SharedState& state, Console& console)
     : info_(info), state_(state), handler_(state, console) {
@@ -78,26 +73,6 @@ void Module::formFeed() { output().formFeed(); }
 void Module::printAmount(double value, bool endLine) {
   output().print(formatAmount(value, state_.amountPattern, negativePattern_, narrowAmounts_));
   if (endLine) output().endLine();
-}
-
-void Module::printRowWithAmountAt(std::string_view row, int column, double value) {
-  const std::size_t cellStart = static_cast<std::size_t>(column - 1);
-  const std::size_t cellEnd = cellStart + kAmountCellWidth;
-  output().print(row.substr(0, std::min(cellStart, row.size())));
-  printAmount(value);
-  output().print(row.substr(std::min(cellEnd, row.size())));
-  output().endLine();
-}
-
-void Module::printNameLine(std::string_view name, int nameColumn, std::string_view rule,
-                           int ruleColumn, std::string_view gap, std::string_view number) {
-  output().moveToColumn(nameColumn);
-  output().print(name);
-  output().moveToColumn(ruleColumn);
-  output().print(rule);
-  output().print(gap);
-  output().print(number);
-  output().endLine();
 }
 
 void Module::printWideLine(std::string_view text, bool lineEnd) {

@@ -8,6 +8,7 @@
 // started.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,14 +73,6 @@ class Module {
   // printAmount: the amount with amountPattern (negative ones with the
   // negative pattern, 0 as underscores), then a line end if endLine.
   void printAmount(double value, bool endLine = false);
-  // A row whose ten-column amount cell from `column` (counted from 1) is
-  // filled: the row up to the cell, the amount, the rest of the row after
-  // the cell, a line end.
-  void printRowWithAmountAt(std::string_view row, int column, double value);
-  // The name line of a form head: `name` from nameColumn, `rule` at
-  // ruleColumn, `gap`, the identifying number, a line end.
-  void printNameLine(std::string_view name, int nameColumn, std::string_view rule,
-                     int ruleColumn, std::string_view gap, std::string_view number);
   // wideLineOn, the text, wideLineOff, and a line end unless lineEnd is
   // false.
   void printWideLine(std::string_view text, bool lineEnd = true);
@@ -110,7 +103,7 @@ class Module {
   bool narrowAmounts_ = true;
 };
 
-using ModuleFlow = void (*)(Module&);
+using ModuleFlow = std::function<void(Module&)>;
 
 // The whole run of a module program; returns the process's exit status when
 // there is no module to start (0), the state file is unusable (2), or

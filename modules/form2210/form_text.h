@@ -6,7 +6,6 @@
 
 namespace qz {
 
-inline constexpr int kForm2210TextLines = 87;
 
 const FormText& form2210Text();
 

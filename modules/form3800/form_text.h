@@ -8,7 +8,6 @@
 
 namespace qz {
 
-inline constexpr int kForm3800TextLines = 67;
 
 const FormText& form3800Text();
 

@@ -8,7 +8,6 @@
 
 namespace qz {
 
-inline constexpr int kForm3903TextLines = 64;
 
 const FormText& form3903Text();
 

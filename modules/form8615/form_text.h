@@ -7,7 +7,6 @@
 
 namespace qz {
 
-inline constexpr int kForm8615TextLines = 84;
 
 const FormText& form8615Text();
 

@@ -9,12 +9,10 @@
 #include <array>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "frame/amount_format.h"
-#include "frame/client_files.h"
 #include "frame/digit_field.h"
-#include "frame/module.h"
+#include "frame/form_page.h"
 #include "modules/form8615/form_text.h"
 #include "modules/form8615/layout.h"
 
@@ -22,6 +20,11 @@ namespace qz {
 namespace {
 
 constexpr int kLineWidth = 140;
+constexpr int kColumnRuleRow = 7;
+constexpr int kNameColumn = 3;
+constexpr int kNumberRuleColumn = 58;
+constexpr int kExemptionsRow = 18;
+constexpr int kFooterRow = 84;
 constexpr std::string_view kDecimalPattern = "###,###.##";  // the ratio of line 12b
 constexpr std::string_view kExemptionPattern = "###";
 
@@ -38,7 +41,10 @@ constexpr BoxCell kStatusBoxes[] = {
     {15, 61},  // 5 Qualifying widow(er)
 };
 
-// The record's thirteen texts, each cut to its significant length.
+// The record's thirteen texts, each cut to its significant length through
+// the library's trimmedLength, as the main module expects: the state handed
+// back holds the last of them in fieldText and fieldLength. Seven are not
+// printed.
 struct RecordTexts {
   std::string reserved160;
   std::string parentName;
@@ -79,128 +85,99 @@ std::string exemptionText(int count) {
   return text;
 }
 
-struct Form8615 {
-  Module& m;
-  FormText text;  // the filing-status marks are filled in place
-  std::string columnRule;
-  std::vector<double> amount;     // 1 to 20; entry 0 stays 0
-  RecordTexts texts;
-  // Places 0 to 6, one per filing-status code; 0 and 6 have no box.
-  std::array<char, 7> statusMarks{' ', ' ', ' ', ' ', ' ', ' ', ' '};
+class Form8615 : public FormPage {
+ public:
+  using FormPage::FormPage;
 
-  std::string& row(int n) { return text.line(n); }
-  double a(int k) const { return amount[static_cast<std::size_t>(k)]; }
-
-  void printRows(int first, int last) {
-    for (int n = first; n <= last; ++n) m.printLine(row(n));
+  void read(const FormEntries& entries) override {
+    RecordBytes record = readReturnRecord(entries.dataRecord);
+    setAmounts(record, kForm8615Layout.field("amount"));
+    texts_ = trimmedTexts(state(), record);
   }
 
-  // Columns 70 to 79: the 69-character row whole, then the amount.
-  void rightColumn(int n, double value) {
-    m.print(row(n));
-    m.printAmount(value, true);
+  // Printed in every run mode: silent mode does not apply to this form.
+  void printForm() override {
+    const SharedState& s = state();
+    emptyLines(5);
+    printRows(1, 6);
+    nameLine(s.taxpayerName, kNameColumn, kNumberRuleColumn, " ", s.taxpayerSsn);
+    printRows(8, 9);
+    nameLine(texts_.parentName, kNameColumn, kNumberRuleColumn, " ", texts_.parentSsn);
+    markFilingStatus();
+    printRows(10, 17);
+    print(row(kExemptionsRow));
+    print(exemptionText(readDigitField(texts_.parentExemptions)));
+    print(columnRule());
+    endLine();
+    printRows(19, 23);
+    amountAfterRow(24, amount(1));
+    printRow(25);
+    amountAfterRow(26, amount(2));
+    printRow(27);
+    amountAfterRow(28, amount(3));
+    printRow(29);
+    amountAfterRow(30, amount(4));
+    amountAfterRow(31, amount(5));
+    printRows(32, 35);
+    amountAfterRow(36, amount(6));
+    printRows(37, 38);
+    amountAfterRow(39, amount(7));
+    amountAfterRow(40, amount(8));
+    printRow(41);
+    amountAfterRow(42, amount(9));
+    printRow(46);
+    amountAfterRow(47, amount(10));
+    printRows(51, 52);
+    amountAfterRow(53, amount(11));
+    amountThenRules(55, amount(12), "   ");
+    printRows(56, 57);
+    {
+      PatternScope ratio(*this, kDecimalPattern);
+      amountAfterRow(58, amount(13));
+    }
+    amountAfterRow(59, amount(14));
+    printRows(60, 64);
+    amountThenRules(65, amount(15), "   ");
+    printRows(66, 67);
+    amountAfterRow(68, amount(16));
+    amountAfterRow(72, amount(17));
+    printRows(73, 74);
+    amountAfterRow(75, amount(18));
+    printRows(79, 81);
+    amountAfterRow(82, amount(19));
+    printRow(83);
+    wideRow(kFooterRow);
+    formFeed();
   }
 
-  // Columns 55 to 64 after the 54-character row, then the rules that close
-  // the empty line-number box in columns 65 to 69.
-  void middleColumn(int n, double value) {
-    m.print(row(n));
-    m.printAmount(value);
-    m.print(columnRule);
-    m.print("   ");
-    m.print(columnRule);
-    m.endLine();
-  }
-
-  // A name at column 3 and, past the rule at column 58, its number.
-  void nameLine(const std::string& name, const std::string& number) {
-    m.printNameLine(name, 3, columnRule, 58, " ", number);
-  }
-
+ private:
   // A code outside 0 to 6 is no filing status and has no place among the
   // marks: it marks no box.
   void markFilingStatus() {
-    int code = readDigitField(texts.parentFilingStatus);
-    if (code >= 0 && code < static_cast<int>(statusMarks.size()))
-      statusMarks[static_cast<std::size_t>(code)] = 'X';
+    int code = readDigitField(texts_.parentFilingStatus);
+    if (code >= 0 && code < static_cast<int>(statusMarks_.size()))
+      statusMarks_[static_cast<std::size_t>(code)] = 'X';
     for (int k = 1; k <= 5; ++k) {
       const BoxCell& cell = kStatusBoxes[k - 1];
-      row(cell.row)[static_cast<std::size_t>(cell.column - 1)] = statusMarks[static_cast<std::size_t>(k)];
+      editableRow(cell.row)[static_cast<std::size_t>(cell.column - 1)] =
+          statusMarks_[static_cast<std::size_t>(k)];
     }
   }
 
-  void printPage() {
-    const SharedState& s = m.state();
-    m.emptyLines(5);
-    printRows(1, 6);
-    nameLine(s.taxpayerName, s.taxpayerSsn);
-    printRows(8, 9);
-    nameLine(texts.parentName, texts.parentSsn);
-    markFilingStatus();
-    printRows(10, 17);
-    m.print(row(18));
-    m.print(exemptionText(readDigitField(texts.parentExemptions)));
-    m.print(columnRule);
-    m.endLine();
-    printRows(19, 23);
-    rightColumn(24, a(1));
-    m.printLine(row(25));
-    rightColumn(26, a(2));
-    m.printLine(row(27));
-    rightColumn(28, a(3));
-    m.printLine(row(29));
-    rightColumn(30, a(4));
-    rightColumn(31, a(5));
-    printRows(32, 35);
-    rightColumn(36, a(6));
-    printRows(37, 38);
-    rightColumn(39, a(7));
-    rightColumn(40, a(8));
-    m.printLine(row(41));
-    rightColumn(42, a(9));
-    m.printLine(row(46));
-    rightColumn(47, a(10));
-    printRows(51, 52);
-    rightColumn(53, a(11));
-    middleColumn(55, a(12));
-    printRows(56, 57);
-    m.setAmountPattern(kDecimalPattern);
-    rightColumn(58, a(13));
-    m.restoreStandardPattern();
-    rightColumn(59, a(14));
-    printRows(60, 64);
-    middleColumn(65, a(15));
-    printRows(66, 67);
-    rightColumn(68, a(16));
-    rightColumn(72, a(17));
-    printRows(73, 74);
-    rightColumn(75, a(18));
-    printRows(79, 81);
-    rightColumn(82, a(19));
-    m.printLine(row(83));
-    m.printWideLine(row(84));
-    m.formFeed();
-  }
+  RecordTexts texts_;
+  // Places 0 to 6, one per filing-status code; 0 and 6 have no box.
+  std::array<char, 7> statusMarks_{' ', ' ', ' ', ' ', ' ', ' ', ' '};
 };
 
-void form8615(Module& m) {
-  m.setAmountPatterns();
-  m.copyPrinterTexts();
-  m.openOutput(kLineWidth);
-  Form8615 form{m, m.loadFormText(form8615Text(), m.plainCharacterMode()), {}, {}, {}};
-  form.columnRule = form.row(7);
-
-  FormEntries entries = m.findFormEntries(kForm8615Layout.formCode);
-  if (!entries.found) return;
-  RecordBytes record = m.readReturnRecord(entries.dataRecord);
-  form.amount = unpackAmounts(record, kForm8615Layout.field("amount"), true);
-  form.texts = trimmedTexts(m.state(), record);
-
-  // Printed in every run mode: silent mode does not apply to this form.
-  form.printPage();
-}
+constexpr FormInfo kForm8615{
+    .module = {.name = "QZP8615"},
+    .formCode = kForm8615Layout.formCode,
+    .lineWidth = kLineWidth,
+    .formText = form8615Text,
+    .columnRule = {.row = kColumnRuleRow},
+};
 
 }  // namespace
 }  // namespace qz
 
-int main() { return qz::runModule({.name = "QZP8615"}, qz::form8615); }
+int main() { return qz::runForm<qz::Form8615>(qz::kForm8615); }

@@ -7,7 +7,6 @@
 
 namespace qz {
 
-inline constexpr int kForm8814TextLines = 72;
 
 const FormText& form8814Text();
 

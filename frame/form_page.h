@@ -1,0 +1,216 @@
+// The form page: the one vocabulary every form module prints through, and
+// the common run that drives it.
+//
+// A module derives its form from FormPage, gives it a read step and a print
+// step, and declares in its FormInfo how its run departs from the common
+// one. runForm then does the run in the common order:
+//
+//   start-up   amount patterns, printer texts, output device opened with the
+//              form's line width, form text loaded (translated in plain
+//              character mode), the column rule taken from it;
+//   find       the form's entries in the directory (no directory code: none
+//              looked for, the read step reads what it needs itself);
+//   read       the module's read step, given the entries found; a return
+//              without an entry ends here;
+//   print      the module's print step (printForm), unless silent mode skips it;
+//   exit       the frame's (see runModule).
+//
+// Printing helpers name one thing each, the same in every module:
+//   row(n)                   line n of the form text (from 1)
+//   printRows(a, b)          lines a to b, each with a line end
+//   amountAfterRow(n, v)     the row whole, then the amount (its cell
+//                            follows the row's last column)
+//   amountInCell(n, c, v)    the row with its ten-column cell from column c
+//                            replaced by the amount
+//   amountThenRules(n, v, g) the row, the amount, then the column rule, the
+//                            gap g and the rule again (a line-number box
+//                            left empty after the amount)
+//   nameLine(...)            a name, the column rule at a column, a number
+//   wideRow(n)               row n between the wide-line control texts
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frame/client_files.h"
+#include "frame/form_text.h"
+#include "frame/module.h"
+
+namespace qz {
+
+// Whether a call ends the line it prints.
+enum class LineEnd : bool { no = false, yes = true };
+
+// Where the column rule of a form comes from: `length` characters of a
+// text row from `column` (0: the whole row). row 0: the form has none.
+struct ColumnRuleSource {
+  int row = 0;
+  int column = 1;
+  int length = 0;
+};
+
+// When the output device is opened, relative to the find and the read.
+enum class OutputOpening {
+  // At start-up, before the directory is read (the common order): a return
+  // without the form still opens the device, and leaves it empty.
+  atStartUp,
+  // The whole start-up after the read, the client's files closed first: a
+  // return without the form never opens the device nor sets amountPattern.
+  afterRead,
+};
+
+// How the directory is searched for the form's entries.
+enum class DirectorySearch {
+  followChain,  // each match continues at its nextEntry (the common walk)
+  scanAll,      // every record from 2 on, the last match wins
+};
+
+// What the frame leaves in instanceCount and entryIndex.
+enum class InstanceCounting {
+  // Nothing: the module sets them itself, or leaves them as they were.
+  untouched,
+  // Both 1 at the end of the start-up; once an entry is found, entryIndex
+  // 1 and instanceCount the last entry's instanceNumber. A device that
+  // fails to open leaves both as the main module left them.
+  lastInstanceNumber,
+};
+
+struct FormInfo {
+  ModuleInfo module;             // the name and the error-handling choices
+  std::string_view formCode;     // the directory's code; "" for none
+  int lineWidth = 0;             // 0: the device's default
+  const FormText& (*formText)() = nullptr;  // null: a form without text
+  ColumnRuleSource columnRule{};
+
+  // --- departures from the common run ---
+  OutputOpening outputOpening = OutputOpening::atStartUp;
+  DirectorySearch directorySearch = DirectorySearch::followChain;
+  // Run mode 3 skips the print step (and the form text, which it would not
+  // use). Every other run mode prints.
+  bool silentModeSkipsPrinting = false;
+  // Run mode 1 translates the box-drawing characters of the form text.
+  bool honoursPlainCharacterMode = true;
+  // Amounts whose absolute value is below the single 0.01 are read as 0.
+  bool centRule = true;
+  // Amounts are printed narrowed to single precision (false: from the
+  // double, every digit).
+  bool narrowAmounts = true;
+  // The read and print steps also run when the directory has no entry for
+  // the form (the module prints something of its own for that case).
+  bool runsWithoutEntries = false;
+  InstanceCounting instanceCounting = InstanceCounting::untouched;
+};
+
+class FormPage {
+ public:
+  FormPage(Module& module, const FormInfo& info);
+  virtual ~FormPage() = default;
+  FormPage(const FormPage&) = delete;
+  FormPage& operator=(const FormPage&) = delete;
+
+  // The module's steps. read is given the entries the find produced (none
+  // found, and no search at all, for a form without a directory code);
+  // printForm lays out the pages.
+  virtual void read(const FormEntries& entries) = 0;
+  virtual void printForm() = 0;
+
+  Module& module() { return module_; }
+  SharedState& state() { return module_.state(); }
+  const FormInfo& info() const { return info_; }
+
+  // --- the data read ---
+  // Record n of the return data (see Module::readReturnRecord).
+  RecordBytes readReturnRecord(int n) { return module_.readReturnRecord(n); }
+  // The run of MBF amounts `field` of `record`, decoded under the form's
+  // cent rule, becomes amount(1) to amount(count).
+  void setAmounts(const RecordBytes& record, const FieldSpec& field);
+  void setAmounts(std::vector<double> amounts);  // [0] unused
+  // Amount k, counted from 1. A k outside the amounts read is a
+  // programming error and aborts.
+  double amount(int k) const;
+  int amountCount() const { return static_cast<int>(amounts_.size()) - 1; }
+
+  // --- the form text ---
+  bool hasText() const { return !text_.empty(); }
+  // Line n, counted from 1; a line outside the text aborts.
+  const std::string& row(int n) const { return text_.line(n); }
+  // The same line, to be filled in place (check-box marks and the like).
+  std::string& editableRow(int n) { return text_.line(n); }
+  // Row n with `mark` in `column` (from 1), a copy; the row is unchanged.
+  std::string markedRow(int n, int column, char mark) const;
+  const std::string& columnRule() const { return columnRule_; }
+
+  // --- printing a row ---
+  void printRow(int n);                 // the row and a line end
+  void printRows(int first, int last);  // rows first to last
+  void amountAfterRow(int n, double value, LineEnd lineEnd = LineEnd::yes);
+  void amountInCell(int n, int column, double value);
+  void amountInCell(const std::string& rowText, int column, double value);
+  void amountThenRules(int n, double value, std::string_view gap);
+  // `name` from nameColumn, the column rule at ruleColumn, `gap`, the
+  // identifying number, a line end.
+  void nameLine(std::string_view name, int nameColumn, int ruleColumn, std::string_view gap,
+                std::string_view number);
+  // The same with `rule` in place of the form's column rule.
+  void nameLine(std::string_view name, int nameColumn, std::string_view rule, int ruleColumn,
+                std::string_view gap, std::string_view number);
+  void wideRow(int n, LineEnd lineEnd = LineEnd::yes);
+
+  // --- printing text and amounts ---
+  void print(std::string_view text) { module_.print(text); }
+  void printLine(std::string_view text) { module_.printLine(text); }
+  void endLine() { module_.endLine(); }
+  void emptyLines(int count) { module_.emptyLines(count); }
+  void moveToColumn(int column) { module_.moveToColumn(column); }
+  void formFeed() { module_.formFeed(); }
+  void printAmount(double value, LineEnd lineEnd = LineEnd::no) {
+    module_.printAmount(value, lineEnd == LineEnd::yes);
+  }
+  void printWideLine(std::string_view text, LineEnd lineEnd = LineEnd::yes) {
+    module_.printWideLine(text, lineEnd == LineEnd::yes);
+  }
+  const std::string& printerText(PrinterCode code) const { return module_.printerText(code); }
+
+  // amountPattern set to `pattern` while the scope lives, the module's
+  // standard pattern again after it.
+  class PatternScope {
+   public:
+    PatternScope(FormPage& page, std::string_view pattern);
+    ~PatternScope();
+    PatternScope(const PatternScope&) = delete;
+    PatternScope& operator=(const PatternScope&) = delete;
+
+   private:
+    FormPage& page_;
+  };
+
+ private:
+  friend void runFormSteps(FormPage& page);
+
+  void startUp();
+
+  Module& module_;
+  const FormInfo& info_;
+  FormText text_;
+  std::string columnRule_;
+  std::vector<double> amounts_{0.0};  // [0] unused
+};
+
+// The common run of a form page (see the top of this file), within the
+// module's run: errors go to its handler as any step's do.
+void runFormSteps(FormPage& page);
+
+// The whole program run of the form module Form (a FormPage with a
+// constructor taking (Module&, const FormInfo&)): runModule with the
+// common run as its flow. `info` must outlive the call.
+template <class Form>
+int runForm(const FormInfo& info) {
+  return runModule(info.module, [&info](Module& m) {
+    Form form(m, info);
+    runFormSteps(form);
+  });
+}
+
+}  // namespace qz
