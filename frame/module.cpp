@@ -92,20 +92,6 @@ void Module::closeAllFiles() {
   returnData_.reset();
 }
 
-namespace {
-
-void reportFailure(Module& module, const RunTimeError& error) {
-  ErrorHandler* handler = module.handler();
-  if (!handler) {
-    std::fprintf(stderr, "%s: %s\n", std::string(module.name()).c_str(), error.what());
-    return;
-  }
-  if (handler->takenByModuleCase(error)) return;
-  handler->reportRunTimeError(error);
-}
-
-}  // namespace
-
 int runModule(const ModuleInfo& info, ModuleFlow flow) {
   return runModule(info, flow, stateFilePath(), processConsole());
 }
@@ -124,17 +110,24 @@ int runModule(const ModuleInfo& info, ModuleFlow flow, const std::string& stateP
   if (info.handlerAtStart) module.installErrorHandler();
   state.moduleName = std::string(info.name);
   try {
-    flow(module);
+    try {
+      flow(module);
+    } catch (const RunTimeError&) {
+      throw;
+    } catch (const std::exception& failure) {
+      // Anything else that fails (memory, a library) is an illegal function
+      // call to the handler, never a crash.
+      throw RunTimeError(err::kIllegalFunctionCall, failure.what());
+    }
   } catch (const RunTimeError& error) {
-    if (!module.handler()) {
+    ErrorHandler* handler = module.handler();
+    if (!handler) {
       // No handler yet: the module stops with the platform's own message.
       module.closeAllFiles();
       std::fprintf(stderr, "%s: %s\n", std::string(info.name).c_str(), error.what());
       return 1;
     }
-    reportFailure(module, error);
-  } catch (const std::exception& failure) {
-    reportFailure(module, RunTimeError(err::kIllegalFunctionCall, failure.what()));
+    if (!handler->takenByModuleCase(error)) handler->reportRunTimeError(error);
   }
 
   // The exit: files closed before the state is written and the next module

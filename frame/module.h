@@ -22,15 +22,23 @@
 
 namespace qz {
 
+// What the frame must know of a module before its run starts. A form
+// module declares its departures from the common run in FormInfo
+// (frame/form_page.h), which holds one of these.
 struct ModuleInfo {
-  std::string_view name;  // "QZP2210"
+  std::string_view name;  // "QZP2210"; must refer to static storage
   // False for a module that installs its handler itself later
-  // (installErrorHandler); errors before that end it without the report.
+  // (installErrorHandler); a failure before that ends it without the report.
   bool handlerAtStart = true;
   // False for a module whose printer errors go straight to the report.
   bool printerPrompt = true;
 };
 
+// A running module: the shared state it works on, its output channel, the
+// return data file once opened, its error handler.
+//
+// Holds references: `info`, `state` and `console` must outlive the Module.
+// Every failing step throws RunTimeError; nothing here returns an error code.
 class Module {
  public:
   Module(const ModuleInfo& info, SharedState& state, Console& console);
@@ -50,11 +58,9 @@ class Module {
   // The six printer texts from emphasisOn to wideLineOff into the module.
   void copyPrinterTexts();
   // Closes the output channel if open and opens outputDevice with the line
-  // width (0: the device's default).
+  // width (0: the device's default). The channel reports printer faults to
+  // the handler if one is installed by then, else they pass straight on.
   void openOutput(int lineWidth);
-  FormText loadFormText(const FormText& table, bool translate) const {
-    return qz::loadFormText(table, translate);
-  }
 
   // --- finding and reading ---
   FormEntries findFormEntries(std::string_view code) const;
@@ -64,6 +70,7 @@ class Module {
   RecordBytes readReturnRecord(int recordNumber);
 
   // --- printing ---
+  // Each requires the output channel open (openOutput); otherwise error 52.
   void print(std::string_view text);
   void printLine(std::string_view text);  // the text and a line end
   void endLine();
@@ -80,6 +87,8 @@ class Module {
   void restoreStandardPattern();
   // QZP6251 prints its amounts from the double, not narrowed.
   void setNarrowAmounts(bool narrow) { narrowAmounts_ = narrow; }
+  // The open channel; error 52 when none is open. The reference is good
+  // until the next openOutput or closeAllFiles.
   OutputChannel& output();
 
   const std::string& standardPattern() const { return standardPattern_; }
@@ -87,7 +96,10 @@ class Module {
   const std::string& printerText(PrinterCode code) const;
 
   // --- exit ---
+  // Closes the output channel (its last bytes sent) and the return data.
+  // Safe to call at any time, also twice.
   void closeAllFiles();
+  // The module's handler once installed, else null. Owned by the Module.
   ErrorHandler* handler() { return handlerInstalled_ ? &handler_ : nullptr; }
 
  private:
@@ -103,16 +115,31 @@ class Module {
   bool narrowAmounts_ = true;
 };
 
+// The module's own run, given the Module; every failure is thrown.
 using ModuleFlow = std::function<void(Module&)>;
 
-// The whole run of a module program; returns the process's exit status when
-// there is no module to start (0), the state file is unusable (2), or
-// returnModule could not be started in three attempts (3). On success the
-// started module replaces this program and it does not return.
+// The whole run of a module program: the state read from $QZSTATE (or
+// qzstate.json), moduleName set, the flow run, then the exit: every file
+// closed, the state written back, returnModule started in place of this
+// program (on success the call does not return).
+//
+// A failure of the flow is reported by the handler (the printer prompt may
+// first retry the step) and the module then ends the normal way. Any
+// exception counts as a failure: one that is not a RunTimeError is reported
+// as error 5. Before the handler is installed, a failure ends the program
+// instead: the message on standard error, the files closed, no state
+// written, no module started.
+//
+// Returns the exit status when the program does not go on into another:
+//   0  the run ended with no module to start (returnModule empty)
+//   1  a failure before the handler was installed
+//   2  the state file cannot be read or holds a bad value (nothing done)
+//   3  returnModule could not be started in three attempts
 int runModule(const ModuleInfo& info, ModuleFlow flow);
 
-// The same with the state and console given (tests); `startNext` false stops
-// before starting returnModule.
+// The same with the state file and console given (tests); `startNext`
+// false ends with 0 where returnModule would be started. `console` must
+// outlive the call.
 int runModule(const ModuleInfo& info, ModuleFlow flow, const std::string& statePath,
               Console& console, bool startNext = true);
 

@@ -22,13 +22,17 @@ namespace qz {
 
 class OutputChannel {
  public:
-  // lineWidth 0: the device's default width (which may be none).
+  // Takes the device. lineWidth 0: the device's default width (which may be
+  // none). `handler` may be null: faults then pass straight on as
+  // RunTimeErrors; otherwise it is offered each fault first (the printer
+  // prompt) and must outlive the channel.
   OutputChannel(std::unique_ptr<OutputDevice> device, int lineWidth, ErrorHandler* handler);
   ~OutputChannel();
   OutputChannel(const OutputChannel&) = delete;
   OutputChannel& operator=(const OutputChannel&) = delete;
 
-  // Opens the device by name; failures are RunTimeErrors.
+  // Opens the device by name (see openOutputDevice); failures are
+  // RunTimeErrors, and nothing is opened then.
   static std::unique_ptr<OutputChannel> open(const std::string& deviceName, int lineWidth,
                                              ErrorHandler* handler);
 
@@ -43,6 +47,8 @@ class OutputChannel {
 
   int lineLength() const { return lineLength_; }
   int lineWidth() const { return lineWidth_; }
+  // Closes the device (also done by the destructor); printing afterwards
+  // is error 52.
   void close();
 
  private:

@@ -49,10 +49,12 @@ class Console {
 };
 
 // The console of this process: the terminal when standard input is one,
-// otherwise the stand-in on standard error. Created on first use.
+// otherwise the stand-in on standard error. Created on first use and alive
+// until the process ends.
 Console& processConsole();
 
-// Replaces the process console (tests); nullptr restores the default.
+// Replaces the process console (tests); nullptr restores the default. The
+// console is not taken over: it must outlive its use as the process console.
 void setProcessConsole(Console* console);
 
 // A new console for standard input as it is now: the terminal when it is one,

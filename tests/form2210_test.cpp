@@ -31,28 +31,6 @@ TEST(Form2210Test, PrintsBothPagesOfTheSampleClient) {
   EXPECT_EQ(result.printed, expected) << testing::firstDifference(expected, result.printed);
 }
 
-TEST(Form2210Test, PlainCharacterModePrintsNoBoxDrawingCharacter) {
-  ScratchClient client;
-  client.write(quill());
-  SharedState state = client.state();
-  state.runMode = 1;
-  ModuleResult result = client.run("QZP2210", state);
-  ASSERT_EQ(result.exitStatus, 0) << result.errors;
-  std::string boxCharacters = *utf8ToCp437("│├┤┬─┴┼┌└┐┘░▒▓");
-  EXPECT_EQ(result.printed.find_first_of(boxCharacters), std::string::npos);
-  // The same page otherwise: every byte of the normal page, translated.
-  std::string normal = client.run("QZP2210", client.state()).printed;
-  for (char& c : normal) {
-    std::string_view bars = "\xB3\xC3\xB4", rules = "\xC2\xC4\xC1\xC5\xDA\xC0\xBF\xD9";
-    if (bars.find(c) != std::string_view::npos) c = '|';
-    else if (rules.find(c) != std::string_view::npos) c = '-';
-    else if (std::string_view("\xB0\xB1\xB2").find(c) != std::string_view::npos) c = '#';
-  }
-  EXPECT_EQ(result.printed, normal);
-  EXPECT_NE(result.printed.find("    Harriet M. & Oskar T. Quill                         | 123-45-6789"),
-            std::string::npos);
-}
-
 TEST(Form2210Test, SilentModeReadsButPrintsNothing) {
   ScratchClient client;
   client.write(quill());

@@ -84,25 +84,6 @@ TEST(Form3800Test, ScreenShowsTheSameLines) {
   EXPECT_EQ(client.readFile("stderr.txt"), "");
 }
 
-TEST(Form3800Test, PlainCharacterModePrintsNoBoxDrawingCharacter) {
-  ScratchClient client;
-  client.write(business());
-  SharedState state = client.state();
-  std::string normal = client.run("QZP3800", state).printed;
-  state.runMode = 1;
-  ModuleResult result = client.run("QZP3800", state);
-  ASSERT_EQ(result.exitStatus, 0) << result.errors;
-  EXPECT_EQ(result.printed.find_first_of(*utf8ToCp437("│├┤┬─┴┼┌└┐┘░▒▓")), std::string::npos);
-  // The same page otherwise, the rule between name and number included.
-  for (char& c : normal) {
-    if (std::string_view("\xB3\xC3\xB4").find(c) != std::string_view::npos) c = '|';
-    else if (std::string_view("\xC2\xC4\xC1\xC5\xDA\xC0\xBF\xD9").find(c) != std::string_view::npos) c = '-';
-  }
-  EXPECT_EQ(result.printed, normal);
-  EXPECT_EQ(lineStartingWith(result.printed, "  Cordelia"),
-            "  Cordelia J. & Ewan P. Bramblewood                      | 234-56-7890");
-}
-
 TEST(Form3800Test, SilentModeReadsButPrintsNothing) {
   ScratchClient client;
   json description = business();

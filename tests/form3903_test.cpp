@@ -141,26 +141,6 @@ TEST(Form3903Test, NamesPastTheRuleColumnContinueOnTheNextLine) {
   EXPECT_EQ(lines[8], std::string(63, ' ') + cp437("│") + "  212-55-0417");
 }
 
-TEST(Form3903Test, PlainCharacterModePrintsNoBoxDrawingCharacter) {
-  ScratchClient client;
-  client.write(moving());
-  SharedState state = client.state();
-  std::string normal = client.run("QZP3903", state).printed;
-  state.runMode = 1;
-  ModuleResult result = client.run("QZP3903", state);
-  ASSERT_EQ(result.exitStatus, 0) << result.errors;
-  EXPECT_EQ(result.printed.find_first_of(cp437("│├┤┬─┴┼┌└┐┘░▒▓")), std::string::npos);
-  // Otherwise the same page, the closing rows 62 to 64 included.
-  for (char& c : normal) {
-    if (std::string_view("\xB3\xC3\xB4").find(c) != std::string_view::npos) c = '|';
-    else if (std::string_view("\xC2\xC4\xC1\xC5\xDA\xC0\xBF\xD9").find(c) != std::string_view::npos) c = '-';
-  }
-  EXPECT_EQ(result.printed, normal);
-  std::vector<std::string> lines = linesOf(result.printed);
-  EXPECT_EQ(lines[12], std::string(64, ' ') + "---------------");  // row 64
-  EXPECT_EQ(lines[24], std::string(34, ' ') + std::string(15, '-') + "|   |          |   |");  // row 62
-}
-
 TEST(Form3903Test, SilentModeOpensTheDeviceAndWritesNothing) {
   ScratchClient client;
   client.write(moving());

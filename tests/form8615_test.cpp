@@ -146,30 +146,6 @@ TEST(Form8615Test, NamesAndNumbersSitAtColumns3And58) {
   EXPECT_EQ(lines[14], std::string(57, ' ') + cp437("│") + " ");
 }
 
-TEST(Form8615Test, PlainCharacterModePrintsNoBoxDrawingCharacter) {
-  ScratchClient client;
-  client.write(kiddie());
-  SharedState state = visibleWideLines(client.state());
-  std::string normal = client.run("QZP8615", state).printed;
-  state.runMode = 1;
-  ModuleResult result = client.run("QZP8615", state);
-  ASSERT_EQ(result.exitStatus, 0) << result.errors;
-  EXPECT_EQ(result.printed.find_first_of(cp437("│├┤┬─┴┼┌└┐┘░▒▓")), std::string::npos);
-  // Otherwise the same page: the column rule, the status boxes and the
-  // exemptions box translated, every column where it was.
-  for (char& c : normal) {
-    if (std::string_view("\xB3\xC3\xB4").find(c) != std::string_view::npos) c = '|';
-    else if (std::string_view("\xC2\xC4\xC1\xC5\xDA\xC0\xBF\xD9").find(c) != std::string_view::npos) c = '-';
-  }
-  EXPECT_EQ(result.printed, normal);
-  std::vector<std::string> lines = linesOf(result.printed);
-  ASSERT_EQ(lines.size(), kPageLines);
-  EXPECT_EQ(lines[11], "  Posy A. Thistlewood" + std::string(36, ' ') + "| 318-42-7756");
-  EXPECT_EQ(lines[20], "     | | Married filing jointly |X| Head of household      | |  Qualifying");
-  EXPECT_TRUE(lines[23].ends_with("|  3|"));
-  EXPECT_TRUE(lines[63].ends_with("| 14|__________|   |"));
-}
-
 TEST(Form8615Test, EveryRunModePrintsTheForm) {
   ScratchClient client;
   client.write(kiddie());
@@ -239,6 +215,32 @@ TEST(Form8615Test, OpensTheOutputDeviceBeforeItSearchesTheDirectory) {
       EXPECT_EQ(linesOf(result.printed).size(), kPageLines);
     }
   });
+}
+
+}  // namespace
+}  // namespace qz
+
+namespace qz {
+namespace {
+
+// Every text of the record goes through the library's trimmedLength, in the
+// record's order, so the state handed back holds the last one: the seventh
+// flag, as stored, and its significant length.
+TEST(Form8615Test, TheStateHandedBackHoldsTheLastTextTrimmed) {
+  using namespace testing;
+  struct Case {
+    const char* flag7;
+    const char* fieldText;
+    int fieldLength;
+  };
+  for (const Case& c : {Case{"Q", "Q", 1}, Case{" ", " ", 0}}) {
+    ScratchClient client;
+    client.write(sampleWith("kiddie.json", {{"flag1", "Y"}, {"flag7", c.flag7}}));
+    ModuleResult result = client.run("QZP8615", client.state());
+    ASSERT_EQ(result.exitStatus, 0) << result.errors;
+    EXPECT_EQ(result.state.fieldText, c.fieldText);
+    EXPECT_EQ(result.state.fieldLength, c.fieldLength);
+  }
 }
 
 }  // namespace

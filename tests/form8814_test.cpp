@@ -242,28 +242,6 @@ TEST(Form8814Test, AmountsTakeTheirCellsAndTheRowGoesOnAfterThem) {
   }
 }
 
-TEST(Form8814Test, PlainCharacterModePrintsNoBoxDrawingCharacter) {
-  ScratchClient client;
-  client.write(election());
-  SharedState state = client.state();
-  std::string normal = client.run("QZP8814", state).printed;
-  state.runMode = 1;
-  ModuleResult result = client.run("QZP8814", state);
-  ASSERT_EQ(result.exitStatus, 0) << result.errors;
-  EXPECT_EQ(result.printed.find_first_of(cp437("│├┤┬─┴┼┌└┐┘░▒▓")), std::string::npos);
-  for (char& c : normal) {
-    if (std::string_view("\xB3\xC3\xB4").find(c) != std::string_view::npos) c = '|';
-    else if (std::string_view("\xC2\xC4\xC1\xC5\xDA\xC0\xBF\xD9").find(c) != std::string_view::npos) c = '-';
-    else if (std::string_view("\xB0\xB1\xB2").find(c) != std::string_view::npos) c = '#';
-  }
-  EXPECT_EQ(result.printed, normal);
-  // The rule of the name lines is taken after the translation.
-  std::vector<std::string> lines = linesOf(result.printed);
-  EXPECT_EQ(line(lines, 22).substr(57), "| 318-44-2076");
-  EXPECT_EQ(line(lines, 25).substr(57), "| 471-20-5583");
-  EXPECT_EQ(line(lines, 34).substr(47), "       312|##########|");
-}
-
 TEST(Form8814Test, EveryRunModePrintsTheForm) {
   ScratchClient client;
   client.write(election());

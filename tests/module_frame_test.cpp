@@ -73,15 +73,50 @@ TEST(ModuleFrameTest, TheLineLabelOfTheFailingStepIsShown) {
       << console.rowText(11);
 }
 
-TEST(ModuleFrameTest, WithoutAHandlerAnErrorStopsTheModuleWithoutTheReport) {
-  ScratchClient client;
-  VirtualConsole console;
-  ModuleInfo late{.name = "QZP6251", .handlerAtStart = false};
-  int status = runModule(
-      late, [](Module&) { throw RunTimeError(err::kFileNotFound, "early"); },
-      statePath(client, SharedState{}), console, false);
-  EXPECT_EQ(status, 1);
-  EXPECT_EQ(console.beeps(), 0);
+// Both kinds of failure, a RunTimeError and any other exception, follow one
+// rule: reported by the handler once installed (another exception as error
+// 5) with the state written back; before it, the program stops with status
+// 1 and writes nothing back.
+TEST(ModuleFrameTest, EveryFailureFollowsTheSameRuleBeforeAndAfterTheHandler) {
+  struct Case {
+    const char* name;
+    bool handlerAtStart;
+    bool runTimeError;
+    int status;
+    const char* report;  // "" when no box is shown
+  };
+  const Case cases[] = {
+      {"run-time error, handler", true, true, 0, "File not found In QZP6251"},
+      {"other failure, handler", true, false, 0, "Illegal function call In QZP6251"},
+      {"run-time error, no handler", false, true, 1, ""},
+      {"other failure, no handler", false, false, 1, ""},
+  };
+  for (const Case& c : cases) {
+    ScratchClient client;
+    VirtualConsole console;
+    console.feedKeys("\r");
+    ModuleInfo info{.name = "QZP6251", .handlerAtStart = c.handlerAtStart};
+    std::string path = statePath(client, SharedState{});
+    std::string before = client.readFile("qzstate.json");
+    bool runTimeError = c.runTimeError;
+    int status = runModule(
+        info,
+        [runTimeError](Module&) {
+          if (runTimeError) throw RunTimeError(err::kFileNotFound, "early");
+          throw std::runtime_error("something else");
+        },
+        path, console, false);
+    EXPECT_EQ(status, c.status) << c.name;
+    EXPECT_EQ(console.beeps(), *c.report ? 1 : 0) << c.name;
+    std::string screen;
+    for (int row = 1; row <= kConsoleRows; ++row) screen += console.rowText(row);
+    if (*c.report) {
+      EXPECT_NE(screen.find(c.report), std::string::npos) << c.name;
+      EXPECT_EQ(parseSharedState(client.readFile("qzstate.json"), "s").moduleName, "QZP6251");
+    } else {
+      EXPECT_EQ(client.readFile("qzstate.json"), before) << c.name;
+    }
+  }
 }
 
 TEST(ModuleFrameTest, OutputOnTheScreenDeviceAndPatternsPutBack) {
