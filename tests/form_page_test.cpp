@@ -72,9 +72,11 @@ struct FormRun {
   std::string printed;
 };
 
-FormRun runTestForm(const ScratchClient& client, const FormInfo& info, SharedState state) {
+// Runs the test form in process; `device` "" prints to the scratch file.
+FormRun runTestForm(const ScratchClient& client, const FormInfo& info, SharedState state,
+                    const std::string& device = "") {
   seen = Seen{};
-  state.outputDevice = client.path("out.prn");
+  state.outputDevice = device.empty() ? client.path("out.prn") : device;
   std::filesystem::remove(client.path("out.prn"));
   std::string statePath = client.path("qzstate.json");
   client.writeFile("qzstate.json", serializeSharedState(state));
@@ -215,7 +217,7 @@ TEST(FormPageTest, InstanceCountingFollowsTheDeclaredPolicy) {
     const char* name;
     InstanceCounting counting;
     bool found;
-    const char* device;  // "" for the scratch file
+    const char* device;  // "" for the scratch file; LPT9: is in no device table
     int entryIndex;
     int instanceCount;
   };
@@ -236,23 +238,7 @@ TEST(FormPageTest, InstanceCountingFollowsTheDeclaredPolicy) {
     SharedState state = client.state();
     state.entryIndex = 7;
     state.instanceCount = 8;
-    if (*c.device) {
-      // The device named in the state: a printer that the table lacks.
-      seen = Seen{};
-      state.outputDevice = c.device;
-      client.writeFile("qzstate.json", serializeSharedState(state));
-      VirtualConsole console;
-      runModule(
-          info.module,
-          [&info](Module& m) {
-            TestForm form(m, info);
-            runFormSteps(form);
-          },
-          client.path("qzstate.json"), console, false);
-      state = parseSharedState(client.readFile("qzstate.json"), "state");
-    } else {
-      state = runTestForm(client, info, state).state;
-    }
+    state = runTestForm(client, info, state, c.device).state;
     EXPECT_EQ(state.entryIndex, c.entryIndex) << c.name;
     EXPECT_EQ(state.instanceCount, c.instanceCount) << c.name;
   }
