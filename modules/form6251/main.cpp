@@ -1,0 +1,117 @@
+// QZP6251: Form 6251, alternative minimum tax, one page.
+//
+// The module reads no client file: its 47 amounts are the return's line
+// values 700 to 748 of the shared state, printed from the double with every
+// digit (never narrowed to single precision). The error handler is armed
+// from the start, so that a device that fails to open is reported too. Then
+// the start-up (the amount patterns, the printer texts, the output device
+// with a width of 135, the form text), the page (in every run mode), exit.
+
+#include <utility>
+#include <vector>
+
+#include "frame/form_page.h"
+#include "modules/form6251/form_text.h"
+
+namespace qz {
+namespace {
+
+constexpr int kLineWidth = 135;
+constexpr int kNumberRuleRow = 6;  // the rule before the identifying number
+constexpr int kFooterRow = 76;
+// Rows with the amount in the right-hand column are printed whole, the
+// amount after them (columns 70 to 79); rows with the amount in the inner
+// column get it in their cell of columns 59 to 68.
+constexpr int kInnerColumn = 59;
+// The line values the form prints: entries 700 to 748 (731 and 733 belong
+// to the never printed rows 53 and 55).
+constexpr int kFirstEntry = 700;
+constexpr int kLastEntry = 748;
+
+class Form6251 : public FormPage {
+ public:
+  using FormPage::FormPage;
+
+  // Entry e of the line values becomes amount e - 699; an entry the main
+  // module did not fill is 0.
+  void read(const FormEntries&) override {
+    std::vector<double> amounts{0.0};  // [0] unused
+    for (int entry = kFirstEntry; entry <= kLastEntry; ++entry)
+      amounts.push_back(state().returnLineValue(entry));
+    setAmounts(std::move(amounts));
+  }
+
+  void printForm() override {
+    const SharedState& s = state();
+    emptyLines(2);
+    printRows(1, 5);
+    nameLine(s.returnNames, 3, 49, "  ", s.taxpayerSsn);
+    printRow(7);
+    // Lines 1 to 3.
+    amountAfterRow(8, lineValue(700));
+    amountAfterRow(9, lineValue(701));
+    amountAfterRow(10, lineValue(702));
+    printRow(11);
+    // Adjustments: 4a to 4h, their sum 4i; 4j to 4t, their sum 4u.
+    for (int n = 12; n <= 19; ++n) amountInCell(n, kInnerColumn, lineValue(691 + n));
+    printRow(20);
+    amountAfterRow(21, lineValue(711));
+    printRow(22);
+    amountInCell(23, kInnerColumn, lineValue(712));
+    printRow(24);
+    amountInCell(25, kInnerColumn, lineValue(713));
+    printRow(26);
+    for (int n = 27; n <= 35; ++n) amountInCell(n, kInnerColumn, lineValue(687 + n));
+    printRow(36);
+    amountAfterRow(37, lineValue(723));
+    // Tax preference items: 5a to 5c, their sum 5d; 5e to 5h, their sum 5i.
+    printRows(38, 39);
+    amountInCell(40, kInnerColumn, lineValue(724));
+    printRow(41);
+    amountInCell(42, kInnerColumn, lineValue(725));
+    amountInCell(43, kInnerColumn, lineValue(726));
+    printRow(44);
+    amountAfterRow(45, lineValue(727));
+    printRows(46, 47);
+    amountInCell(48, kInnerColumn, lineValue(728));
+    printRow(49);
+    amountInCell(50, kInnerColumn, lineValue(729));
+    printRow(51);
+    amountInCell(52, kInnerColumn, lineValue(730));
+    amountInCell(54, kInnerColumn, lineValue(732));
+    printRow(56);
+    // Lines 5i to 19.
+    amountAfterRow(57, lineValue(734));
+    amountAfterRow(58, lineValue(735));
+    amountAfterRow(59, lineValue(736));
+    amountAfterRow(60, lineValue(737));
+    printRow(61);
+    amountAfterRow(62, lineValue(738));
+    printRow(63);
+    for (int n = 64; n <= 72; ++n) amountAfterRow(n, lineValue(675 + n));
+    printRow(73);
+    amountAfterRow(74, lineValue(748));
+    printRow(75);
+    // The footer has no line end of its own: the form feed follows it.
+    wideRow(kFooterRow, LineEnd::no);
+    formFeed();
+  }
+
+ private:
+  // Entry `entry` of the return's line values, as read.
+  double lineValue(int entry) const { return amount(entry - kFirstEntry + 1); }
+};
+
+constexpr FormInfo kForm6251{
+    .module = {.name = "QZP6251"},
+    .formCode = "",
+    .lineWidth = kLineWidth,
+    .formText = form6251Text,
+    .columnRule = {.row = kNumberRuleRow},
+    .narrowAmounts = false,
+};
+
+}  // namespace
+}  // namespace qz
+
+int main() { return qz::runForm<qz::Form6251>(qz::kForm6251); }
