@@ -32,7 +32,7 @@ const std::string& Module::printerText(PrinterCode code) const {
 void Module::openOutput(int lineWidth) {
   if (output_) output_->close();
   output_.reset();
-  output_ = OutputChannel::open(state_.outputDevice, lineWidth, handler());
+  output_ = OutputChannel::open(state_.outputDevice, lineWidth, &handler_);
 }
 
 OutputChannel& Module::output() {
@@ -107,7 +107,6 @@ int runModule(const ModuleInfo& info, ModuleFlow flow, const std::string& stateP
   }
 
   Module module(info, state, console);
-  if (info.handlerAtStart) module.installErrorHandler();
   state.moduleName = std::string(info.name);
   try {
     try {
@@ -120,14 +119,8 @@ int runModule(const ModuleInfo& info, ModuleFlow flow, const std::string& stateP
       throw RunTimeError(err::kIllegalFunctionCall, failure.what());
     }
   } catch (const RunTimeError& error) {
-    ErrorHandler* handler = module.handler();
-    if (!handler) {
-      // No handler yet: the module stops with the platform's own message.
-      module.closeAllFiles();
-      std::fprintf(stderr, "%s: %s\n", std::string(info.name).c_str(), error.what());
-      return 1;
-    }
-    if (!handler->takenByModuleCase(error)) handler->reportRunTimeError(error);
+    ErrorHandler& handler = module.handler();
+    if (!handler.takenByModuleCase(error)) handler.reportRunTimeError(error);
   }
 
   // The exit: files closed before the state is written and the next module

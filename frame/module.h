@@ -27,9 +27,6 @@ namespace qz {
 // (frame/form_page.h), which holds one of these.
 struct ModuleInfo {
   std::string_view name;  // "QZP2210"; must refer to static storage
-  // False for a module that installs its handler itself later
-  // (installErrorHandler); a failure before that ends it without the report.
-  bool handlerAtStart = true;
   // False for a module whose printer errors go straight to the report.
   bool printerPrompt = true;
 };
@@ -51,15 +48,14 @@ class Module {
   bool silentMode() const { return state_.runMode == 3; }
 
   // --- start-up steps ---
-  void installErrorHandler() { handlerInstalled_ = true; }
   // amountPattern = the standard pattern, which the module keeps as its
   // own; the negative pattern "<########>".
   void setAmountPatterns();
   // The six printer texts from emphasisOn to wideLineOff into the module.
   void copyPrinterTexts();
   // Closes the output channel if open and opens outputDevice with the line
-  // width (0: the device's default). The channel reports printer faults to
-  // the handler if one is installed by then, else they pass straight on.
+  // width (0: the device's default). The channel offers printer faults to
+  // the module's handler first.
   void openOutput(int lineWidth);
 
   // --- finding and reading ---
@@ -99,14 +95,14 @@ class Module {
   // Closes the output channel (its last bytes sent) and the return data.
   // Safe to call at any time, also twice.
   void closeAllFiles();
-  // The module's handler once installed, else null. Owned by the Module.
-  ErrorHandler* handler() { return handlerInstalled_ ? &handler_ : nullptr; }
+  // The module's handler, installed from the start of the run. Owned by
+  // the Module.
+  ErrorHandler& handler() { return handler_; }
 
  private:
   const ModuleInfo& info_;
   SharedState& state_;
   ErrorHandler handler_;
-  bool handlerInstalled_ = false;
   std::string standardPattern_;
   std::string negativePattern_;
   std::array<std::string, 8> printerTexts_;
@@ -123,16 +119,13 @@ using ModuleFlow = std::function<void(Module&)>;
 // closed, the state written back, returnModule started in place of this
 // program (on success the call does not return).
 //
-// A failure of the flow is reported by the handler (the printer prompt may
-// first retry the step) and the module then ends the normal way. Any
-// exception counts as a failure: one that is not a RunTimeError is reported
-// as error 5. Before the handler is installed, a failure ends the program
-// instead: the message on standard error, the files closed, no state
-// written, no module started.
+// The handler is installed before the flow runs. A failure of the flow is
+// reported by it (the printer prompt may first retry the step) and the
+// module then ends the normal way. Any exception counts as a failure: one
+// that is not a RunTimeError is reported as error 5.
 //
 // Returns the exit status when the program does not go on into another:
 //   0  the run ended with no module to start (returnModule empty)
-//   1  a failure before the handler was installed
 //   2  the state file cannot be read or holds a bad value (nothing done)
 //   3  returnModule could not be started in three attempts
 int runModule(const ModuleInfo& info, ModuleFlow flow);

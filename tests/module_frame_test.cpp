@@ -73,31 +73,24 @@ TEST(ModuleFrameTest, TheLineLabelOfTheFailingStepIsShown) {
       << console.rowText(11);
 }
 
-// Both kinds of failure, a RunTimeError and any other exception, follow one
-// rule: reported by the handler once installed (another exception as error
-// 5) with the state written back; before it, the program stops with status
-// 1 and writes nothing back.
-TEST(ModuleFrameTest, EveryFailureFollowsTheSameRuleBeforeAndAfterTheHandler) {
+// Both kinds of failure, a RunTimeError and any other exception (as error
+// 5), are reported by the handler, and the module ends the normal way with
+// the state written back.
+TEST(ModuleFrameTest, EveryFailureIsReportedAndTheModuleEndsNormally) {
   struct Case {
     const char* name;
-    bool handlerAtStart;
     bool runTimeError;
-    int status;
-    const char* report;  // "" when no box is shown
+    const char* report;
   };
   const Case cases[] = {
-      {"run-time error, handler", true, true, 0, "File not found In QZP6251"},
-      {"other failure, handler", true, false, 0, "Illegal function call In QZP6251"},
-      {"run-time error, no handler", false, true, 1, ""},
-      {"other failure, no handler", false, false, 1, ""},
+      {"run-time error", true, "File not found In QZP6251"},
+      {"other failure", false, "Illegal function call In QZP6251"},
   };
   for (const Case& c : cases) {
     ScratchClient client;
     VirtualConsole console;
     console.feedKeys("\r");
-    ModuleInfo info{.name = "QZP6251", .handlerAtStart = c.handlerAtStart};
-    std::string path = statePath(client, SharedState{});
-    std::string before = client.readFile("qzstate.json");
+    ModuleInfo info{.name = "QZP6251"};
     bool runTimeError = c.runTimeError;
     int status = runModule(
         info,
@@ -105,17 +98,13 @@ TEST(ModuleFrameTest, EveryFailureFollowsTheSameRuleBeforeAndAfterTheHandler) {
           if (runTimeError) throw RunTimeError(err::kFileNotFound, "early");
           throw std::runtime_error("something else");
         },
-        path, console, false);
-    EXPECT_EQ(status, c.status) << c.name;
-    EXPECT_EQ(console.beeps(), *c.report ? 1 : 0) << c.name;
+        statePath(client, SharedState{}), console, false);
+    EXPECT_EQ(status, 0) << c.name;
+    EXPECT_EQ(console.beeps(), 1) << c.name;
     std::string screen;
     for (int row = 1; row <= kConsoleRows; ++row) screen += console.rowText(row);
-    if (*c.report) {
-      EXPECT_NE(screen.find(c.report), std::string::npos) << c.name;
-      EXPECT_EQ(parseSharedState(client.readFile("qzstate.json"), "s").moduleName, "QZP6251");
-    } else {
-      EXPECT_EQ(client.readFile("qzstate.json"), before) << c.name;
-    }
+    EXPECT_NE(screen.find(c.report), std::string::npos) << c.name;
+    EXPECT_EQ(parseSharedState(client.readFile("qzstate.json"), "s").moduleName, "QZP6251");
   }
 }
 
