@@ -7,6 +7,8 @@
 #include <iterator>
 #include <thread>
 
+#include "platform/error_numbers.h"
+
 namespace qz {
 namespace {
 
@@ -174,11 +176,11 @@ bool printerErrorPrompt(Console& console, int errorNumber, std::string& printerM
 
   std::string hintBottom;
   switch (errorNumber) {
-    case 24:
+    case err::kDeviceTimeout:
       printerMessageTop = "Print Buffer full. Please wait until the";
       hintBottom = "stops and press return to continue...";
       break;
-    case 27:
+    case err::kOutOfPaper:
       printerMessageTop = "Out of Paper. Please add more paper and ";
       hintBottom = "press return to continue...";
       break;

@@ -6,32 +6,11 @@
 #include <stdexcept>
 #include <string>
 
+// The error numbers (err::k...) and the errno map live with the platform,
+// which returns the same numbers.
+#include "platform/error_numbers.h"
+
 namespace qz {
-
-// Error numbers the handlers and the platform layer use.
-namespace err {
-inline constexpr int kIllegalFunctionCall = 5;
-inline constexpr int kOverflow = 6;
-inline constexpr int kDeviceTimeout = 24;
-inline constexpr int kDeviceFault = 25;
-inline constexpr int kPrinterFault = 26;
-inline constexpr int kOutOfPaper = 27;
-inline constexpr int kBadFileName = 52;
-inline constexpr int kFileNotFound = 53;
-inline constexpr int kDeviceIoError = 57;
-inline constexpr int kDiskFull = 61;
-inline constexpr int kInputPastEnd = 62;
-inline constexpr int kBadRecordNumber = 63;
-inline constexpr int kDeviceUnavailable = 68;
-inline constexpr int kPermissionDenied = 70;
-inline constexpr int kPathFileAccess = 75;
-inline constexpr int kPathNotFound = 76;
-
-// The number for a failed open or read of a file, from its errno.
-int fromErrno(int errnoValue);
-// True for the printer's numbers (24 to 27).
-inline bool isPrinterError(int number) { return number >= 24 && number <= 27; }
-}  // namespace err
 
 class RunTimeError : public std::runtime_error {
  public:

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/error_numbers.h"
 #include "platform/files.h"
 
 namespace qz {
@@ -17,13 +18,13 @@ bool isBareProgramName(const std::string& name) {
 }
 
 int startProgram(const std::string& name) {
-  if (!isBareProgramName(name)) return 52;
+  if (!isBareProgramName(name)) return err::kBadFileName;
   std::string path = programFolder() + "/" + name;
-  if (::access(path.c_str(), X_OK) != 0) return 53;
+  if (::access(path.c_str(), X_OK) != 0) return err::kFileNotFound;
   std::fflush(nullptr);
   char* argv[] = {const_cast<char*>(name.c_str()), nullptr};
   ::execv(path.c_str(), argv);
-  return errno == ENOENT ? 53 : 75;
+  return err::fromErrno(errno);
 }
 
 }  // namespace qz

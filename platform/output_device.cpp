@@ -16,11 +16,10 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/cp437.h"
+#include "platform/error_numbers.h"
 
 namespace qz {
 namespace {
-
-int faultNumber(int errnoValue) { return errnoValue == ENOSPC ? 27 : 25; }
 
 // Writes to a descriptor, waiting at most `timeout` ms for any progress.
 DeviceWrite writeWithTimeout(int fd, std::string_view bytes, int timeout) {
@@ -36,16 +35,16 @@ DeviceWrite writeWithTimeout(int fd, std::string_view bytes, int timeout) {
       pollfd p{fd, POLLOUT, 0};
       int ready = ::poll(&p, 1, timeout);
       if (ready == 0) {
-        result.errorNumber = 24;
+        result.errorNumber = err::kDeviceTimeout;
         return result;
       }
       if (ready < 0 && errno != EINTR) {
-        result.errorNumber = 25;
+        result.errorNumber = err::kDeviceFault;
         return result;
       }
       continue;
     }
-    result.errorNumber = n == 0 ? 25 : faultNumber(errno);
+    result.errorNumber = n == 0 ? err::kDeviceFault : err::deviceFaultFromErrno(errno);
     return result;
   }
   return result;
@@ -125,23 +124,9 @@ OpenedDevice failure(int number, std::string detail) {
   return opened;
 }
 
-int openErrorNumber(int errnoValue) {
-  switch (errnoValue) {
-    case ENOENT: return 53;
-    case ENOTDIR: return 76;
-    case EACCES:
-    case EPERM:
-    case EROFS: return 70;
-    case ENOSPC: return 61;
-    case ENAMETOOLONG:
-    case EINVAL: return 52;
-    default: return 75;
-  }
-}
-
 OpenedDevice openPath(const std::string& path, int flags, int width, int timeout) {
   int fd = ::open(path.c_str(), flags | O_WRONLY | O_CLOEXEC | O_NONBLOCK, 0644);
-  if (fd < 0) return failure(openErrorNumber(errno), "cannot open " + path);
+  if (fd < 0) return failure(err::fromErrno(errno), "cannot open " + path);
   OpenedDevice opened;
   opened.device = std::make_unique<FileDevice>(fd, width, timeout);
   return opened;
@@ -149,12 +134,12 @@ OpenedDevice openPath(const std::string& path, int flags, int width, int timeout
 
 OpenedDevice openCommand(const std::string& command, int timeout) {
   int pipeFds[2];
-  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return failure(68, "cannot start " + command);
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return failure(err::kDeviceUnavailable, "cannot start " + command);
   pid_t child = ::fork();
   if (child < 0) {
     ::close(pipeFds[0]);
     ::close(pipeFds[1]);
-    return failure(68, "cannot start " + command);
+    return failure(err::kDeviceUnavailable, "cannot start " + command);
   }
   if (child == 0) {
     ::dup2(pipeFds[0], STDIN_FILENO);
@@ -180,19 +165,19 @@ OpenedDevice openOutputDevice(const std::string& name, int timeout) {
     opened.device = std::make_unique<ScreenDevice>();
     return opened;
   }
-  if (name.empty()) return failure(52, "no output device named");
+  if (name.empty()) return failure(err::kBadFileName, "no output device named");
   if (name.back() != ':') return openPath(name, O_CREAT | O_TRUNC, 0, timeout);
 
   const char* tablePath = std::getenv("QZDEVICES");
-  if (!tablePath || !*tablePath) return failure(68, "no device table for " + name);
+  if (!tablePath || !*tablePath) return failure(err::kDeviceUnavailable, "no device table for " + name);
   std::ifstream in(tablePath, std::ios::binary);
-  if (!in) return failure(68, std::string("cannot read device table ") + tablePath);
+  if (!in) return failure(err::kDeviceUnavailable, std::string("cannot read device table ") + tablePath);
   std::ostringstream text;
   text << in.rdbuf();
   nlohmann::json table = nlohmann::json::parse(text.str(), nullptr, false);
   if (!table.is_object() || !table.contains(name) || !table[name].is_string() ||
       table[name].get_ref<const std::string&>().empty())
-    return failure(68, "device " + name + " is not in the device table");
+    return failure(err::kDeviceUnavailable, "device " + name + " is not in the device table");
   const std::string& target = table[name].get_ref<const std::string&>();
   if (target[0] == '|') return openCommand(target.substr(1), timeout);
   return openPath(target, O_CREAT | O_APPEND, 80, timeout);

@@ -338,7 +338,9 @@ TEST_P(TerminalSignalTest, EndingSignalPutsTheModeBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminalSignalTest, testing::Values(SIGINT, SIGTERM, SIGHUP),
-                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+                         [](const auto& paramInfo) {
+                           return std::string(sigabbrev_np(paramInfo.param));
+                         });
 
 TEST(TerminalStopTest, StopPutsTheModeBackAndContinueTakesItAgain) {
   PseudoTerminal terminal;

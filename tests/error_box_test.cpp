@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"TextAfterCtrlZIsNotRead", "53 File not found\n 0 Last\n\x1A" "99 junk\n", 99, "Last"},
         LookupCase{"LineWithoutDigitsMatchesNothing", "xx junk\n 0 Last\n", 0, "Last"},
         LookupCase{"ColumnThreeIsNotRead", "53:File:not found\n 0 Last\n", 53, "File:not found"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(MessageFileTest, NoMessageWithoutALine) {
   EXPECT_EQ(findErrorMessage(testing::TempDir() + "qz_no_such_error.msg", 53), std::nullopt);
@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {std::string(76, 'x'), std::string(24, 'x') + " In M"}},
         LinesCase{"AtMostTwelveLines", "1:2:3:4:5:6:7:8:9:10:11:12:13:14", 0, "M",
                   {"1 In M", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // ---- the run-time error box
 
@@ -272,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
         BoxCase{"SixLinesHighStayWhereWanted", numberedLines(6), 3, 3, 15, 33},
         BoxCase{"TwelveLinesFillTheScreen", numberedLines(12), 10, 1, 25, 33},
         BoxCase{"OverlongLineKeptWithin80Columns", buildMessageLines(std::string(100, 'x'), 0, "QZP2210"), 10, 10, 14, 79}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // ---- the printer prompt
 
@@ -322,7 +322,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PrinterCase{25, "Printer error detected. Please check the", "printer and press return to continue..."},
                     PrinterCase{26, "Printer error detected. Please check the", "printer and press return to continue..."},
                     PrinterCase{27, "Out of Paper. Please add more paper and ", "press return to continue..."}),
-    [](const auto& info) { return std::to_string(info.param.errorNumber); });
+    [](const auto& paramInfo) { return std::to_string(paramInfo.param.errorNumber); });
 
 struct KeysCase {
   const char* name;
@@ -354,7 +354,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeysCase{"ReturnRetriesAfterIgnoredKeys", std::string("ay \0;\n\rq", 8), true, "\r", 'q'},
         KeysCase{"EscapeAbandons", std::string("Z\0D\x1b\r", 5), false, "\x1b", kKeyReturn},
         KeysCase{"NoKeysLeftAbandons", "", false, "\x1b", kKeyEscape}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // A console whose pollKey plays a script, -1 standing for "no key yet".
 class ScriptedKeysConsole : public VirtualConsole {
