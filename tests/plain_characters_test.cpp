@@ -60,7 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "     | | Married filing jointly |X| Head of household      | |  Qualifying"}},
         PlainCase{"QZP3800", "business.json",
                   {"  Cordelia J. & Ewan P. Bramblewood                      | 234-56-7890"}}),
-    [](const ::testing::TestParamInfo<PlainCase>& info) { return std::string(info.param.program); });
+    [](const ::testing::TestParamInfo<PlainCase>& paramInfo) {
+      return std::string(paramInfo.param.program);
+    });
 
 }  // namespace
 }  // namespace qz
