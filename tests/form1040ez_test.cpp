@@ -261,23 +261,32 @@ TEST(Form1040ezTest, UnusableLineValuesStopTheRunBeforeAnything) {
   ScratchClient client;
   client.write(single());
   const std::string goodState = serializeSharedState(client.state());
+  auto withLineValues = [&goodState](const json& values) {
+    json root = json::parse(goodState);
+    root["returnLineValues"] = values;
+    return root.dump(2);
+  };
+  // A number beyond the double range cannot be made with a json value.
+  std::string tooBig = withLineValues({{"1", 2.5}});
+  tooBig.replace(tooBig.find("2.5"), 3, "1e400");
   struct StateCase {
     const char* what;
-    json lineValues;
+    std::string text;
     const char* message;
   };
   const StateCase cases[] = {
-      {"a text for a number", {{"1", "18432.5"}, {"202", 287.44}}, "returnLineValues.1"},
-      {"null", {{"1", 18432.5}, {"202", nullptr}}, "returnLineValues.202"},
-      {"an entry that is not a number", {{"1", 18432.5}, {"one", 2.0}}, "\"one\""},
-      {"an entry beyond the table", {{"32768", 1.0}}, "\"32768\""},
-      {"a list", json::array({18432.5, 287.44}), "\"returnLineValues\" must be an object"},
+      {"a text for a number", withLineValues({{"1", "18432.5"}, {"202", 287.44}}),
+       "returnLineValues.1"},
+      {"null", withLineValues({{"1", 18432.5}, {"202", nullptr}}), "returnLineValues.202"},
+      {"an entry that is not a number", withLineValues({{"1", 18432.5}, {"one", 2.0}}), "\"one\""},
+      {"an entry beyond the table", withLineValues({{"32768", 1.0}}), "\"32768\""},
+      {"a list", withLineValues(json::array({18432.5, 287.44})),
+       "\"returnLineValues\" must be an object"},
+      {"a number beyond the double range", tooBig, "1e400"},
   };
   for (const StateCase& test : cases) {
     SCOPED_TRACE(test.what);
-    json root = json::parse(goodState);
-    root["returnLineValues"] = test.lineValues;
-    const std::string text = root.dump(2);
+    const std::string& text = test.text;
     std::map<std::string, std::string> before;
     for (const char* name : {"CLIENT.FOR", "CLIENT.CLI"}) before[name] = client.readFile(name);
     ModuleResult result = client.runWithStateText("QZP1040Z", text);
