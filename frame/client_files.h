@@ -61,6 +61,44 @@ inline constexpr FieldSpec kClientRecordFields[] = {
 inline constexpr RecordLayout kClientRecordLayout{"ClientRecord", "", kReturnRecordLength,
                                                   kClientRecordFields};
 
+// Record 2 of the return data, the dependents: 58 text fields, ten groups of
+// five (25, 1, 11, 11 and 2 characters, one group a dependent), then eight
+// short fields. Their meaning is the main module's; QZP1040Z reads and trims
+// them and prints none.
+inline constexpr FieldSpec kDependentsFields[] = {
+    {"field1", 0, 25, FieldKind::text},     {"field2", 25, 1, FieldKind::text},
+    {"field3", 26, 11, FieldKind::text},    {"field4", 37, 11, FieldKind::text},
+    {"field5", 48, 2, FieldKind::text},     {"field6", 50, 25, FieldKind::text},
+    {"field7", 75, 1, FieldKind::text},     {"field8", 76, 11, FieldKind::text},
+    {"field9", 87, 11, FieldKind::text},    {"field10", 98, 2, FieldKind::text},
+    {"field11", 100, 25, FieldKind::text},  {"field12", 125, 1, FieldKind::text},
+    {"field13", 126, 11, FieldKind::text},  {"field14", 137, 11, FieldKind::text},
+    {"field15", 148, 2, FieldKind::text},   {"field16", 150, 25, FieldKind::text},
+    {"field17", 175, 1, FieldKind::text},   {"field18", 176, 11, FieldKind::text},
+    {"field19", 187, 11, FieldKind::text},  {"field20", 198, 2, FieldKind::text},
+    {"field21", 200, 25, FieldKind::text},  {"field22", 225, 1, FieldKind::text},
+    {"field23", 226, 11, FieldKind::text},  {"field24", 237, 11, FieldKind::text},
+    {"field25", 248, 2, FieldKind::text},   {"field26", 250, 25, FieldKind::text},
+    {"field27", 275, 1, FieldKind::text},   {"field28", 276, 11, FieldKind::text},
+    {"field29", 287, 11, FieldKind::text},  {"field30", 298, 2, FieldKind::text},
+    {"field31", 300, 25, FieldKind::text},  {"field32", 325, 1, FieldKind::text},
+    {"field33", 326, 11, FieldKind::text},  {"field34", 337, 11, FieldKind::text},
+    {"field35", 348, 2, FieldKind::text},   {"field36", 350, 25, FieldKind::text},
+    {"field37", 375, 1, FieldKind::text},   {"field38", 376, 11, FieldKind::text},
+    {"field39", 387, 11, FieldKind::text},  {"field40", 398, 2, FieldKind::text},
+    {"field41", 400, 25, FieldKind::text},  {"field42", 425, 1, FieldKind::text},
+    {"field43", 426, 11, FieldKind::text},  {"field44", 437, 11, FieldKind::text},
+    {"field45", 448, 2, FieldKind::text},   {"field46", 450, 25, FieldKind::text},
+    {"field47", 475, 1, FieldKind::text},   {"field48", 476, 11, FieldKind::text},
+    {"field49", 487, 11, FieldKind::text},  {"field50", 498, 2, FieldKind::text},
+    {"field51", 500, 2, FieldKind::text},   {"field52", 502, 2, FieldKind::text},
+    {"field53", 504, 2, FieldKind::text},   {"field54", 506, 1, FieldKind::text},
+    {"field55", 507, 2, FieldKind::text},   {"field56", 509, 1, FieldKind::text},
+    {"field57", 510, 1, FieldKind::text},   {"field58", 511, 1, FieldKind::text},
+};
+inline constexpr RecordLayout kDependentsLayout{"Dependents", "", kReturnRecordLength,
+                                                kDependentsFields};
+
 std::string directoryPath(const std::string& baseName);   // <base>.FOR
 std::string returnDataPath(const std::string& baseName);  // <base>.CLI
 

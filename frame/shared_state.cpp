@@ -113,7 +113,7 @@ SharedState parseSharedState(const std::string& jsonText, const std::string& ori
   Json root;
   try {
     root = Json::parse(jsonText);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {  // a syntax error, or a number beyond the double range
     fail(origin, std::string("not valid JSON (") + e.what() + ")");
   }
   if (!root.is_object()) fail(origin, "not a JSON object");

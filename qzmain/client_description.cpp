@@ -323,7 +323,11 @@ void writeClientFiles(const Json& description, const std::string& baseName) {
   if (!data.count(1) || description.contains("clientRecord"))
     data[1] = encodeRecord(kClientRecordLayout, description.value("clientRecord", Json::object()),
                            nullptr, "clientRecord");
-  if (!data.count(2)) data[2] = RecordBytes(kReturnRecordLength, 0);
+  // Record 2, the dependents: by its named fields when given, else zeros.
+  if (description.contains("dependents"))
+    data[2] = encodeRecord(kDependentsLayout, description["dependents"], nullptr, "dependents");
+  else if (!data.count(2))
+    data[2] = RecordBytes(kReturnRecordLength, 0);
 
   writeFile(directoryPath(baseName),
             joinRecords(directory, kDirectoryRecordLength) + trailingBytes(description, "directoryTrailing"));

@@ -6,6 +6,7 @@
 //   "state": { "returnNames": ..., "taxpayerSsn": ..., "printerCodes": [...],
 //              "returnLineValues": {"12": 1.5}, ... },
 //   "clientRecord": { "streetAddress": ..., "city": ..., ... },
+//   "dependents": { "field1": ..., ... },   record 2 (zeros when absent)
 //   "forms": [ { "form": "ET ", "fields": { "amount1": 1234.5, ... } } ],
 //   "notepad": [ "a line", ... ]
 // }

@@ -53,6 +53,7 @@ TEST(SharedStateTest, ProblemsNameTheFileAndTheVariable) {
   const std::pair<const char*, const char*> cases[] = {
       {R"({"returnLineValues": {"x1": 2}})", "returnLineValues"},
       {R"({"returnLineValues": {"1": "2"}})", "returnLineValues.1"},
+      {R"({"returnLineValues": {"1": 1e400}})", "1e400"},  // beyond the double range
       {R"({"messageBoxRow": 1e300})", "messageBoxRow"},
       {R"({"entryIndex": -40000})", "entryIndex"},
       {R"({"keyPressed": 13})", "keyPressed"},
