@@ -5,8 +5,6 @@
 
 #include <cerrno>
 
-#include "frame/digit_field.h"
-#include "frame/mbf.h"
 #include "frame/run_time_error.h"
 #include "platform/files.h"
 #include "qzlib/qzlib.h"
@@ -53,10 +51,6 @@ RecordBytes RecordFile::read(int recordNumber) const {
 
 namespace {
 
-int digitField(const RecordBytes& record, std::string_view name) {
-  return readDigitField(fieldText(record, kDirectoryLayout.field(name)));
-}
-
 FormEntries walkDirectory(const std::string& baseName, std::string_view code, bool followChain) {
   FormEntries result;
   const std::string path = directoryPath(baseName);
@@ -71,7 +65,8 @@ FormEntries walkDirectory(const std::string& baseName, std::string_view code, bo
   struct stat info;
   if (::stat(path.c_str(), &info) == 0 && info.st_size == 0) return result;
 
-  const int directorySize = digitField(directory.read(1), kDirectorySizeField);
+  const int directorySize =
+      readDigits(directory.read(1), kDirectoryLayout.field(kDirectorySizeField));
   const FieldSpec& codeField = kDirectoryLayout.field("formCode");
   int record = 2;
   // Each step examines one record; a walk longer than the directory is a
@@ -82,8 +77,8 @@ FormEntries walkDirectory(const std::string& baseName, std::string_view code, bo
       ++record;
       continue;
     }
-    DirectoryMatch match{digitField(entry, "instanceNumber"), digitField(entry, "dataRecord"),
-                         record};
+    DirectoryMatch match{readDigits(entry, kDirectoryLayout.field("instanceNumber")),
+                         readDigits(entry, kDirectoryLayout.field("dataRecord")), record};
     result.found = true;
     ++result.count;
     result.instanceNumber = match.instanceNumber;
@@ -93,7 +88,7 @@ FormEntries walkDirectory(const std::string& baseName, std::string_view code, bo
       ++record;
       continue;
     }
-    int next = digitField(entry, "nextEntry");
+    int next = readDigits(entry, kDirectoryLayout.field("nextEntry"));
     if (next == 0) break;
     record = next;
   }
@@ -115,9 +110,7 @@ std::vector<double> unpackAmounts(const RecordBytes& record, const FieldSpec& fi
   const double cent = static_cast<double>(0.01f);
   std::vector<double> amounts(static_cast<std::size_t>(field.count) + 1, 0.0);
   for (int k = 1; k <= field.count; ++k) {
-    const std::uint8_t* bytes = record.data() + field.offsetOf(k);
-    double value = field.kind == FieldKind::mbfSingle ? decodeMbfSingle(bytes)
-                                                      : decodeMbfDouble(bytes);
+    double value = readAmount(record, field, k);
     if (centRule && value > -cent && value < cent) value = 0.0;
     amounts[static_cast<std::size_t>(k)] = value;
   }
@@ -131,12 +124,12 @@ std::string trimmedField(SharedState& state, const RecordBytes& record, const Fi
 }
 
 ClientAddress clientAddress(SharedState& state, const RecordBytes& clientRecord) {
-  auto text = [&](std::string_view name) {
-    return trimmedField(state, clientRecord, kClientRecordLayout.field(name));
-  };
+  auto text = [&](const FieldSpec& field) { return trimmedField(state, clientRecord, field); };
   ClientAddress address;
-  address.line1 = text("streetAddress");
-  address.line2 = text("city") + ", " + text("state") + " " + text("zipCode");
+  address.line1 = text(kClientRecordLayout.field("streetAddress"));
+  address.line2 = text(kClientRecordLayout.field("city")) + ", " +
+                  text(kClientRecordLayout.field("state")) + " " +
+                  text(kClientRecordLayout.field("zipCode"));
   return address;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frame/field_codec.h"
 #include "frame/record_layout.h"
 #include "frame/shared_state.h"
 

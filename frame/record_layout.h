@@ -1,12 +1,22 @@
 // Field tables of the fixed-length records. One table per record layout
 // serves both the module that reads the record and QZMAIN, which writes and
 // dumps it.
+//
+// A table is checked when it is compiled: every RecordLayout is built by a
+// consteval constructor that rejects a table whose fields run past the
+// record, overlap or stand out of order, whose widths do not fit their kind,
+// or whose names (name1, name2, ... for runs) are not unique. A field named in
+// code is found at compile time too (`field`); names that come from data go
+// through `findElement`.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qz {
 
@@ -27,24 +37,185 @@ struct FieldSpec {
   FieldKind kind;
   int count = 1;
 
-  int end() const { return offset + width * count; }
-  int offsetOf(int index) const { return offset + width * (index - 1); }
+  constexpr int end() const { return offset + width * count; }
+  constexpr int offsetOf(int index) const { return offset + width * (index - 1); }
 };
 
-struct RecordLayout {
-  std::string_view name;      // "ClientRecord", "Form 2210", ...
-  std::string_view formCode;  // the directory's code; empty for other records
-  int recordLength;
-  std::span<const FieldSpec> fields;
-
-  // The field of that name; aborts when the table has none (a programming
-  // error, not a data error).
-  const FieldSpec& field(std::string_view fieldName) const;
+// One field of a run (or the only one of a single field), as a name in data
+// such as "amount12" picks it out.
+struct FieldElement {
+  const FieldSpec* field;
+  int index;  // from 1
 };
 
-using RecordBytes = std::basic_string<std::uint8_t>;
+// Why a table is not a valid layout; none when it is.
+enum class LayoutProblem {
+  none,
+  badRecordLength,        // not above 0
+  badFormCode,            // neither empty nor three characters
+  badCount,               // a run of fewer than one field
+  widthDoesNotFitKind,    // MBF double 8, single 4, flag 1, text and digits at least 1
+  fieldOutsideRecord,     // starts before 0 or ends past the record length
+  fieldsOutOfOrder,       // a field starts before the one listed ahead of it
+  fieldsOverlap,          // a field starts inside the one listed ahead of it
+  badName,                // empty, or longer than kMaxFieldName
+  duplicateName,          // two fields (or run members) answer to one name
+};
 
-// The field's raw bytes as a text (one char per byte, nothing trimmed).
-std::string fieldText(const RecordBytes& record, const FieldSpec& field, int index = 1);
+inline constexpr std::size_t kMaxFieldName = 40;
+
+namespace layout_detail {
+
+// A run member's name, "amount" and 12 giving "amount12"; a single field's
+// name is its own.
+struct ElementName {
+  char text[kMaxFieldName + 12] = {};
+  std::size_t size = 0;
+  constexpr std::string_view view() const { return {text, size}; }
+};
+
+constexpr ElementName elementName(const FieldSpec& field, int index) {
+  ElementName out;
+  for (char c : field.name) out.text[out.size++] = c;
+  if (field.count > 1) {
+    char digits[12] = {};
+    int n = 0;
+    for (int rest = index; rest > 0; rest /= 10) digits[n++] = static_cast<char>('0' + rest % 10);
+    while (n > 0) out.text[out.size++] = digits[--n];
+  }
+  return out;
+}
+
+// The run member `elementName` names in `field`: 0 when none. Members are
+// numbered without leading zeros, so "amount07" is no member of "amount".
+constexpr int indexIn(const FieldSpec& field, std::string_view element) {
+  if (field.count == 1) return element == field.name ? 1 : 0;
+  if (element.size() <= field.name.size() || element.substr(0, field.name.size()) != field.name)
+    return 0;
+  std::string_view digits = element.substr(field.name.size());
+  if (digits[0] == '0' || digits.size() > 9) return 0;
+  int index = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    index = index * 10 + (c - '0');
+  }
+  return index <= field.count ? index : 0;
+}
+
+// The position in `fields` of the field `element` names, or fields.size().
+constexpr std::size_t positionOf(std::span<const FieldSpec> fields, std::string_view element) {
+  std::size_t i = 0;
+  while (i < fields.size() && indexIn(fields[i], element) == 0) ++i;
+  return i;
+}
+
+constexpr std::optional<FieldElement> findElement(std::span<const FieldSpec> fields,
+                                                  std::string_view element) {
+  const std::size_t i = positionOf(fields, element);
+  if (i == fields.size()) return std::nullopt;
+  return FieldElement{&fields[i], indexIn(fields[i], element)};
+}
+
+constexpr bool widthFitsKind(const FieldSpec& f) {
+  switch (f.kind) {
+    case FieldKind::mbfDouble: return f.width == 8;
+    case FieldKind::mbfSingle: return f.width == 4;
+    case FieldKind::flag: return f.width == 1;
+    case FieldKind::text:
+    case FieldKind::digits: return f.width >= 1;
+  }
+  return false;
+}
+
+// Never defined: reaching one of these while a layout is built at compile
+// time fails the build, and the compiler's message names the problem.
+void recordLengthIsNotAboveZero();
+void formCodeIsNeitherEmptyNorThreeCharacters();
+void fieldRunHasFewerThanOneField();
+void fieldWidthDoesNotFitItsKind();
+void fieldLiesOutsideTheRecord();
+void fieldsAreOutOfOrder();
+void fieldsOverlap();
+void fieldNameIsEmptyOrTooLong();
+void twoFieldsHaveOneName();
+void layoutHasNoFieldOfThatName();
+
+}  // namespace layout_detail
+
+// The first problem of a table, in the order of the fields.
+constexpr LayoutProblem layoutProblem(int recordLength, std::string_view formCode,
+                                      std::span<const FieldSpec> fields) {
+  using namespace layout_detail;
+  if (recordLength <= 0) return LayoutProblem::badRecordLength;
+  if (!formCode.empty() && formCode.size() != 3) return LayoutProblem::badFormCode;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const FieldSpec& f = fields[i];
+    if (f.name.empty() || f.name.size() > kMaxFieldName) return LayoutProblem::badName;
+    if (f.count < 1) return LayoutProblem::badCount;
+    if (!widthFitsKind(f)) return LayoutProblem::widthDoesNotFitKind;
+    if (f.offset < 0 || f.end() > recordLength) return LayoutProblem::fieldOutsideRecord;
+    if (i > 0 && f.offset < fields[i - 1].offset) return LayoutProblem::fieldsOutOfOrder;
+    if (i > 0 && f.offset < fields[i - 1].end()) return LayoutProblem::fieldsOverlap;
+  }
+  // Every member must be the one its own name finds first.
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    for (int k = 1; k <= fields[i].count; ++k) {
+      const ElementName member = elementName(fields[i], k);
+      const std::size_t at = positionOf(fields, member.view());
+      if (at != i || indexIn(fields[i], member.view()) != k) return LayoutProblem::duplicateName;
+    }
+  }
+  return LayoutProblem::none;
+}
+
+class RecordLayout {
+ public:
+  // Only at compile time, and only for a valid table (see LayoutProblem).
+  // `fields` must outlive the layout: the tables are constexpr arrays.
+  consteval RecordLayout(std::string_view layoutName, std::string_view code, int length,
+                         std::span<const FieldSpec> fieldTable)
+      : name(layoutName), formCode(code), recordLength(length), fields(fieldTable) {
+    using namespace layout_detail;
+    switch (layoutProblem(length, code, fieldTable)) {
+      case LayoutProblem::none: break;
+      case LayoutProblem::badRecordLength: recordLengthIsNotAboveZero(); break;
+      case LayoutProblem::badFormCode: formCodeIsNeitherEmptyNorThreeCharacters(); break;
+      case LayoutProblem::badCount: fieldRunHasFewerThanOneField(); break;
+      case LayoutProblem::widthDoesNotFitKind: fieldWidthDoesNotFitItsKind(); break;
+      case LayoutProblem::fieldOutsideRecord: fieldLiesOutsideTheRecord(); break;
+      case LayoutProblem::fieldsOutOfOrder: fieldsAreOutOfOrder(); break;
+      case LayoutProblem::fieldsOverlap: layout_detail::fieldsOverlap(); break;
+      case LayoutProblem::badName: fieldNameIsEmptyOrTooLong(); break;
+      case LayoutProblem::duplicateName: twoFieldsHaveOneName(); break;
+    }
+  }
+
+  const std::string_view name;      // "ClientRecord", "Form 2210", ...
+  const std::string_view formCode;  // the directory's code; empty for other records
+  const int recordLength;
+  const std::span<const FieldSpec> fields;
+
+  // The field of that name (a run by its own name, "amount"), found while
+  // compiling: a name the table does not have fails the build.
+  consteval const FieldSpec& field(std::string_view fieldName) const {
+    for (const FieldSpec& f : fields)
+      if (f.name == fieldName) return f;
+    layout_detail::layoutHasNoFieldOfThatName();
+    return fields[0];
+  }
+
+  // The field or run member a name from data stands for ("amount12",
+  // "streetAddress"); empty when the layout has none of that name.
+  constexpr std::optional<FieldElement> findElement(std::string_view elementName) const {
+    return layout_detail::findElement(fields, elementName);
+  }
+};
+
+// The name data gives a field or run member: "amount12", "streetAddress".
+inline std::string elementName(const FieldSpec& field, int index) {
+  return std::string(layout_detail::elementName(field, index).view());
+}
+
+using RecordBytes = std::vector<std::uint8_t>;
 
 }  // namespace qz

@@ -24,48 +24,58 @@ namespace {
 using Json = nlohmann::json;
 
 using Member = std::variant<std::string SharedState::*, std::int16_t SharedState::*,
-                            float SharedState::*>;
+                            float SharedState::*, std::array<std::string, 8> SharedState::*,
+                            std::map<int, double> SharedState::*>;
 
 struct Variable {
   const char* name;
   Member member;
+  VariableRole role;
 };
 
-// Every plain variable of the block; printerCodes and returnLineValues have
-// their own shapes and are handled apart.
+constexpr VariableRole kRun = VariableRole::runSetUp;
+constexpr VariableRole kInput = VariableRole::mainModuleInput;
+constexpr VariableRole kWorking = VariableRole::moduleWorking;
+
+// Every variable of the block; the state file's keys are these names.
 const Variable kVariables[] = {
-    {"clientBaseName", &SharedState::clientBaseName},
-    {"returnModule", &SharedState::returnModule},
-    {"moduleName", &SharedState::moduleName},
-    {"amountPattern", &SharedState::amountPattern},
-    {"outputDevice", &SharedState::outputDevice},
-    {"runMode", &SharedState::runMode},
-    {"returnNames", &SharedState::returnNames},
-    {"taxpayerName", &SharedState::taxpayerName},
-    {"taxpayerSsn", &SharedState::taxpayerSsn},
-    {"spouseName", &SharedState::spouseName},
-    {"spouseSsn", &SharedState::spouseSsn},
-    {"instanceCount", &SharedState::instanceCount},
-    {"messageBoxRow", &SharedState::messageBoxRow},
-    {"messageBoxColumn", &SharedState::messageBoxColumn},
-    {"printerMessageTop", &SharedState::printerMessageTop},
-    {"keyPressed", &SharedState::keyPressed},
-    {"numericText", &SharedState::numericText},
-    {"libraryText", &SharedState::libraryText},
-    {"fieldText", &SharedState::fieldText},
-    {"fieldLength", &SharedState::fieldLength},
-    {"entryIndex", &SharedState::entryIndex},
-    {"requestingModule", &SharedState::requestingModule},
-    {"filingStatus", &SharedState::filingStatus},
-    {"claimedAsDependent", &SharedState::claimedAsDependent},
-    {"taxpayerOccupation", &SharedState::taxpayerOccupation},
-    {"spouseOccupation", &SharedState::spouseOccupation},
-    {"formNumber", &SharedState::formNumber},
-    {"tipModuleMarker", &SharedState::tipModuleMarker},
+    {"clientBaseName", &SharedState::clientBaseName, kRun},
+    {"returnModule", &SharedState::returnModule, kRun},
+    {"moduleName", &SharedState::moduleName, kWorking},
+    {"amountPattern", &SharedState::amountPattern, kWorking},
+    {"outputDevice", &SharedState::outputDevice, kRun},
+    {"runMode", &SharedState::runMode, kRun},
+    {"returnNames", &SharedState::returnNames, kInput},
+    {"taxpayerName", &SharedState::taxpayerName, kInput},
+    {"taxpayerSsn", &SharedState::taxpayerSsn, kInput},
+    {"spouseName", &SharedState::spouseName, kInput},
+    {"spouseSsn", &SharedState::spouseSsn, kInput},
+    {"printerCodes", &SharedState::printerCodes, kInput},
+    {"instanceCount", &SharedState::instanceCount, kWorking},
+    {"messageBoxRow", &SharedState::messageBoxRow, kInput},
+    {"messageBoxColumn", &SharedState::messageBoxColumn, kWorking},
+    {"printerMessageTop", &SharedState::printerMessageTop, kWorking},
+    {"keyPressed", &SharedState::keyPressed, kWorking},
+    {"numericText", &SharedState::numericText, kWorking},
+    {"libraryText", &SharedState::libraryText, kWorking},
+    {"fieldText", &SharedState::fieldText, kWorking},
+    {"fieldLength", &SharedState::fieldLength, kWorking},
+    {"entryIndex", &SharedState::entryIndex, kWorking},
+    {"returnLineValues", &SharedState::returnLineValues, kInput},
+    {"requestingModule", &SharedState::requestingModule, kRun},
+    {"filingStatus", &SharedState::filingStatus, kInput},
+    {"claimedAsDependent", &SharedState::claimedAsDependent, kInput},
+    {"taxpayerOccupation", &SharedState::taxpayerOccupation, kInput},
+    {"spouseOccupation", &SharedState::spouseOccupation, kInput},
+    {"formNumber", &SharedState::formNumber, kWorking},
+    {"tipModuleMarker", &SharedState::tipModuleMarker, kWorking},
 };
 
-constexpr const char* kPrinterCodes = "printerCodes";
-constexpr const char* kReturnLineValues = "returnLineValues";
+const Variable* findVariable(std::string_view name) {
+  for (const Variable& v : kVariables)
+    if (name == v.name) return &v;
+  return nullptr;
+}
 
 [[noreturn]] void fail(const std::string& origin, const std::string& problem) {
   throw StateFileError("state file " + origin + ": " + problem);
@@ -97,7 +107,43 @@ float readSingle(const Json& value, const std::string& origin, const std::string
   return static_cast<float>(number);
 }
 
+std::array<std::string, 8> readPrinterCodes(const Json& value, const std::string& origin,
+                                            const std::string& key) {
+  if (!value.is_array() || value.size() != 8)
+    fail(origin, "\"printerCodes\" must be an array of 8 strings");
+  std::array<std::string, 8> codes;
+  for (std::size_t i = 0; i < 8; ++i) codes[i] = readText(value[i], origin, key);
+  return codes;
+}
+
+std::map<int, double> readLineValues(const Json& value, const std::string& origin) {
+  if (!value.is_object()) fail(origin, "\"returnLineValues\" must be an object");
+  std::map<int, double> lines;
+  for (auto entry = value.begin(); entry != value.end(); ++entry) {
+    const std::string& number = entry.key();
+    bool digits = !number.empty() && number.size() <= 5 &&
+                  number.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits || std::stoi(number) > 32767)
+      fail(origin, "\"returnLineValues\" key \"" + number + "\" is not an entry number");
+    lines[std::stoi(number)] = readNumber(entry.value(), origin, "returnLineValues." + number);
+  }
+  return lines;
+}
+
 }  // namespace
+
+std::optional<VariableRole> variableRole(std::string_view name) {
+  const Variable* known = findVariable(name);
+  if (!known) return std::nullopt;
+  return known->role;
+}
+
+bool copyVariable(std::string_view name, const SharedState& from, SharedState& to) {
+  const Variable* known = findVariable(name);
+  if (!known) return false;
+  std::visit([&](auto member) { to.*member = from.*member; }, known->member);
+  return true;
+}
 
 double SharedState::returnLineValue(int entry) const {
   auto it = returnLineValues.find(entry);
@@ -122,10 +168,7 @@ SharedState parseSharedState(const std::string& jsonText, const std::string& ori
   for (auto it = root.begin(); it != root.end(); ++it) {
     const std::string& key = it.key();
     const Json& value = it.value();
-    const Variable* known = nullptr;
-    for (const Variable& v : kVariables)
-      if (key == v.name) known = &v;
-    if (known) {
+    if (const Variable* known = findVariable(key)) {
       std::visit(
           [&](auto member) {
             using T = std::remove_reference_t<decltype(state.*member)>;
@@ -133,26 +176,14 @@ SharedState parseSharedState(const std::string& jsonText, const std::string& ori
               state.*member = readText(value, origin, key);
             else if constexpr (std::is_same_v<T, std::int16_t>)
               state.*member = readInt16(value, origin, key);
-            else
+            else if constexpr (std::is_same_v<T, float>)
               state.*member = readSingle(value, origin, key);
+            else if constexpr (std::is_same_v<T, std::array<std::string, 8>>)
+              state.*member = readPrinterCodes(value, origin, key);
+            else
+              state.*member = readLineValues(value, origin);
           },
           known->member);
-    } else if (key == kPrinterCodes) {
-      if (!value.is_array() || value.size() != 8)
-        fail(origin, "\"printerCodes\" must be an array of 8 strings");
-      for (std::size_t i = 0; i < 8; ++i)
-        state.printerCodes[i] = readText(value[i], origin, key);
-    } else if (key == kReturnLineValues) {
-      if (!value.is_object()) fail(origin, "\"returnLineValues\" must be an object");
-      for (auto entry = value.begin(); entry != value.end(); ++entry) {
-        const std::string& number = entry.key();
-        bool digits = !number.empty() && number.size() <= 5 &&
-                      number.find_first_not_of("0123456789") == std::string::npos;
-        if (!digits || std::stoi(number) > 32767)
-          fail(origin, "\"returnLineValues\" key \"" + number + "\" is not an entry number");
-        state.returnLineValues[std::stoi(number)] =
-            readNumber(entry.value(), origin, "returnLineValues." + number);
-      }
     } else {
       state.otherKeys[key] = value.dump();
     }
@@ -167,21 +198,25 @@ std::string serializeSharedState(const SharedState& state) {
     std::visit(
         [&](auto member) {
           using T = std::remove_cvref_t<decltype(state.*member)>;
-          if constexpr (std::is_same_v<T, std::string>)
-            root[v.name] = cp437ToUtf8(state.*member);
-          else if constexpr (std::is_same_v<T, std::int16_t>)
-            root[v.name] = static_cast<int>(state.*member);
-          else
-            root[v.name] = static_cast<double>(state.*member);
+          const T& held = state.*member;
+          if constexpr (std::is_same_v<T, std::string>) {
+            root[v.name] = cp437ToUtf8(held);
+          } else if constexpr (std::is_same_v<T, std::int16_t>) {
+            root[v.name] = static_cast<int>(held);
+          } else if constexpr (std::is_same_v<T, float>) {
+            root[v.name] = static_cast<double>(held);
+          } else if constexpr (std::is_same_v<T, std::array<std::string, 8>>) {
+            Json codes = Json::array();
+            for (const std::string& code : held) codes.push_back(cp437ToUtf8(code));
+            root[v.name] = codes;
+          } else {
+            Json lines = Json::object();
+            for (const auto& [entry, value] : held) lines[std::to_string(entry)] = value;
+            root[v.name] = lines;
+          }
         },
         v.member);
   }
-  Json codes = Json::array();
-  for (const std::string& code : state.printerCodes) codes.push_back(cp437ToUtf8(code));
-  root[kPrinterCodes] = codes;
-  Json lines = Json::object();
-  for (const auto& [entry, value] : state.returnLineValues) lines[std::to_string(entry)] = value;
-  root[kReturnLineValues] = lines;
   return root.dump(2) + "\n";
 }
 

@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <map>
 #include <stdexcept>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace qz {
 
@@ -59,6 +61,24 @@ struct SharedState {
 
   double returnLineValue(int entry) const;
 };
+
+// What a variable of the block is for, by who fills it.
+enum class VariableRole {
+  runSetUp,         // set by the main module for each module it starts: base
+                    // name, device, run mode, returnModule, requestingModule
+  mainModuleInput,  // the rest the main module fills: the client's names,
+                    // numbers and answers, printer codes, line values, the
+                    // error box row
+  moduleWorking,    // written by the modules and the library routines
+};
+
+// The role of the variable of that name (as the state file names it); empty
+// for a key of the main module's own part.
+std::optional<VariableRole> variableRole(std::string_view name);
+
+// Copies the variable of that name from one state into the other; false, and
+// nothing copied, when the block has no such variable.
+bool copyVariable(std::string_view name, const SharedState& from, SharedState& to);
 
 // A state file that cannot be used; what() names the file and the problem.
 class StateFileError : public std::runtime_error {

@@ -21,19 +21,14 @@
 // as stored. Writing a dump gives the same bytes again.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "frame/shared_state.h"
+#include "qzmain/description_error.h"
 
 namespace qz {
-
-class DescriptionError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // Writes <base>.FOR, <base>.CLI and, when the description has a notepad,
 // <base>.Not. Throws DescriptionError.
@@ -42,7 +37,8 @@ void writeClientFiles(const nlohmann::json& description, const std::string& base
 // The exact description of existing client files (without "state").
 nlohmann::json dumpClientFiles(const std::string& baseName);
 
-// Copies the description's "state" values into a state.
+// Copies the description's "state" values into a state: only the variables
+// the main module fills from the client (VariableRole::mainModuleInput).
 void applyDescriptionState(const nlohmann::json& description, SharedState& state);
 
 }  // namespace qz

@@ -96,5 +96,24 @@ TEST(ClientDescriptionTest, MistakesAreRefusedWithTheirPlace) {
   }
 }
 
+TEST(ClientDescriptionTest, StateTakesOnlyWhatTheMainModuleFillsFromTheClient) {
+  SharedState state;
+  state.outputDevice = "SCRN:";
+  applyDescriptionState(json::parse(R"({"state": {"returnNames": "Jo Quill",
+      "printerCodes": ["a", "b", "c", "d", "e", "f", "g", "h"],
+      "returnLineValues": {"38": 2.5}, "messageBoxRow": 10}})"),
+                        state);
+  EXPECT_EQ(state.returnNames, "Jo Quill");
+  EXPECT_EQ(state.printerCodes[wideLineOff], "h");
+  EXPECT_EQ(state.returnLineValue(38), 2.5);
+  EXPECT_EQ(state.messageBoxRow, 10.0f);
+  EXPECT_EQ(state.outputDevice, "SCRN:");  // what was not given stays
+  for (const char* key : {"outputDevice", "clientBaseName", "instanceCount", "menuChoice"}) {
+    json description = {{"state", {{key, 1}}}};
+    if (std::string(key) != "instanceCount") description["state"][key] = "X";
+    EXPECT_THROW(applyDescriptionState(description, state), DescriptionError) << key;
+  }
+}
+
 }  // namespace
 }  // namespace qz

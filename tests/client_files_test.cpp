@@ -128,7 +128,7 @@ TEST(UnpackAmountsTest, TheCentRuleZeroesOnlyWhatIsBelowTheSingleCent) {
 TEST(ClientAddressTest, TrimsTheFieldsAndJoinsTheSecondLine) {
   RecordBytes record(512, ' ');
   auto put = [&](std::string_view name, std::string_view text) {
-    const FieldSpec& f = kClientRecordLayout.field(name);
+    const FieldSpec& f = *kClientRecordLayout.findElement(name)->field;
     std::copy(text.begin(), text.end(), record.begin() + f.offset);
   };
   put("streetAddress", "17 Larkspur Lane");

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "frame/run_time_error.h"
 #include "frame/shared_state.h"
 
@@ -86,6 +88,38 @@ TEST(SharedStateTest, SavingReplacesTheFileWholeAndLeavesNoTemporary) {
             1);
   EXPECT_THROW(saveSharedState((folder / "no" / "such.json").string(), state), RunTimeError);
   std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace qz
+
+namespace qz {
+namespace {
+
+TEST(SharedStateTest, EveryVariableOfTheFileHasARoleAndCopiesAlone) {
+  SharedState from;
+  from.taxpayerSsn = "123-45-6789";
+  from.outputDevice = "LPT1:";
+  from.instanceCount = 4;
+  from.printerCodes[wideLineOn] = "\x0f";
+  from.returnLineValues = {{38, 1.5}};
+  const nlohmann::json full = nlohmann::json::parse(serializeSharedState(from));
+  const nlohmann::json empty = nlohmann::json::parse(serializeSharedState(SharedState{}));
+  for (auto it = full.begin(); it != full.end(); ++it) {
+    SCOPED_TRACE(it.key());
+    EXPECT_TRUE(variableRole(it.key()));
+    SharedState to;
+    ASSERT_TRUE(copyVariable(it.key(), from, to));
+    nlohmann::json copied = nlohmann::json::parse(serializeSharedState(to));
+    for (auto other = copied.begin(); other != copied.end(); ++other)
+      EXPECT_EQ(other.value(), other.key() == it.key() ? it.value() : empty[other.key()]);
+  }
+  SharedState to;
+  EXPECT_FALSE(copyVariable("menuChoice", from, to));
+  EXPECT_FALSE(variableRole("menuChoice"));
+  EXPECT_EQ(variableRole("taxpayerSsn"), VariableRole::mainModuleInput);
+  EXPECT_EQ(variableRole("outputDevice"), VariableRole::runSetUp);
+  EXPECT_EQ(variableRole("instanceCount"), VariableRole::moduleWorking);
 }
 
 }  // namespace

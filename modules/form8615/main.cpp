@@ -56,11 +56,13 @@ struct RecordTexts {
 };
 
 RecordTexts trimmedTexts(SharedState& state, const RecordBytes& record) {
-  auto text = [&](std::string_view name) {
-    return trimmedField(state, record, kForm8615Layout.field(name));
-  };
-  RecordTexts texts{text("reserved160"), text("parentName"), text("parentSsn"),
-                    text("parentFilingStatus"), text("reserved208"), text("parentExemptions"),
+  auto text = [&](const FieldSpec& field) { return trimmedField(state, record, field); };
+  RecordTexts texts{text(kForm8615Layout.field("reserved160")),
+                    text(kForm8615Layout.field("parentName")),
+                    text(kForm8615Layout.field("parentSsn")),
+                    text(kForm8615Layout.field("parentFilingStatus")),
+                    text(kForm8615Layout.field("reserved208")),
+                    text(kForm8615Layout.field("parentExemptions")),
                     {}};
   const FieldSpec& flags = kForm8615Layout.field("flag");
   for (int k = 1; k <= flags.count; ++k) {

@@ -1,0 +1,86 @@
+// dumpClientFiles: the exact description of existing client files.
+#include <map>
+
+#include "frame/client_files.h"
+#include "platform/cp437.h"
+#include "qzmain/client_description.h"
+#include "qzmain/client_file_io.h"
+#include "qzmain/directory_description.h"
+#include "qzmain/form_layouts.h"
+#include "qzmain/hex.h"
+#include "qzmain/notepad_description.h"
+#include "qzmain/record_description.h"
+
+namespace qz {
+namespace {
+
+using Json = nlohmann::json;
+
+// The bytes past the file's last whole record.
+std::string trailingHex(const std::string& file, std::size_t recordLength) {
+  const std::size_t whole = file.size() / recordLength * recordLength;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
+  return toHex({bytes + whole, file.size() - whole});
+}
+
+Json describeDirectory(const std::string& file, Json& out) {
+  Json directory = Json::array();
+  const std::size_t count = file.size() / kDirectoryRecordLength;
+  for (std::size_t n = 1; n <= count; ++n)
+    directory.push_back(
+        decodeRecord(kDirectoryLayout, recordOf(file, n, kDirectoryRecordLength))["fields"]);
+  if (file.size() % kDirectoryRecordLength)
+    out["directoryTrailing"] = trailingHex(file, kDirectoryRecordLength);
+  return directory;
+}
+
+// Record 1 by the client record's layout, a record an entry points at by
+// its form's layout, any other as "hex".
+Json describeRecords(const std::string& file, const std::map<int, std::string>& codeOfRecord,
+                     Json& out) {
+  Json records = Json::array();
+  const std::size_t count = file.size() / kReturnRecordLength;
+  for (std::size_t n = 1; n <= count; ++n) {
+    const int number = static_cast<int>(n);
+    RecordBytes record = recordOf(file, n, kReturnRecordLength);
+    const RecordLayout* layout = nullptr;
+    if (number == 1) {
+      layout = &kClientRecordLayout;
+    } else if (auto it = codeOfRecord.find(number); it != codeOfRecord.end()) {
+      layout = formLayout(it->second);
+    }
+    Json entry;
+    if (layout) {
+      entry = decodeRecord(*layout, record);
+      entry["layout"] = cp437ToUtf8(std::string(number == 1 ? layout->name : layout->formCode));
+    } else {
+      entry["hex"] = toHex(record);
+    }
+    entry["record"] = number;
+    records.push_back(entry);
+  }
+  if (file.size() % kReturnRecordLength)
+    out["recordsTrailing"] = trailingHex(file, kReturnRecordLength);
+  return records;
+}
+
+}  // namespace
+
+Json dumpClientFiles(const std::string& baseName) {
+  Json out = Json::object();
+  auto directoryFile = readWholeFile(directoryPath(baseName));
+  auto dataFile = readWholeFile(returnDataPath(baseName));
+  if (!directoryFile && !dataFile)
+    throw DescriptionError("no client files " + baseName + ".FOR or .CLI");
+
+  std::map<int, std::string> codeOfRecord;
+  if (directoryFile) codeOfRecord = formCodesByRecord(*directoryFile);
+  Json directory = directoryFile ? describeDirectory(*directoryFile, out) : Json::array();
+  Json records = dataFile ? describeRecords(*dataFile, codeOfRecord, out) : Json::array();
+  out["directory"] = directory;
+  out["records"] = records;
+  if (auto notepad = readWholeFile(baseName + ".Not")) out["notepad"] = describeNotepad(*notepad);
+  return out;
+}
+
+}  // namespace qz

@@ -1,0 +1,86 @@
+// writeClientFiles: the client's files from a description.
+#include <map>
+
+#include "frame/client_files.h"
+#include "qzmain/client_description.h"
+#include "qzmain/client_file_io.h"
+#include "qzmain/description_text.h"
+#include "qzmain/directory_description.h"
+#include "qzmain/form_layouts.h"
+#include "qzmain/notepad_description.h"
+#include "qzmain/record_description.h"
+
+namespace qz {
+namespace {
+
+using Json = nlohmann::json;
+
+[[noreturn]] void fail(const std::string& problem) { throw DescriptionError(problem); }
+
+std::string trailingBytes(const Json& description, const char* key) {
+  if (!description.contains(key)) return std::string();
+  RecordBytes bytes = descriptionHex(description[key], key);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// "records": each return data record by number, by a layout or as "hex".
+void describedRecords(const Json& list, std::map<int, RecordBytes>& data) {
+  if (!list.is_array()) fail("\"records\" must be an array");
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const Json& entry = list[i];
+    std::string where = "records[" + std::to_string(i) + "]";
+    if (!entry.is_object() || !entry.contains("record") || !entry["record"].is_number_integer() ||
+        entry["record"].get<int>() < 1)
+      fail(where + " needs a record number from 1");
+    int number = entry["record"].get<int>();
+    if (entry.contains("hex")) {
+      RecordBytes bytes = descriptionHex(entry["hex"], where + ".hex");
+      if (bytes.size() != kReturnRecordLength) fail(where + ".hex must hold 512 bytes");
+      data[number] = bytes;
+      continue;
+    }
+    std::string layoutName = entry.contains("layout") ? descriptionText(entry["layout"], where) : "";
+    const RecordLayout* layout =
+        layoutName == kClientRecordLayout.name ? &kClientRecordLayout : formLayout(layoutName);
+    if (!layout) fail(where + ": unknown layout \"" + layoutName + "\"");
+    const Json* filler = entry.contains("filler") ? &entry["filler"] : nullptr;
+    data[number] = encodeRecord(*layout, entry.value("fields", Json::object()), filler, where);
+  }
+}
+
+}  // namespace
+
+void writeClientFiles(const Json& description, const std::string& baseName) {
+  if (!description.is_object()) fail("the description must be a JSON object");
+  std::map<int, RecordBytes> directory;
+  std::map<int, RecordBytes> data;
+
+  if (description.contains("directory")) {
+    const Json& list = description["directory"];
+    if (!list.is_array()) fail("\"directory\" must be an array");
+    for (std::size_t i = 0; i < list.size(); ++i)
+      directory[static_cast<int>(i) + 1] =
+          encodeRecord(kDirectoryLayout, list[i], nullptr, "directory[" + std::to_string(i) + "]");
+  } else {
+    layOutForms(description.value("forms", Json::array()), directory, data);
+  }
+
+  if (description.contains("records")) describedRecords(description["records"], data);
+  if (!data.count(1) || description.contains("clientRecord"))
+    data[1] = encodeRecord(kClientRecordLayout, description.value("clientRecord", Json::object()),
+                           nullptr, "clientRecord");
+  // Record 2, the dependents: by its named fields when given, else zeros.
+  if (description.contains("dependents"))
+    data[2] = encodeRecord(kDependentsLayout, description["dependents"], nullptr, "dependents");
+  else if (!data.count(2))
+    data[2] = RecordBytes(kReturnRecordLength, 0);
+
+  writeWholeFile(directoryPath(baseName), joinRecords(directory, kDirectoryRecordLength) +
+                                              trailingBytes(description, "directoryTrailing"));
+  writeWholeFile(returnDataPath(baseName), joinRecords(data, kReturnRecordLength) +
+                                               trailingBytes(description, "recordsTrailing"));
+  if (description.contains("notepad"))
+    writeWholeFile(baseName + ".Not", notepadFile(description["notepad"]));
+}
+
+}  // namespace qz

@@ -1,0 +1,59 @@
+#include "qzmain/directory_description.h"
+
+#include <vector>
+
+#include "frame/client_files.h"
+#include "platform/cp437.h"
+#include "qzmain/client_file_io.h"
+#include "qzmain/description_error.h"
+#include "qzmain/description_text.h"
+#include "qzmain/form_layouts.h"
+#include "qzmain/record_description.h"
+
+namespace qz {
+
+using Json = nlohmann::json;
+
+void layOutForms(const Json& forms, std::map<int, RecordBytes>& directory,
+                 std::map<int, RecordBytes>& data) {
+  if (!forms.is_array()) throw DescriptionError("\"forms\" must be an array");
+  const int entries = static_cast<int>(forms.size());
+  std::map<std::string, std::vector<int>> instancesOf;  // code -> entry indexes
+  for (int i = 0; i < entries; ++i) {
+    const Json& form = forms[static_cast<std::size_t>(i)];
+    std::string where = "forms[" + std::to_string(i) + "]";
+    if (!form.is_object() || !form.contains("form"))
+      throw DescriptionError(where + " needs a \"form\" code");
+    std::string code = descriptionText(form["form"], where + ".form");
+    const RecordLayout* layout = formLayout(code);
+    if (!layout) throw DescriptionError(where + ": no layout for form code \"" + code + "\"");
+    instancesOf[code].push_back(i);
+    const Json* filler = form.contains("filler") ? &form["filler"] : nullptr;
+    data[3 + i] = encodeRecord(*layout, form.value("fields", Json::object()), filler, where);
+  }
+  Json header = {{"instanceNumber", 1 + entries}};
+  directory[1] = encodeRecord(kDirectoryLayout, header, nullptr, "directory header");
+  for (const auto& [code, indexes] : instancesOf) {
+    for (std::size_t k = 0; k < indexes.size(); ++k) {
+      int i = indexes[k];
+      Json entry = {{"formCode", cp437ToUtf8(code)},
+                    {"instanceNumber", static_cast<int>(k) + 1},
+                    {"dataRecord", 3 + i},
+                    {"nextEntry", k + 1 < indexes.size() ? indexes[k + 1] + 2 : 0}};
+      directory[2 + i] = encodeRecord(kDirectoryLayout, entry, nullptr, "directory entry");
+    }
+  }
+}
+
+std::map<int, std::string> formCodesByRecord(const std::string& directoryFile) {
+  std::map<int, std::string> codes;
+  const std::size_t count = directoryFile.size() / kDirectoryRecordLength;
+  for (std::size_t n = 2; n <= count; ++n) {
+    RecordBytes entry = recordOf(directoryFile, n, kDirectoryRecordLength);
+    codes.emplace(readDigits(entry, kDirectoryLayout.field("dataRecord")),
+                  fieldText(entry, kDirectoryLayout.field("formCode")));
+  }
+  return codes;
+}
+
+}  // namespace qz

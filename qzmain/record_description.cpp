@@ -1,0 +1,122 @@
+#include "qzmain/record_description.h"
+
+#include <vector>
+
+#include "frame/field_codec.h"
+#include "platform/cp437.h"
+#include "qzmain/description_error.h"
+#include "qzmain/description_text.h"
+#include "qzmain/hex.h"
+
+namespace qz {
+namespace {
+
+using Json = nlohmann::json;
+
+[[noreturn]] void fail(const std::string& problem) { throw DescriptionError(problem); }
+
+void encodeField(RecordBytes& record, const FieldSpec& field, int index, const Json& value,
+                 const std::string& where) {
+  const std::size_t width = static_cast<std::size_t>(field.width);
+  switch (field.kind) {
+    case FieldKind::text:
+    case FieldKind::flag:
+      if (!writeText(record, field, index, descriptionText(value, where)))
+        fail(where + ": \"" + value.get<std::string>() + "\" is longer than " +
+             std::to_string(width) + " characters");
+      return;
+    case FieldKind::digits:
+      if (value.is_number_integer()) {
+        if (!writeDigits(record, field, index, value.get<long>()))
+          fail(where + ": " + value.dump() + " does not fit");
+      } else if (!writeText(record, field, index, descriptionText(value, where))) {
+        fail(where + ": \"" + value.get<std::string>() + "\" is too long");
+      }
+      return;
+    case FieldKind::mbfDouble:
+    case FieldKind::mbfSingle:
+      if (value.is_object() && value.contains("mbf")) {
+        if (!writeFieldBytes(record, field, index, descriptionHex(value["mbf"], where)))
+          fail(where + ": \"mbf\" must hold " + std::to_string(width) + " bytes");
+        return;
+      }
+      if (!value.is_number()) fail(where + " must be a number or {\"mbf\": hex}");
+      if (!writeAmount(record, field, index, value.get<double>()))
+        fail(where + ": " + value.dump() + " is beyond the range of the file's reals");
+      return;
+  }
+}
+
+Json decodeField(const RecordBytes& record, const FieldSpec& field, int index) {
+  auto trimmedText = [&] {
+    std::string text = fieldText(record, field, index);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return cp437ToUtf8(text);
+  };
+  switch (field.kind) {
+    case FieldKind::text:
+    case FieldKind::flag:
+      return trimmedText();
+    case FieldKind::digits:
+      if (std::optional<int> number = exactDigits(record, field, index)) return *number;
+      return trimmedText();
+    case FieldKind::mbfDouble:
+    case FieldKind::mbfSingle:
+      if (std::optional<double> amount = exactAmount(record, field, index)) return *amount;
+      return Json{{"mbf", toHex(fieldBytes(record, field, index))}};
+  }
+  return nullptr;
+}
+
+// Bytes of the record that no field of the layout covers.
+std::vector<std::size_t> uncoveredBytes(const RecordLayout& layout) {
+  std::vector<bool> covered(static_cast<std::size_t>(layout.recordLength), false);
+  for (const FieldSpec& f : layout.fields)
+    for (int i = f.offset; i < f.end(); ++i) covered[static_cast<std::size_t>(i)] = true;
+  std::vector<std::size_t> rest;
+  for (std::size_t i = 0; i < covered.size(); ++i)
+    if (!covered[i]) rest.push_back(i);
+  return rest;
+}
+
+}  // namespace
+
+RecordBytes encodeRecord(const RecordLayout& layout, const Json& fields, const Json* filler,
+                         const std::string& where) {
+  RecordBytes record = blankRecord(layout);
+  if (!fields.is_null() && !fields.is_object()) fail(where + ": \"fields\" must be an object");
+  if (fields.is_object()) {
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+      std::optional<FieldElement> known = layout.findElement(it.key());
+      if (!known)
+        fail(where + ": " + std::string(layout.name) + " has no field \"" + it.key() + "\"");
+      encodeField(record, *known->field, known->index, it.value(), where + "." + it.key());
+    }
+  }
+  if (filler) {
+    RecordBytes bytes = descriptionHex(*filler, where + ".filler");
+    std::vector<std::size_t> rest = uncoveredBytes(layout);
+    if (bytes.size() != rest.size())
+      fail(where + ".filler must hold " + std::to_string(rest.size()) + " bytes");
+    for (std::size_t i = 0; i < rest.size(); ++i) record[rest[i]] = bytes[i];
+  }
+  return record;
+}
+
+Json decodeRecord(const RecordLayout& layout, const RecordBytes& record) {
+  Json fields = Json::object();
+  for (const FieldSpec& f : layout.fields)
+    for (int k = 1; k <= f.count; ++k) fields[elementName(f, k)] = decodeField(record, f, k);
+  Json out = Json::object();
+  out["fields"] = fields;
+  RecordBytes filler;
+  bool allZero = true;
+  for (std::size_t i : uncoveredBytes(layout)) {
+    filler.push_back(record[i]);
+    allZero = allZero && record[i] == 0;
+  }
+  if (!allZero) out["filler"] = toHex(filler);
+  return out;
+}
+
+}  // namespace qz

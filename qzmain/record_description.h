@@ -1,0 +1,27 @@
+// One fixed-length record as a description gives it: {"fields": {name:
+// value, ...}, "filler": hex}. Fields are named as data names them
+// ("amount12"); texts are strings, digit fields numbers or the text as
+// stored, amounts numbers or {"mbf": hex} where a number would not give the
+// same bytes back. "filler" holds the bytes no field covers, in order.
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "frame/record_layout.h"
+
+namespace qz {
+
+// The record `fields` (an object, or null for none) and `filler` (null for
+// zero bytes) describe; fields not given are blank texts and amounts 0.
+// Throws DescriptionError naming `where` and the field.
+RecordBytes encodeRecord(const RecordLayout& layout, const nlohmann::json& fields,
+                         const nlohmann::json* filler, const std::string& where);
+
+// {"fields": ..., "filler": ...} such that encodeRecord gives `record` back
+// byte for byte; "filler" only when some uncovered byte is not 0. `record`
+// holds layout.recordLength bytes.
+nlohmann::json decodeRecord(const RecordLayout& layout, const RecordBytes& record);
+
+}  // namespace qz

@@ -1,0 +1,77 @@
+// Layout tables: the compile-time checker refuses each kind of broken table
+// (checked here while compiling), and names from data find run members.
+
+#include <gtest/gtest.h>
+
+#include "frame/client_files.h"
+#include "modules/form2210/layout.h"
+#include "modules/form8615/layout.h"
+
+namespace qz {
+namespace {
+
+using K = FieldKind;
+using P = LayoutProblem;
+
+constexpr P problemOf(std::initializer_list<FieldSpec> fields, int recordLength = 16,
+                      std::string_view formCode = "") {
+  return layoutProblem(recordLength, formCode, std::span(fields.begin(), fields.size()));
+}
+
+static_assert(problemOf({{"a", 0, 8, K::mbfDouble}, {"b", 8, 4, K::mbfSingle},
+                         {"c", 12, 1, K::flag}, {"d", 13, 2, K::digits}, {"e", 15, 1, K::text}}) ==
+              P::none);
+static_assert(problemOf({{"a", 0, 4, K::text}}, 0) == P::badRecordLength);
+static_assert(problemOf({{"a", 0, 4, K::text}}, 16, "ET") == P::badFormCode);
+static_assert(problemOf({{"a", 0, 4, K::text, 0}}) == P::badCount);
+static_assert(problemOf({{"a", 0, 4, K::mbfDouble}}) == P::widthDoesNotFitKind);
+static_assert(problemOf({{"a", 0, 8, K::mbfSingle}}) == P::widthDoesNotFitKind);
+static_assert(problemOf({{"a", 0, 2, K::flag}}) == P::widthDoesNotFitKind);
+static_assert(problemOf({{"a", 0, 0, K::text}}) == P::widthDoesNotFitKind);
+static_assert(problemOf({{"a", 0, 0, K::digits}}) == P::widthDoesNotFitKind);
+static_assert(problemOf({{"a", 10, 8, K::mbfDouble}}) == P::fieldOutsideRecord);
+static_assert(problemOf({{"a", 0, 8, K::mbfDouble, 3}}) == P::fieldOutsideRecord);
+static_assert(problemOf({{"a", -1, 1, K::text}}) == P::fieldOutsideRecord);
+static_assert(problemOf({{"a", 8, 1, K::text}, {"b", 0, 1, K::text}}) == P::fieldsOutOfOrder);
+static_assert(problemOf({{"a", 0, 4, K::text}, {"b", 3, 1, K::text}}) == P::fieldsOverlap);
+static_assert(problemOf({{"", 0, 1, K::text}}) == P::badName);
+static_assert(problemOf({{"a", 0, 1, K::text}, {"a", 1, 1, K::text}}) == P::duplicateName);
+// A single field that answers to a run member's name, and two runs whose
+// members meet ("a11" is member 11 of a and member 1 of a1).
+static_assert(problemOf({{"a", 0, 1, K::flag, 3}, {"a2", 3, 1, K::flag}}) == P::duplicateName);
+static_assert(problemOf({{"a", 0, 1, K::flag, 11}, {"a1", 11, 1, K::flag, 2}}) == P::duplicateName);
+static_assert(problemOf({{"a", 0, 1, K::flag, 10}, {"a1", 11, 1, K::flag, 2}}, 16) == P::none);
+
+// Lookup by a name in code happens while compiling.
+static_assert(kForm2210Layout.field("flag").offset == 504);
+static_assert(kDirectoryLayout.field(kDirectorySizeField).offset == 9);
+
+TEST(RecordLayoutTest, NamesFromDataFindTheFieldOrRunMember) {
+  const struct {
+    std::string_view name;
+    const FieldSpec* field;
+    int index;
+  } cases[] = {
+      {"amount1", &kForm2210Fields[0], 1},    {"amount63", &kForm2210Fields[0], 63},
+      {"flag8", &kForm2210Fields[1], 8},      {"amount64", nullptr, 0},
+      {"amount0", nullptr, 0},                {"amount01", nullptr, 0},
+      {"amount", nullptr, 0},                 {"amount1x", nullptr, 0},
+      {"", nullptr, 0},                       {"Amount1", nullptr, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name));
+    std::optional<FieldElement> found = kForm2210Layout.findElement(c.name);
+    ASSERT_EQ(found.has_value(), c.field != nullptr);
+    if (!found) continue;
+    EXPECT_EQ(found->field, c.field);
+    EXPECT_EQ(found->index, c.index);
+    EXPECT_EQ(elementName(*found->field, found->index), c.name);
+  }
+  std::optional<FieldElement> single = kForm8615Layout.findElement("parentName");
+  ASSERT_TRUE(single);
+  EXPECT_EQ(single->index, 1);
+  EXPECT_EQ(single->field->offset, 161);
+}
+
+}  // namespace
+}  // namespace qz
