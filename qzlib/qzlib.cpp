@@ -1,7 +1,5 @@
 #include "qzlib/qzlib.h"
 
-#include <unistd.h>
-
 #include <cctype>
 
 #include "platform/console.h"
@@ -25,7 +23,6 @@ void trimmedLength(SharedState& state) {
 }
 
 void screenPause(SharedState&) {
-  if (!::isatty(STDIN_FILENO)) return;
   Console& console = processConsole();
   console.writeAt(kConsoleRows, 1, "Press any key to continue");
   console.waitKey();

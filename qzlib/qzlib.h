@@ -14,8 +14,11 @@ void normalizeNumberText(SharedState& state);
 // fieldText -> fieldLength: the length of fieldText without trailing blanks.
 void trimmedLength(SharedState& state);
 
-// Holds the screen until the user has read it: on a terminal, "Press any key
-// to continue" on row 25 and one key; without a terminal it returns at once.
+// Holds the screen until the user has read it: "Press any key to continue"
+// on row 25 of the process console, then one key. The terminal waits for
+// it; without a terminal the stand-in shows the prompt as a line on standard
+// error and goes on at once, and a virtual console set for a test takes one
+// fed key, so the pauses of a run can be counted either way.
 void screenPause(SharedState& state);
 
 }  // namespace qz

@@ -3,6 +3,7 @@
 #include "modules/form2210/layout.h"
 #include "modules/form3903/layout.h"
 #include "modules/form3800/layout.h"
+#include "modules/form4137/layout.h"
 #include "modules/form8814/layout.h"
 #include "modules/form8615/layout.h"
 
@@ -13,6 +14,7 @@ std::span<const RecordLayout* const> formLayouts() {
       &kForm2210Layout,
       &kForm3903Layout,
       &kForm3800Layout,
+      &kForm4137Layout,
       &kForm8814Layout,
       &kForm8615Layout,
   };

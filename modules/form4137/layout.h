@@ -1,0 +1,37 @@
+// Form 4137's data record: two form copies of 256 bytes each, copy 1 in
+// bytes 0 to 255 and copy 2 in bytes 256 to 511, laid out alike: the ten
+// MBF amounts of form lines 1 to 10, the owner flag ("S" the spouse's copy,
+// anything else the taxpayer's) and three employer names. The last 43 bytes
+// of each copy are not read.
+#pragma once
+
+#include <string_view>
+
+#include "frame/record_layout.h"
+
+namespace qz {
+
+inline constexpr int kTipCopyLength = 256;
+
+inline constexpr FieldSpec kForm4137Fields[] = {
+    {"copy1Amount", 0, 8, FieldKind::mbfDouble, 10},
+    {"copy1OwnerFlag", 80, 1, FieldKind::flag},
+    {"copy1EmployerName", 81, 44, FieldKind::text, 3},
+    {"copy2Amount", kTipCopyLength + 0, 8, FieldKind::mbfDouble, 10},
+    {"copy2OwnerFlag", kTipCopyLength + 80, 1, FieldKind::flag},
+    {"copy2EmployerName", kTipCopyLength + 81, 44, FieldKind::text, 3},
+};
+inline constexpr RecordLayout kForm4137Layout{"Form 4137", "TIP", 512, kForm4137Fields};
+
+// The field names of one copy (1 or 2) in the table above.
+struct TipCopyFields {
+  std::string_view amount;
+  std::string_view ownerFlag;
+  std::string_view employerName;
+};
+inline constexpr TipCopyFields kTipCopyFields[] = {
+    {"copy1Amount", "copy1OwnerFlag", "copy1EmployerName"},
+    {"copy2Amount", "copy2OwnerFlag", "copy2EmployerName"},
+};
+
+}  // namespace qz
