@@ -58,8 +58,12 @@ seconds() {  # elapsed wall-clock seconds of a command, from time -v
 }
 peak() { sed -n 's/.*Maximum resident set size (kbytes): //p' "$1"; }
 
+# Each writes a new file (truncating a big one would be timed too). cat
+# copies inside the kernel where it can (copy_file_range); QZPNOTE reads
+# and writes every byte.
 /usr/bin/time -v -o cat.time cat BENCH.Not > cat.out
 rm -f cat.out
+sync
 QZSTATE=qzstate.json /usr/bin/time -v -o note.time "$bin/QZPNOTE"
 status=$(sed -n 's/.*Exit status: //p' note.time)
 [ "$status" = 0 ] || { echo "QZPNOTE ended with status $status" >&2; exit 1; }
