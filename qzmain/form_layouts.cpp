@@ -6,6 +6,7 @@
 #include "modules/form4137/layout.h"
 #include "modules/form8814/layout.h"
 #include "modules/form8615/layout.h"
+#include "modules/estimated/layout.h"
 
 namespace qz {
 
@@ -17,6 +18,7 @@ std::span<const RecordLayout* const> formLayouts() {
       &kForm4137Layout,
       &kForm8814Layout,
       &kForm8615Layout,
+      &kEstimatedTaxLayout,
   };
   return layouts;
 }
