@@ -2,6 +2,7 @@
 
 #include "modules/form2210/layout.h"
 #include "modules/form3903/layout.h"
+#include "modules/form4255/layout.h"
 #include "modules/form3800/layout.h"
 #include "modules/form8814/layout.h"
 #include "modules/form8615/layout.h"
@@ -12,6 +13,7 @@ std::span<const RecordLayout* const> formLayouts() {
   static const RecordLayout* const layouts[] = {
       &kForm2210Layout,
       &kForm3903Layout,
+      &kForm4255Layout,
       &kForm3800Layout,
       &kForm8814Layout,
       &kForm8615Layout,
