@@ -1,7 +1,5 @@
 #include "qzlib/qzlib.h"
 
-#include <unistd.h>
-
 #include <cctype>
 
 #include "platform/console.h"
@@ -25,7 +23,9 @@ void trimmedLength(SharedState& state) {
 }
 
 void screenPause(SharedState&) {
-  if (!::isatty(STDIN_FILENO)) return;
+  // Always through the process console: without a terminal that is the
+  // stand-in, which shows the prompt as a line on standard error and does
+  // not wait, so a run without a terminal shows where it would have paused.
   Console& console = processConsole();
   console.writeAt(kConsoleRows, 1, "Press any key to continue");
   console.waitKey();

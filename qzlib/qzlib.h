@@ -14,8 +14,11 @@ void normalizeNumberText(SharedState& state);
 // fieldText -> fieldLength: the length of fieldText without trailing blanks.
 void trimmedLength(SharedState& state);
 
-// Holds the screen until the user has read it: on a terminal, "Press any key
-// to continue" on row 25 and one key; without a terminal it returns at once.
+// Holds the screen until the user has read it: "Press any key to continue" on
+// row 25 of the process console, then one key. On a terminal that waits;
+// without one (the stand-in console) the prompt is one line on standard
+// error and it returns at once; a console set by setProcessConsole (tests)
+// shows the prompt and gives up one of its keys.
 void screenPause(SharedState& state);
 
 }  // namespace qz
