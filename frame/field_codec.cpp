@@ -108,7 +108,8 @@ RecordBytes blankRecord(const RecordLayout& layout) {
   RecordBytes record(static_cast<std::size_t>(layout.recordLength), 0);
   for (const FieldSpec& f : layout.fields)
     if (!isAmount(f.kind))
-      std::fill(record.begin() + f.offset, record.begin() + f.end(), std::uint8_t{' '});
+      for (int k = 1; k <= f.count; ++k)
+        std::fill_n(record.begin() + f.offsetOf(k), f.width, std::uint8_t{' '});
   return record;
 }
 

@@ -103,7 +103,7 @@ FormPage::PatternScope::~PatternScope() { page_.module_.restoreStandardPattern()
 
 void FormPage::startUp() {
   Module& m = module_;
-  m.setAmountPatterns();
+  if (info_.setsAmountPatterns) m.setAmountPatterns();
   m.copyPrinterTexts();
   if (info_.outputOpening == OutputOpening::afterRead) m.closeAllFiles();
   m.openOutput(info_.lineWidth);

@@ -87,6 +87,9 @@ struct FormInfo {
   // --- departures from the common run ---
   OutputOpening outputOpening = OutputOpening::atStartUp;
   DirectorySearch directorySearch = DirectorySearch::followChain;
+  // The start-up sets amountPattern and the negative pattern (false: a
+  // module that prints no amounts leaves amountPattern as it was).
+  bool setsAmountPatterns = true;
   // Run mode 3 skips the print step (and the form text, which it would not
   // use). Every other run mode prints.
   bool silentModeSkipsPrinting = false;

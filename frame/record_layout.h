@@ -28,17 +28,21 @@ enum class FieldKind {
   flag,       // a one-character text
 };
 
-// One field, or with count > 1 a run of equal fields one after the other
-// (named name1, name2, ... and numbered from 1).
+// One field, or with count > 1 a run of equal fields (named name1, name2,
+// ... and numbered from 1), each `stride` bytes after the one before; a
+// stride of 0 puts them one right after the other. The bytes a stride skips
+// belong to no field.
 struct FieldSpec {
   std::string_view name;
   int offset;
   int width;
   FieldKind kind;
   int count = 1;
+  int stride = 0;
 
-  constexpr int end() const { return offset + width * count; }
-  constexpr int offsetOf(int index) const { return offset + width * (index - 1); }
+  constexpr int step() const { return stride == 0 ? width : stride; }
+  constexpr int end() const { return offset + step() * (count - 1) + width; }
+  constexpr int offsetOf(int index) const { return offset + step() * (index - 1); }
 };
 
 // One field of a run (or the only one of a single field), as a name in data
@@ -54,6 +58,7 @@ enum class LayoutProblem {
   badRecordLength,        // not above 0
   badFormCode,            // neither empty nor three characters
   badCount,               // a run of fewer than one field
+  strideBelowWidth,       // run members that would overlap each other
   widthDoesNotFitKind,    // MBF double 8, single 4, flag 1, text and digits at least 1
   fieldOutsideRecord,     // starts before 0 or ends past the record length
   fieldsOutOfOrder,       // a field starts before the one listed ahead of it
@@ -132,6 +137,7 @@ constexpr bool widthFitsKind(const FieldSpec& f) {
 void recordLengthIsNotAboveZero();
 void formCodeIsNeitherEmptyNorThreeCharacters();
 void fieldRunHasFewerThanOneField();
+void fieldRunStrideIsBelowItsWidth();
 void fieldWidthDoesNotFitItsKind();
 void fieldLiesOutsideTheRecord();
 void fieldsAreOutOfOrder();
@@ -152,6 +158,7 @@ constexpr LayoutProblem layoutProblem(int recordLength, std::string_view formCod
     const FieldSpec& f = fields[i];
     if (f.name.empty() || f.name.size() > kMaxFieldName) return LayoutProblem::badName;
     if (f.count < 1) return LayoutProblem::badCount;
+    if (f.stride != 0 && f.stride < f.width) return LayoutProblem::strideBelowWidth;
     if (!widthFitsKind(f)) return LayoutProblem::widthDoesNotFitKind;
     if (f.offset < 0 || f.end() > recordLength) return LayoutProblem::fieldOutsideRecord;
     if (i > 0 && f.offset < fields[i - 1].offset) return LayoutProblem::fieldsOutOfOrder;
@@ -181,6 +188,7 @@ class RecordLayout {
       case LayoutProblem::badRecordLength: recordLengthIsNotAboveZero(); break;
       case LayoutProblem::badFormCode: formCodeIsNeitherEmptyNorThreeCharacters(); break;
       case LayoutProblem::badCount: fieldRunHasFewerThanOneField(); break;
+      case LayoutProblem::strideBelowWidth: fieldRunStrideIsBelowItsWidth(); break;
       case LayoutProblem::widthDoesNotFitKind: fieldWidthDoesNotFitItsKind(); break;
       case LayoutProblem::fieldOutsideRecord: fieldLiesOutsideTheRecord(); break;
       case LayoutProblem::fieldsOutOfOrder: fieldsAreOutOfOrder(); break;

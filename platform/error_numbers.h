@@ -7,6 +7,8 @@ namespace qz::err {
 
 inline constexpr int kIllegalFunctionCall = 5;
 inline constexpr int kOverflow = 6;
+// A table of fixed size asked to hold more than it has room for.
+inline constexpr int kSubscriptOutOfRange = 9;
 inline constexpr int kDeviceTimeout = 24;
 inline constexpr int kDeviceFault = 25;
 inline constexpr int kPrinterFault = 26;

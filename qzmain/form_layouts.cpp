@@ -2,6 +2,7 @@
 
 #include "modules/form2210/layout.h"
 #include "modules/form3903/layout.h"
+#include "modules/form4255/layout.h"
 #include "modules/form3800/layout.h"
 #include "modules/form4137/layout.h"
 #include "modules/form8814/layout.h"
@@ -14,6 +15,7 @@ std::span<const RecordLayout* const> formLayouts() {
   static const RecordLayout* const layouts[] = {
       &kForm2210Layout,
       &kForm3903Layout,
+      &kForm4255Layout,
       &kForm3800Layout,
       &kForm4137Layout,
       &kForm8814Layout,

@@ -72,7 +72,9 @@ Json decodeField(const RecordBytes& record, const FieldSpec& field, int index) {
 std::vector<std::size_t> uncoveredBytes(const RecordLayout& layout) {
   std::vector<bool> covered(static_cast<std::size_t>(layout.recordLength), false);
   for (const FieldSpec& f : layout.fields)
-    for (int i = f.offset; i < f.end(); ++i) covered[static_cast<std::size_t>(i)] = true;
+    for (int k = 1; k <= f.count; ++k)
+      for (int i = f.offsetOf(k); i < f.offsetOf(k) + f.width; ++i)
+        covered[static_cast<std::size_t>(i)] = true;
   std::vector<std::size_t> rest;
   for (std::size_t i = 0; i < covered.size(); ++i)
     if (!covered[i]) rest.push_back(i);

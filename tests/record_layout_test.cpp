@@ -24,6 +24,10 @@ static_assert(problemOf({{"a", 0, 8, K::mbfDouble}, {"b", 8, 4, K::mbfSingle},
 static_assert(problemOf({{"a", 0, 4, K::text}}, 0) == P::badRecordLength);
 static_assert(problemOf({{"a", 0, 4, K::text}}, 16, "ET") == P::badFormCode);
 static_assert(problemOf({{"a", 0, 4, K::text, 0}}) == P::badCount);
+static_assert(problemOf({{"a", 0, 8, K::mbfDouble, 2, 4}}) == P::strideBelowWidth);
+static_assert(problemOf({{"a", 0, 4, K::mbfSingle, 3, 8}, {"b", 20, 1, K::flag}}, 21) == P::none);
+static_assert(problemOf({{"a", 0, 4, K::mbfSingle, 3, 8}, {"b", 19, 1, K::flag}}, 21) ==
+              P::fieldsOverlap);
 static_assert(problemOf({{"a", 0, 4, K::mbfDouble}}) == P::widthDoesNotFitKind);
 static_assert(problemOf({{"a", 0, 8, K::mbfSingle}}) == P::widthDoesNotFitKind);
 static_assert(problemOf({{"a", 0, 2, K::flag}}) == P::widthDoesNotFitKind);

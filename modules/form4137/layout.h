@@ -5,8 +5,6 @@
 // of each copy are not read.
 #pragma once
 
-#include <string_view>
-
 #include "frame/record_layout.h"
 
 namespace qz {
@@ -23,15 +21,17 @@ inline constexpr FieldSpec kForm4137Fields[] = {
 };
 inline constexpr RecordLayout kForm4137Layout{"Form 4137", "TIP", 512, kForm4137Fields};
 
-// The field names of one copy (1 or 2) in the table above.
+// The fields of one copy (1 or 2) in the table above.
 struct TipCopyFields {
-  std::string_view amount;
-  std::string_view ownerFlag;
-  std::string_view employerName;
+  const FieldSpec& amount;
+  const FieldSpec& ownerFlag;
+  const FieldSpec& employerName;
 };
 inline constexpr TipCopyFields kTipCopyFields[] = {
-    {"copy1Amount", "copy1OwnerFlag", "copy1EmployerName"},
-    {"copy2Amount", "copy2OwnerFlag", "copy2EmployerName"},
+    {kForm4137Layout.field("copy1Amount"), kForm4137Layout.field("copy1OwnerFlag"),
+     kForm4137Layout.field("copy1EmployerName")},
+    {kForm4137Layout.field("copy2Amount"), kForm4137Layout.field("copy2OwnerFlag"),
+     kForm4137Layout.field("copy2EmployerName")},
 };
 
 }  // namespace qz

@@ -53,9 +53,9 @@ struct TipFormCopy {
 TipFormCopy readCopy(SharedState& state, const RecordBytes& record, const TipCopyFields& fields,
                      bool centRule) {
   TipFormCopy copy;
-  copy.amounts = unpackAmounts(record, kForm4137Layout.field(fields.amount), centRule);
-  copy.ownerFlag = trimmedField(state, record, kForm4137Layout.field(fields.ownerFlag));
-  const FieldSpec& names = kForm4137Layout.field(fields.employerName);
+  copy.amounts = unpackAmounts(record, fields.amount, centRule);
+  copy.ownerFlag = trimmedField(state, record, fields.ownerFlag);
+  const FieldSpec& names = fields.employerName;
   for (int k = 1; k <= names.count; ++k) {
     const FieldSpec one{names.name, names.offsetOf(k), names.width, names.kind};
     copy.employerNames[static_cast<std::size_t>(k - 1)] = trimmedField(state, record, one);

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "frame/module.h"
+#include "frame/form_page.h"
 #include "frame/run_time_error.h"
 #include "modules/notepad/notepad_file.h"
 #include "modules/notepad/notepad_printer.h"
@@ -25,43 +25,56 @@ bool isMissingNotepad(const RunTimeError& error) {
   return error.number() == err::kFileNotFound && error.lineLabel() == kOpenNotepadLabel;
 }
 
-void notepadListing(Module& m) {
-  if (ErrorHandler* handler = m.handler()) handler->setModuleCase(isMissingNotepad);
-  const SharedState& s = m.state();
-  m.closeAllFiles();
-  m.openOutput(0);
-  std::unique_ptr<NotepadFile> notepad;
-  {
+class NotepadListing : public FormPage {
+ public:
+  using FormPage::FormPage;
+
+  void read(const FormEntries&) override {
+    module().handler().setModuleCase(isMissingNotepad);
     LineLabel label(kOpenNotepadLabel);
-    notepad = std::make_unique<NotepadFile>(s.clientBaseName + ".Not");
+    notepad_ = std::make_unique<NotepadFile>(state().clientBaseName + ".Not");
   }
 
-  m.printLine(s.printerCodes[printerStart]);
-  m.print("  NOTEPAD FOR ");
-  m.print(s.returnNames);
-  m.print(" SSN: ");
-  m.printLine(s.taxpayerSsn);
+  void printForm() override {
+    const SharedState& s = state();
+    printLine(s.printerCodes[printerStart]);
+    print("  NOTEPAD FOR ");
+    print(s.returnNames);
+    print(" SSN: ");
+    printLine(s.taxpayerSsn);
 
-  NotepadPrinter printer(m.output());
-  int pageLines = 0;
-  while (std::optional<LinePiece> piece = notepad->next()) {
-    printer.lineBytes(piece->bytes);
-    if (!piece->endsLine) continue;
-    printer.endLine();
-    if (++pageLines == kLinesPerPage) {
-      printer.pageEnd();
-      pageLines = 0;
+    NotepadPrinter printer(module().output());
+    int pageLines = 0;
+    while (std::optional<LinePiece> piece = notepad_->next()) {
+      printer.lineBytes(piece->bytes);
+      if (!piece->endsLine) continue;
+      printer.endLine();
+      if (++pageLines == kLinesPerPage) {
+        printer.pageEnd();
+        pageLines = 0;
+      }
     }
+    printer.flush();
+
+    print(s.printerCodes[printerFinish]);
+    formFeed();
   }
-  printer.flush();
 
-  m.print(s.printerCodes[printerFinish]);
-  m.formFeed();
-}
+ private:
+  std::unique_ptr<NotepadFile> notepad_;
+};
 
-constexpr ModuleInfo kNotepad{.name = "QZPNOTE"};
+// No form text, no directory, no run mode, no amounts.
+constexpr FormInfo kNotepad{
+    .module = {.name = "QZPNOTE"},
+    .formCode = "",
+    .lineWidth = 0,  // the device's default
+    .formText = nullptr,
+    .setsAmountPatterns = false,
+    .honoursPlainCharacterMode = false,
+};
 
 }  // namespace
 }  // namespace qz
 
-int main() { return qz::runModule(qz::kNotepad, qz::notepadListing); }
+int main() { return qz::runForm<qz::NotepadListing>(qz::kNotepad); }
