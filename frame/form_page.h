@@ -101,6 +101,10 @@ struct FormInfo {
   // the form (the module prints something of its own for that case).
   bool runsWithoutEntries = false;
   InstanceCounting instanceCounting = InstanceCounting::untouched;
+  // Start-up sets amountPattern to the standard pattern. false: the module
+  // prints positive amounts with the pattern the main module left in the
+  // shared state (its negative pattern is still set).
+  bool setsAmountPattern = true;
 };
 
 class FormPage {

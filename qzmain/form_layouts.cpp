@@ -5,6 +5,7 @@
 #include "modules/form3800/layout.h"
 #include "modules/form8814/layout.h"
 #include "modules/form8615/layout.h"
+#include "modules/statements/layout.h"
 
 namespace qz {
 
@@ -15,6 +16,7 @@ std::span<const RecordLayout* const> formLayouts() {
       &kForm3800Layout,
       &kForm8814Layout,
       &kForm8615Layout,
+      &kWageStatementLayout,
   };
   return layouts;
 }
