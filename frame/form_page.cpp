@@ -103,7 +103,9 @@ FormPage::PatternScope::~PatternScope() { page_.module_.restoreStandardPattern()
 
 void FormPage::startUp() {
   Module& m = module_;
-  if (info_.setsAmountPatterns) m.setAmountPatterns();
+  const std::string givenPattern = m.state().amountPattern;
+  m.setAmountPatterns();
+  if (!info_.setsAmountPattern) m.state().amountPattern = givenPattern;
   m.copyPrinterTexts();
   if (info_.outputOpening == OutputOpening::afterRead) m.closeAllFiles();
   m.openOutput(info_.lineWidth);

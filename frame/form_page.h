@@ -87,9 +87,6 @@ struct FormInfo {
   // --- departures from the common run ---
   OutputOpening outputOpening = OutputOpening::atStartUp;
   DirectorySearch directorySearch = DirectorySearch::followChain;
-  // The start-up sets amountPattern and the negative pattern (false: a
-  // module that prints no amounts leaves amountPattern as it was).
-  bool setsAmountPatterns = true;
   // Run mode 3 skips the print step (and the form text, which it would not
   // use). Every other run mode prints.
   bool silentModeSkipsPrinting = false;
@@ -104,6 +101,10 @@ struct FormInfo {
   // the form (the module prints something of its own for that case).
   bool runsWithoutEntries = false;
   InstanceCounting instanceCounting = InstanceCounting::untouched;
+  // Start-up sets amountPattern to the standard pattern. false: the module
+  // prints positive amounts with the pattern the main module left in the
+  // shared state (its negative pattern is still set).
+  bool setsAmountPattern = true;
 };
 
 class FormPage {

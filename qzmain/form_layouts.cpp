@@ -8,6 +8,7 @@
 #include "modules/form8814/layout.h"
 #include "modules/form8615/layout.h"
 #include "modules/estimated/layout.h"
+#include "modules/statements/layout.h"
 
 namespace qz {
 
@@ -21,6 +22,7 @@ std::span<const RecordLayout* const> formLayouts() {
       &kForm8814Layout,
       &kForm8615Layout,
       &kEstimatedTaxLayout,
+      &kWageStatementLayout,
   };
   return layouts;
 }

@@ -21,6 +21,7 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include "frame/amount_format.h"
 #include "frame/shared_state.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
@@ -129,6 +130,8 @@ int print(const std::string& descriptionPath, std::string baseName, const std::s
   state.clientBaseName = baseName;
   state.outputDevice = device;
   state.runMode = static_cast<std::int16_t>(runMode);
+  // As the modules leave it: QZPW2 prints with the pattern it is handed.
+  state.amountPattern = std::string(kStandardPattern);
   state.otherKeys[kQueueKey] = Json(modules).dump();
   return continueQueue(state, stateFilePath());
 }

@@ -70,8 +70,8 @@ constexpr FormInfo kNotepad{
     .formCode = "",
     .lineWidth = 0,  // the device's default
     .formText = nullptr,
-    .setsAmountPatterns = false,
     .honoursPlainCharacterMode = false,
+    .setsAmountPattern = false,
 };
 
 }  // namespace
