@@ -127,9 +127,12 @@ ClientAddress clientAddress(SharedState& state, const RecordBytes& clientRecord)
   auto text = [&](const FieldSpec& field) { return trimmedField(state, clientRecord, field); };
   ClientAddress address;
   address.line1 = text(kClientRecordLayout.field("streetAddress"));
-  address.line2 = text(kClientRecordLayout.field("city")) + ", " +
-                  text(kClientRecordLayout.field("state")) + " " +
-                  text(kClientRecordLayout.field("zipCode"));
+  // One field after the other, in the record's order: the state handed
+  // back holds the last one trimmed, the ZIP code.
+  const std::string city = text(kClientRecordLayout.field("city"));
+  const std::string stateCode = text(kClientRecordLayout.field("state"));
+  const std::string zipCode = text(kClientRecordLayout.field("zipCode"));
+  address.line2 = city + ", " + stateCode + " " + zipCode;
   return address;
 }
 

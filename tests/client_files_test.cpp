@@ -139,6 +139,9 @@ TEST(ClientAddressTest, TrimsTheFieldsAndJoinsTheSecondLine) {
   ClientAddress address = clientAddress(state, record);
   EXPECT_EQ(address.line1, "17 Larkspur Lane");
   EXPECT_EQ(address.line2, "Millbrook, OH 45999");
+  // The fields are trimmed in the record's order: the ZIP code last.
+  EXPECT_EQ(state.fieldText, "45999     ");
+  EXPECT_EQ(state.fieldLength, 5);
   EXPECT_EQ(kClientRecordFields[41].end(), 512);
 }
 
