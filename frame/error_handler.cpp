@@ -55,6 +55,12 @@ void ErrorHandler::reportRunTimeError(const RunTimeError& error) {
                       state_.messageBoxRow, state_.messageBoxColumn);
 }
 
+std::string ErrorHandler::messageText(int number) const {
+  std::string path = messagePath();
+  auto message = path.empty() ? std::nullopt : findErrorMessage(path, number);
+  return message ? *message : std::string();
+}
+
 std::string ErrorHandler::reportText(const RunTimeError& error) const {
   std::string path = messagePath();
   auto message = path.empty() ? std::nullopt : findErrorMessage(path, error.number());

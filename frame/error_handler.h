@@ -39,6 +39,10 @@ class ErrorHandler {
   // standard error.
   void reportRunTimeError(const RunTimeError& error);
 
+  // The message text of an error number from "error.msg", empty when the
+  // file cannot be read or has none.
+  std::string messageText(int number) const;
+
   // The report's message lines as one text, for standard error.
   std::string reportText(const RunTimeError& error) const;
 

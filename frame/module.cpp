@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <nlohmann/json.hpp>
+
 #include "frame/amount_format.h"
 #include "platform/cp437.h"
 #include "platform/module_start.h"
@@ -30,9 +32,26 @@ const std::string& Module::printerText(PrinterCode code) const {
 }
 
 void Module::openOutput(int lineWidth) {
-  if (output_) output_->close();
-  output_.reset();
-  output_ = OutputChannel::open(state_.outputDevice, lineWidth, &handler_);
+  closeOutput();
+  output_ = OutputChannel::open(
+      state_.outputDevice, lineWidth, &handler_,
+      state_.appendsToOutputFile() ? FileOpening::append : FileOpening::truncate);
+}
+
+void Module::closeOutput() {
+  if (!output_) return;
+  pagesOfClosedChannels_ += output_->formFeeds();
+  bytesOfClosedChannels_ += output_->bytesSent();
+  std::unique_ptr<OutputChannel> closing = std::move(output_);
+  closing->close();
+}
+
+int Module::pagesPrinted() const {
+  return pagesOfClosedChannels_ + (output_ ? output_->formFeeds() : 0);
+}
+
+long long Module::bytesPrinted() const {
+  return bytesOfClosedChannels_ + (output_ ? output_->bytesSent() : 0);
 }
 
 OutputChannel& Module::output() {
@@ -87,8 +106,7 @@ void Module::setAmountPattern(std::string_view pattern) { state_.amountPattern =
 void Module::restoreStandardPattern() { state_.amountPattern = standardPattern_; }
 
 void Module::closeAllFiles() {
-  if (output_) output_->close();
-  output_.reset();
+  closeOutput();
   returnData_.reset();
 }
 
@@ -108,6 +126,7 @@ int runModule(const ModuleInfo& info, ModuleFlow flow, const std::string& stateP
 
   Module module(info, state, console);
   state.moduleName = std::string(info.name);
+  nlohmann::json report;  // null unless the module ends with a report
   try {
     try {
       flow(module);
@@ -120,7 +139,13 @@ int runModule(const ModuleInfo& info, ModuleFlow flow, const std::string& stateP
     }
   } catch (const RunTimeError& error) {
     ErrorHandler& handler = module.handler();
-    if (!handler.takenByModuleCase(error)) handler.reportRunTimeError(error);
+    if (!handler.takenByModuleCase(error)) {
+      handler.reportRunTimeError(error);
+      report = nlohmann::json{{"error", error.number()},
+                              {"lineLabel", error.lineLabel()},
+                              {"message", cp437ToUtf8(handler.messageText(error.number()))},
+                              {"detail", error.what()}};
+    }
   }
 
   // The exit: files closed before the state is written and the next module
@@ -129,6 +154,11 @@ int runModule(const ModuleInfo& info, ModuleFlow flow, const std::string& stateP
   ErrorHandler reporter(state, console);
   for (int attempt = 1;; ++attempt) {
     module.closeAllFiles();
+    nlohmann::json outcome{{"module", std::string(info.name)},
+                           {"pages", module.pagesPrinted()},
+                           {"bytes", module.bytesPrinted()}};
+    if (!report.is_null()) outcome["report"] = report;
+    state.otherKeys[kModuleOutcomeKey] = outcome.dump();
     try {
       saveSharedState(statePath, state);
       if (state.returnModule.empty() || !startNext) return 0;

@@ -91,6 +91,11 @@ class Module {
   const std::string& negativePattern() const { return negativePattern_; }
   const std::string& printerText(PrinterCode code) const;
 
+  // What the module printed: form feeds and bytes, over every channel it
+  // opened.
+  int pagesPrinted() const;
+  long long bytesPrinted() const;
+
   // --- exit ---
   // Closes the output channel (its last bytes sent) and the return data.
   // Safe to call at any time, also twice.
@@ -100,6 +105,8 @@ class Module {
   ErrorHandler& handler() { return handler_; }
 
  private:
+  void closeOutput();
+
   const ModuleInfo& info_;
   SharedState& state_;
   ErrorHandler handler_;
@@ -107,6 +114,8 @@ class Module {
   std::string negativePattern_;
   std::array<std::string, 8> printerTexts_;
   std::unique_ptr<OutputChannel> output_;
+  int pagesOfClosedChannels_ = 0;
+  long long bytesOfClosedChannels_ = 0;
   std::optional<ReturnData> returnData_;
   bool narrowAmounts_ = true;
 };

@@ -13,8 +13,8 @@ OutputChannel::OutputChannel(std::unique_ptr<OutputDevice> device, int lineWidth
 OutputChannel::~OutputChannel() { close(); }
 
 std::unique_ptr<OutputChannel> OutputChannel::open(const std::string& deviceName, int lineWidth,
-                                                   ErrorHandler* handler) {
-  OpenedDevice opened = openOutputDevice(deviceName);
+                                                   ErrorHandler* handler, FileOpening fileOpening) {
+  OpenedDevice opened = openOutputDevice(deviceName, kPrinterTimeoutMilliseconds, fileOpening);
   if (!opened.device) throw RunTimeError(opened.errorNumber, opened.detail);
   return std::make_unique<OutputChannel>(std::move(opened.device), lineWidth, handler);
 }
@@ -30,6 +30,7 @@ void OutputChannel::send(std::string_view bytes) {
   retrying(handler_, [&] {
     DeviceWrite written = device_->write(rest);
     rest.remove_prefix(written.accepted);
+    bytesSent_ += static_cast<long long>(written.accepted);
     if (written.errorNumber != 0) throw RunTimeError(written.errorNumber, "printer fault");
   });
 }
@@ -61,6 +62,9 @@ void OutputChannel::moveToColumn(int column) {
     print(std::string(static_cast<std::size_t>(column - 1 - lineLength_), ' '));
 }
 
-void OutputChannel::formFeed() { print("\f"); }
+void OutputChannel::formFeed() {
+  print("\f");
+  ++formFeeds_;
+}
 
 }  // namespace qz

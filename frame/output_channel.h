@@ -34,7 +34,8 @@ class OutputChannel {
   // Opens the device by name (see openOutputDevice); failures are
   // RunTimeErrors, and nothing is opened then.
   static std::unique_ptr<OutputChannel> open(const std::string& deviceName, int lineWidth,
-                                             ErrorHandler* handler);
+                                             ErrorHandler* handler,
+                                             FileOpening fileOpening = FileOpening::truncate);
 
   // One item (CP437 text or control text) under the width rule.
   void print(std::string_view item);
@@ -46,6 +47,9 @@ class OutputChannel {
   void formFeed();
 
   int lineLength() const { return lineLength_; }
+  // What went through the channel so far: form feeds and bytes.
+  int formFeeds() const { return formFeeds_; }
+  long long bytesSent() const { return bytesSent_; }
   int lineWidth() const { return lineWidth_; }
   // Closes the device (also done by the destructor); printing afterwards
   // is error 52.
@@ -58,6 +62,8 @@ class OutputChannel {
   int lineWidth_;
   ErrorHandler* handler_;
   int lineLength_ = 0;
+  int formFeeds_ = 0;
+  long long bytesSent_ = 0;
 };
 
 }  // namespace qz

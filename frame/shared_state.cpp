@@ -145,6 +145,11 @@ bool copyVariable(std::string_view name, const SharedState& from, SharedState& t
   return true;
 }
 
+bool SharedState::appendsToOutputFile() const {
+  auto it = otherKeys.find(kAppendOutputKey);
+  return it != otherKeys.end() && it->second == "true";
+}
+
 double SharedState::returnLineValue(int entry) const {
   auto it = returnLineValues.find(entry);
   return it == returnLineValues.end() ? 0.0 : it->second;

@@ -60,7 +60,19 @@ struct SharedState {
   std::map<std::string, std::string> otherKeys;
 
   double returnLineValue(int entry) const;
+
+  // The platform's own keys, kept among otherKeys (their JSON text).
+  // Set by QZMAIN for the modules of a print run: true when a plain output
+  // file was created when the run began and each module adds to it.
+  bool appendsToOutputFile() const;
 };
+
+// Written by every module at its exit: what its run came to, for the main
+// module: {"module": NAME, "pages": form feeds printed, "bytes": bytes
+// printed, "report": {"error": N, "lineLabel": L, "message": TEXT,
+// "detail": TEXT}} ("report" only when the module ended with one).
+inline constexpr const char* kModuleOutcomeKey = "moduleOutcome";
+inline constexpr const char* kAppendOutputKey = "appendOutput";
 
 // What a variable of the block is for, by who fills it.
 enum class VariableRole {

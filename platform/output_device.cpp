@@ -157,7 +157,7 @@ OpenedDevice openCommand(const std::string& command, int timeout) {
 
 }  // namespace
 
-OpenedDevice openOutputDevice(const std::string& name, int timeout) {
+OpenedDevice openOutputDevice(const std::string& name, int timeout, FileOpening fileOpening) {
   // A printer that went away must show as a device fault, not end the run.
   ::signal(SIGPIPE, SIG_IGN);
   if (name == "SCRN:") {
@@ -166,7 +166,9 @@ OpenedDevice openOutputDevice(const std::string& name, int timeout) {
     return opened;
   }
   if (name.empty()) return failure(err::kBadFileName, "no output device named");
-  if (name.back() != ':') return openPath(name, O_CREAT | O_TRUNC, 0, timeout);
+  if (name.back() != ':')
+    return openPath(name, O_CREAT | (fileOpening == FileOpening::append ? O_APPEND : O_TRUNC), 0,
+                    timeout);
 
   const char* tablePath = std::getenv("QZDEVICES");
   if (!tablePath || !*tablePath) return failure(err::kDeviceUnavailable, "no device table for " + name);

@@ -4,7 +4,7 @@
 // ending in ":" is a printer, looked up in the device table named by
 // $QZDEVICES (a JSON object from device name to a file path or to
 // "|command"); its bytes go out unchanged. Any other name is a file,
-// created or truncated. Write errors map to the printer's error numbers:
+// created or truncated (or added to, see FileOpening). Write errors map to the printer's error numbers:
 // no progress for the timeout -> 24, ENOSPC -> 27, anything else -> 25.
 #pragma once
 
@@ -39,7 +39,12 @@ struct OpenedDevice {
 
 inline constexpr int kPrinterTimeoutMilliseconds = 10000;
 
+// How a plain file name is opened: created or truncated, or (in a print run
+// that has already started the file) created or added to.
+enum class FileOpening { truncate, append };
+
 OpenedDevice openOutputDevice(const std::string& name,
-                              int timeoutMilliseconds = kPrinterTimeoutMilliseconds);
+                              int timeoutMilliseconds = kPrinterTimeoutMilliseconds,
+                              FileOpening fileOpening = FileOpening::truncate);
 
 }  // namespace qz

@@ -71,7 +71,11 @@ TEST(Form2210Test, HandsTheStateOverWholeAndStartsCleanEachTime) {
   ASSERT_EQ(first.exitStatus, 0) << first.errors;
   EXPECT_EQ(first.state.moduleName, "QZP2210");
   EXPECT_EQ(first.state.amountPattern, "##,###,###");
-  EXPECT_EQ(first.state.otherKeys, state.otherKeys);
+  // The main module's own keys come back as they were, beside the
+  // module's outcome.
+  std::map<std::string, std::string> handedBack = first.state.otherKeys;
+  EXPECT_EQ(handedBack.erase(kModuleOutcomeKey), 1u);
+  EXPECT_EQ(handedBack, state.otherKeys);
   EXPECT_EQ(first.state.numericText, "1.5E+3");
   EXPECT_EQ(first.state.returnLineValue(42), 17.25);
   EXPECT_EQ(first.state.spouseOccupation, "Pilot \x80\xFF");

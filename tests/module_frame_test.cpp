@@ -104,7 +104,16 @@ TEST(ModuleFrameTest, EveryFailureIsReportedAndTheModuleEndsNormally) {
     std::string screen;
     for (int row = 1; row <= kConsoleRows; ++row) screen += console.rowText(row);
     EXPECT_NE(screen.find(c.report), std::string::npos) << c.name;
-    EXPECT_EQ(parseSharedState(client.readFile("qzstate.json"), "s").moduleName, "QZP6251");
+    SharedState after = parseSharedState(client.readFile("qzstate.json"), "s");
+    EXPECT_EQ(after.moduleName, "QZP6251");
+    // The fact of the report stays in the state for the main module.
+    nlohmann::json outcome = nlohmann::json::parse(after.otherKeys.at(kModuleOutcomeKey));
+    EXPECT_EQ(outcome["module"], "QZP6251");
+    EXPECT_EQ(outcome["pages"], 0);
+    EXPECT_EQ(outcome["report"]["error"], c.runTimeError ? 53 : 5) << c.name;
+    EXPECT_EQ(outcome["report"]["lineLabel"], 0);
+    EXPECT_EQ(outcome["report"]["detail"], c.runTimeError ? "early" : "something else");
+    EXPECT_EQ(outcome["report"]["message"], c.runTimeError ? "File not found" : "Illegal function call");
   }
 }
 
@@ -134,7 +143,10 @@ TEST(ModuleFrameTest, OutputOnTheScreenDeviceAndPatternsPutBack) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(client.readFile("page.prn"),
             "   45 Days__________\r\n<    1234> 1,234,568[wide]\f");
-  EXPECT_EQ(parseSharedState(client.readFile("qzstate.json"), "s").amountPattern, "##,###,###");
+  SharedState after = parseSharedState(client.readFile("qzstate.json"), "s");
+  EXPECT_EQ(after.amountPattern, "##,###,###");
+  EXPECT_EQ(after.otherKeys.at(kModuleOutcomeKey),
+            R"({"bytes":49,"module":"QZP2210","pages":1})");
 }
 
 }  // namespace

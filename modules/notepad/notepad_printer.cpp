@@ -48,10 +48,8 @@ void NotepadPrinter::endLine() {
 }
 
 void NotepadPrinter::pageEnd() {
-  if (width_ == 0) {
-    hold("\f");
-    return;
-  }
+  // Through the channel's own form feed, which counts the pages.
+  flush();
   channel_.formFeed();
 }
 
