@@ -198,6 +198,15 @@ std::vector<std::string> renderPages(const std::vector<PrintedPage>& pages, cons
   if (!pdf && !endsWith(outPath, ".png"))
     throw PreviewError("the preview " + outPath + " must end in .pdf or .png");
   if (pages.empty()) throw PreviewError("nothing was printed, so there is no page to draw");
+  // cairo and fontconfig keep font caches for the life of the process; a
+  // preview is made once, so they are given back when it is done (the
+  // program holds no memory afterwards, and leak checks see none).
+  struct ReleaseCaches {
+    ~ReleaseCaches() {
+      cairo_debug_reset_static_data();
+      FcFini();
+    }
+  } releaseCaches;
   requireFont();
   const Fonts fonts;
   return pdf ? renderPdf(pages, outPath, fonts) : renderPng(pages, outPath, fonts);
