@@ -21,6 +21,7 @@
 // as stored. Writing a dump gives the same bytes again.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -30,11 +31,39 @@
 
 namespace qz {
 
-// Writes <base>.FOR, <base>.CLI and, when the description has a notepad,
-// <base>.Not. Throws DescriptionError.
+// The description in a file. Throws DescriptionError when it cannot be read
+// or is not JSON.
+nlohmann::json readDescriptionFile(const std::string& path);
+
+// The base name a description gives its client ("client"; otherwise the
+// description file's own name without its ending), beside the file.
+std::string descriptionBaseName(const nlohmann::json& description,
+                                const std::string& descriptionPath);
+
+// A client's files as a description gives them, in memory.
+struct ClientFiles {
+  std::string directory;                // <base>.FOR
+  std::string returnData;               // <base>.CLI
+  std::optional<std::string> notepad;   // <base>.Not, when described
+  std::optional<nlohmann::json> state;  // the description's "state", checked
+};
+
+// Everything a description says, checked, and nothing written. Throws
+// DescriptionError on the first problem.
+ClientFiles prepareClientFiles(const nlohmann::json& description);
+
+// Writes <base>.FOR, <base>.CLI, <base>.Not when described, and the state
+// values the main module fills beside them, in <base>.state.json (see
+// savedStatePath). Throws DescriptionError.
+void writeClientFiles(const ClientFiles& files, const std::string& baseName);
 void writeClientFiles(const nlohmann::json& description, const std::string& baseName);
 
-// The exact description of existing client files (without "state").
+// Where QZMAIN keeps a client's state values beside the client files, so
+// that printing from the files alone still has the names and numbers.
+std::string savedStatePath(const std::string& baseName);
+
+// The exact description of existing client files, with the saved state
+// values as "state" when there are any.
 nlohmann::json dumpClientFiles(const std::string& baseName);
 
 // Copies the description's "state" values into a state: only the variables

@@ -80,6 +80,12 @@ Json dumpClientFiles(const std::string& baseName) {
   out["directory"] = directory;
   out["records"] = records;
   if (auto notepad = readWholeFile(baseName + ".Not")) out["notepad"] = describeNotepad(*notepad);
+  if (auto saved = readWholeFile(savedStatePath(baseName))) {
+    Json state = Json::parse(*saved, nullptr, false);
+    if (!state.is_object())
+      throw DescriptionError(savedStatePath(baseName) + " is not a JSON object");
+    out["state"] = state;
+  }
   return out;
 }
 

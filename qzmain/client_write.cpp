@@ -50,7 +50,7 @@ void describedRecords(const Json& list, std::map<int, RecordBytes>& data) {
 
 }  // namespace
 
-void writeClientFiles(const Json& description, const std::string& baseName) {
+ClientFiles prepareClientFiles(const Json& description) {
   if (!description.is_object()) fail("the description must be a JSON object");
   std::map<int, RecordBytes> directory;
   std::map<int, RecordBytes> data;
@@ -65,22 +65,46 @@ void writeClientFiles(const Json& description, const std::string& baseName) {
     layOutForms(description.value("forms", Json::array()), directory, data);
   }
 
-  if (description.contains("records")) describedRecords(description["records"], data);
-  if (!data.count(1) || description.contains("clientRecord"))
+  // A description that lists its records (a dump) holds the file as it is:
+  // no record is added that the file did not have. Otherwise the client
+  // record and the dependents record always exist.
+  const bool recordsListed = description.contains("records");
+  if (recordsListed) describedRecords(description["records"], data);
+  if ((!recordsListed && !data.count(1)) || description.contains("clientRecord"))
     data[1] = encodeRecord(kClientRecordLayout, description.value("clientRecord", Json::object()),
                            nullptr, "clientRecord");
   // Record 2, the dependents: by its named fields when given, else zeros.
   if (description.contains("dependents"))
     data[2] = encodeRecord(kDependentsLayout, description["dependents"], nullptr, "dependents");
-  else if (!data.count(2))
+  else if (!recordsListed && !data.count(2))
     data[2] = RecordBytes(kReturnRecordLength, 0);
 
-  writeWholeFile(directoryPath(baseName), joinRecords(directory, kDirectoryRecordLength) +
-                                              trailingBytes(description, "directoryTrailing"));
-  writeWholeFile(returnDataPath(baseName), joinRecords(data, kReturnRecordLength) +
-                                               trailingBytes(description, "recordsTrailing"));
-  if (description.contains("notepad"))
-    writeWholeFile(baseName + ".Not", notepadFile(description["notepad"]));
+  ClientFiles files;
+  files.directory = joinRecords(directory, kDirectoryRecordLength) +
+                    trailingBytes(description, "directoryTrailing");
+  files.returnData =
+      joinRecords(data, kReturnRecordLength) + trailingBytes(description, "recordsTrailing");
+  if (description.contains("notepad")) files.notepad = notepadFile(description["notepad"]);
+  if (description.contains("state")) {
+    // Checked here, like everything else, before a file is written.
+    SharedState checked;
+    applyDescriptionState(description, checked);
+    files.state = description["state"];
+  }
+  return files;
 }
+
+void writeClientFiles(const ClientFiles& files, const std::string& baseName) {
+  writeWholeFile(directoryPath(baseName), files.directory);
+  writeWholeFile(returnDataPath(baseName), files.returnData);
+  if (files.notepad) writeWholeFile(baseName + ".Not", *files.notepad);
+  if (files.state) writeWholeFile(savedStatePath(baseName), files.state->dump(2) + "\n");
+}
+
+void writeClientFiles(const Json& description, const std::string& baseName) {
+  writeClientFiles(prepareClientFiles(description), baseName);
+}
+
+std::string savedStatePath(const std::string& baseName) { return baseName + ".state.json"; }
 
 }  // namespace qz

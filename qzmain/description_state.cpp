@@ -8,7 +8,12 @@ void applyDescriptionState(const nlohmann::json& description, SharedState& state
   const nlohmann::json& values = description["state"];
   if (!values.is_object()) throw DescriptionError("\"state\" must be an object");
   // The state file's own reader checks every value and its type.
-  SharedState given = parseSharedState(values.dump(), "description \"state\"");
+  SharedState given;
+  try {
+    given = parseSharedState(values.dump(), "the description's \"state\"");
+  } catch (const StateFileError& problem) {
+    throw DescriptionError(problem.what());
+  }
   for (auto it = values.begin(); it != values.end(); ++it) {
     if (variableRole(it.key()) != VariableRole::mainModuleInput)
       throw DescriptionError("\"state\" has no value \"" + it.key() +

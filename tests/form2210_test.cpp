@@ -216,23 +216,5 @@ TEST(Form2210Test, MissingMessageFileGivesOneLine) {
       << client.readFile("stderr.txt");
 }
 
-TEST(Form2210Test, QzmainRunsAQueueAndSummarises) {
-  ScratchClient client;
-  client.writeFile("quill.json", quill().dump());
-  std::string command = "cd '" + client.folder() + "' && QZSTATE=qzstate.json '" + QZ_BIN_DIR +
-                        "/QZMAIN' print --client quill.json --device out.prn --modules "
-                        "QZP2210,QZP2210 </dev/null 2>stderr.txt";
-  int status = std::system(command.c_str());
-  EXPECT_EQ(WEXITSTATUS(status), 0) << client.readFile("stderr.txt");
-  EXPECT_EQ(client.readFile("stderr.txt"), "QZP2210: instanceCount 0\nQZP2210: instanceCount 0\n");
-  // The second run truncated the file: one copy of the form.
-  ScratchClient direct;
-  direct.write(quill());
-  EXPECT_EQ(client.readFile("out.prn"), direct.run("QZP2210", direct.state()).printed);
-  SharedState after = parseSharedState(client.readFile("qzstate.json"), "qzstate.json");
-  EXPECT_EQ(after.returnModule, "");
-  EXPECT_EQ(after.otherKeys.count("qzmainQueue"), 0u);
-}
-
 }  // namespace
 }  // namespace qz

@@ -1,0 +1,211 @@
+// QZMAIN's print run as a user meets it: every form of the run in the one
+// output file, a summary line a user can act on, an exit status that says
+// whether every module ended normally, arguments checked before anything is
+// written, names kept beside the client files, a module that dies noticed,
+// and dumps that write back the very bytes.
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "frame/shared_state.h"
+#include "qzmain/client_description.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/module_run.h"
+
+namespace qz {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using testing::ScratchClient;
+
+struct RunResult {
+  int status;
+  std::string errors;
+  std::string printed;  // out.prn
+};
+
+// QZMAIN (from `bin`, default the build's) run in the client's folder with
+// the arguments as a shell would split them.
+RunResult qzmain(const ScratchClient& client, const std::string& arguments,
+           const std::string& bin = QZ_BIN_DIR) {
+  std::string command = "cd '" + client.folder() + "' && QZSTATE=qzstate.json '" + bin +
+                        "/QZMAIN' " + arguments + " </dev/null >stdout.txt 2>stderr.txt";
+  int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, client.readFile("stderr.txt"),
+          client.readFile("out.prn")};
+}
+
+std::string printedAlone(const std::string& sampleName, const std::string& program) {
+  ScratchClient direct;
+  direct.write(testing::sample(sampleName));
+  return direct.run(program, direct.state()).printed;
+}
+
+std::vector<std::string> filesIn(const ScratchClient& client) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(client.folder()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(QzmainTest, APrintRunToAFileKeepsEveryFormInQueueOrder) {
+  ScratchClient client;
+  client.writeFile("quill.json", testing::sample("quill.json").dump());
+  client.writeFile("out.prn", "an older run\r\n");
+  RunResult run = qzmain(client, "print --client quill.json --device out.prn --modules QZP2210,qzp3903,QZP2210");
+  EXPECT_EQ(run.status, 0) << run.errors;
+  const std::string form = printedAlone("quill.json", "QZP2210");
+  ASSERT_NE(form, "");
+  EXPECT_EQ(run.printed, form + form) << "the file is started once; each module adds to it";
+  EXPECT_EQ(run.errors,
+            "QZP2210: printed, 2 pages\n"
+            "QZP3903: nothing to print for this client\n"
+            "QZP2210: printed, 2 pages\n"
+            "QZMAIN: 3 modules: 2 printed, 1 with nothing to print, 0 did not end normally\n");
+  SharedState after = parseSharedState(client.readFile("qzstate.json"), "qzstate.json");
+  EXPECT_EQ(after.returnModule, "");
+  for (const char* key : {"qzmainQueue", "qzmainSummary", "qzmainRunning", "appendOutput"})
+    EXPECT_EQ(after.otherKeys.count(key), 0u) << key;
+}
+
+TEST(QzmainTest, AModuleThatEndsWithAReportMakesTheRunFail) {
+  ScratchClient client;
+  client.writeFile("quill.json", testing::sample("quill.json").dump());
+  client.writeFile("devices.json", R"({"LPT1:": "out.prn"})");
+  RunResult run = qzmain(client, "print --client quill.json --device LPT9: --modules QZP2210");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.errors.find("QZP2210: error 68 at line 0: Device unavailable ("), std::string::npos)
+      << run.errors;
+  EXPECT_NE(run.errors.find("QZMAIN: 1 module: 0 printed, 0 with nothing to print, 1 did not end "
+                            "normally\n"),
+            std::string::npos)
+      << run.errors;
+}
+
+TEST(QzmainTest, BadArgumentsWriteNothing) {
+  struct Case {
+    const char* name;
+    std::string arguments;
+    const char* message;
+  };
+  json badState = testing::sample("quill.json");
+  badState["state"]["returnNames"] = 12;
+  const Case cases[] = {
+      {"unknown module", "print --client quill.json --modules QZP2201",
+       "no module \"QZP2201\"; the modules are QZPW2, QZP2210,"},
+      {"description not JSON", "print --client broken.json", "broken.json is not valid JSON"},
+      {"description missing", "print --client none.json", "cannot read none.json"},
+      {"state part of the wrong type", "print --client badstate.json", "\"returnNames\""},
+      {"no such client files", "print --base NOBODY", "no client files NOBODY.FOR or NOBODY.CLI"},
+      {"unknown option", "print --client quill.json --colour", "--colour"},
+  };
+  for (const Case& c : cases) {
+    ScratchClient client;
+    client.writeFile("quill.json", testing::sample("quill.json").dump());
+    client.writeFile("broken.json", "{\"forms\": [");
+    client.writeFile("badstate.json", badState.dump());
+    std::vector<std::string> before = filesIn(client);
+    RunResult run = qzmain(client, c.arguments + " --device out.prn");
+    EXPECT_EQ(run.status, 2) << c.name;
+    EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.name << ": " << run.errors;
+    std::vector<std::string> after = filesIn(client);
+    std::erase(after, "stderr.txt");
+    std::erase(after, "stdout.txt");
+    EXPECT_EQ(after, before) << c.name << ": nothing written";
+  }
+}
+
+TEST(QzmainTest, PrintingExistingFilesKeepsTheNamesWrittenBesideThem) {
+  ScratchClient client;
+  client.writeFile("quill.json", testing::sample("quill.json").dump());
+  ASSERT_EQ(qzmain(client, "write quill.json --base SAVED").status, 0);
+  RunResult run = qzmain(client, "print --base SAVED --device out.prn --modules QZP2210");
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.printed, printedAlone("quill.json", "QZP2210"));
+  EXPECT_EQ(run.errors.find("is empty"), std::string::npos) << run.errors;
+
+  // Files without the saved values: the blank heads are announced.
+  fs::remove(client.path("SAVED.state.json"));
+  run = qzmain(client, "print --base SAVED --device out.prn --modules QZP2210");
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_NE(run.errors.find("QZMAIN: returnNames is empty"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("QZMAIN: taxpayerSsn is empty"), std::string::npos) << run.errors;
+}
+
+// A copy of the programs in which QZP2210 dies by a signal and QZP3903
+// ends without starting QZMAIN again.
+class BrokenModules {
+ public:
+  BrokenModules() {
+    bin_ = client_.path("bin");
+    fs::create_directory(bin_);
+    for (const char* name : {"QZMAIN", "QZP8814", "error.msg"})
+      fs::copy_file(std::string(QZ_BIN_DIR) + "/" + name, bin_ + "/" + name);
+    script("QZP2210", "#!/bin/sh\nkill -SEGV $$\n");
+    script("QZP3903", "#!/bin/sh\nexit 3\n");
+  }
+  const ScratchClient& client() const { return client_; }
+  const std::string& bin() const { return bin_; }
+
+ private:
+  void script(const char* name, const char* text) {
+    std::string path = bin_ + "/" + name;
+    client_.writeFile("bin/" + std::string(name), text);
+    ::chmod(path.c_str(), 0755);
+  }
+  ScratchClient client_;
+  std::string bin_;
+};
+
+TEST(QzmainTest, AModuleThatDiesIsNamedAndTheRunGoesOn) {
+  BrokenModules programs;
+  const ScratchClient& client = programs.client();
+  client.writeFile("election.json", testing::sample("election.json").dump());
+  RunResult run = qzmain(client,
+                   "print --client election.json --device out.prn --modules QZP2210,QZP3903,QZP8814",
+                   programs.bin());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.errors.find("QZP2210: died (signal 11"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("QZP3903: ended with exit status 3 without starting QZMAIN again"),
+            std::string::npos)
+      << run.errors;
+  EXPECT_NE(run.errors.find("QZP8814: printed, 1 page\n"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("QZMAIN: 3 modules: 1 printed, 0 with nothing to print, 2 did not end "
+                            "normally"),
+            std::string::npos)
+      << run.errors;
+  EXPECT_EQ(run.printed, printedAlone("election.json", "QZP8814"));
+}
+
+// Whatever bytes a client file holds, a dump written back gives the same
+// bytes, whatever its size: no record is added that the file lacked.
+TEST(QzmainTest, ADumpWritesBackEveryFileByteForByte) {
+  std::mt19937 random(1989);
+  const std::size_t sizes[] = {0, 1, 31, 32, 92, 511, 512, 513, 622, 1023, 1024, 1536, 2000};
+  for (std::size_t size : sizes) {
+    ScratchClient client;
+    std::string directory = testing::directoryOf("2", {testing::directoryRecord("ET ", "1", "3", "0")});
+    std::string data(size, '\0');
+    for (char& byte : data) byte = static_cast<char>(random() & 0xFF);
+    client.writeFile("CLIENT.FOR", directory);
+    client.writeFile("CLIENT.CLI", data);
+    json dumped = dumpClientFiles(client.baseName());
+    ScratchClient again;
+    writeClientFiles(dumped, again.baseName());
+    EXPECT_EQ(again.readFile("CLIENT.CLI"), data) << size << " bytes";
+    EXPECT_EQ(again.readFile("CLIENT.FOR"), directory) << size << " bytes";
+  }
+}
+
+}  // namespace
+}  // namespace qz
