@@ -13,7 +13,8 @@
 //
 // "forms" lets QZMAIN lay out the directory: record 2 on for the entries,
 // return data record 3 on for the forms, instances of one form chained by
-// nextEntry. A dump describes existing files exactly instead: "directory"
+// nextEntry; a form's "instanceNumber" replaces the entry's number among
+// its form's (by default 1, 2, ...). A dump describes existing files exactly instead: "directory"
 // lists every directory record with its nine fields and "records" every
 // return data record, by the layout of the form whose entry points at it or
 // as raw bytes ("hex"). Amounts are numbers, or {"mbf": hex} where a number

@@ -36,8 +36,12 @@ void layOutForms(const Json& forms, std::map<int, RecordBytes>& directory,
   for (const auto& [code, indexes] : instancesOf) {
     for (std::size_t k = 0; k < indexes.size(); ++k) {
       int i = indexes[k];
+      // The instance's number among its form's: its place, unless the form
+      // says otherwise (a record of Form 4255 holds two properties).
+      const Json& form = forms[static_cast<std::size_t>(i)];
+      Json instance = form.value("instanceNumber", Json(static_cast<int>(k) + 1));
       Json entry = {{"formCode", cp437ToUtf8(code)},
-                    {"instanceNumber", static_cast<int>(k) + 1},
+                    {"instanceNumber", instance},
                     {"dataRecord", 3 + i},
                     {"nextEntry", k + 1 < indexes.size() ? indexes[k + 1] + 2 : 0}};
       directory[2 + i] = encodeRecord(kDirectoryLayout, entry, nullptr, "directory entry");
