@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "qzlib/qzlib.h"
+
 namespace qz {
 namespace {
 // Amounts sit in cells of ten columns, the width of the standard and the
@@ -91,6 +93,12 @@ void FormPage::nameLine(std::string_view name, int nameColumn, std::string_view 
   print(gap);
   print(number);
   endLine();
+}
+
+void FormPage::pauseOnScreen() {
+  if (state().outputDevice != "SCRN:") return;
+  module_.output().flush();
+  screenPause(state());
 }
 
 void FormPage::wideRow(int n, LineEnd lineEnd) { printWideLine(row(n), lineEnd); }

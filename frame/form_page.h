@@ -176,6 +176,10 @@ class FormPage {
     module_.printWideLine(text, lineEnd == LineEnd::yes);
   }
   const std::string& printerText(PrinterCode code) const { return module_.printerText(code); }
+  // On the screen device: what is printed so far shown, then the library's
+  // screenPause, which holds the display until the user has read it. A
+  // printer does not wait.
+  void pauseOnScreen();
 
   // amountPattern set to `pattern` while the scope lives, the module's
   // standard pattern again after it.

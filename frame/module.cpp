@@ -46,6 +46,15 @@ void Module::closeOutput() {
   closing->close();
 }
 
+void Module::flushOutput() {
+  if (!output_) return;
+  try {
+    output_->flush();
+  } catch (const RunTimeError&) {
+    // The device failed again: the report that follows says why it stopped.
+  }
+}
+
 int Module::pagesPrinted() const {
   return pagesOfClosedChannels_ + (output_ ? output_->formFeeds() : 0);
 }
@@ -140,6 +149,7 @@ int runModule(const ModuleInfo& info, ModuleFlow flow, const std::string& stateP
   } catch (const RunTimeError& error) {
     ErrorHandler& handler = module.handler();
     if (!handler.takenByModuleCase(error)) {
+      module.flushOutput();  // what was printed is out before the report
       handler.reportRunTimeError(error);
       report = nlohmann::json{{"error", error.number()},
                               {"lineLabel", error.lineLabel()},

@@ -91,6 +91,9 @@ class Module {
   const std::string& negativePattern() const { return negativePattern_; }
   const std::string& printerText(PrinterCode code) const;
 
+  // Sends what the output channel holds, if one is open; a device that
+  // fails again is left to the report that follows.
+  void flushOutput();
   // What the module printed: form feeds and bytes, over every channel it
   // opened.
   int pagesPrinted() const;

@@ -4,35 +4,67 @@
 
 namespace qz {
 
+namespace {
+// Output is gathered and sent in pieces of about this size.
+constexpr std::size_t kBufferSize = 64 * 1024;
+}  // namespace
+
 OutputChannel::OutputChannel(std::unique_ptr<OutputDevice> device, int lineWidth,
-                             ErrorHandler* handler)
+                             ErrorHandler* handler, bool sendEachLine)
     : device_(std::move(device)),
       lineWidth_(lineWidth > 0 ? lineWidth : device_->defaultLineWidth()),
-      handler_(handler) {}
+      handler_(handler),
+      sendEachLine_(sendEachLine) {
+  pending_.reserve(kBufferSize);
+}
 
-OutputChannel::~OutputChannel() { close(); }
+OutputChannel::~OutputChannel() {
+  // A destructor cannot report: what a failing device did not take is lost
+  // here, as it is when the user abandons the printer prompt.
+  try {
+    close();
+  } catch (const RunTimeError&) {
+  }
+}
 
 std::unique_ptr<OutputChannel> OutputChannel::open(const std::string& deviceName, int lineWidth,
                                                    ErrorHandler* handler, FileOpening fileOpening) {
   OpenedDevice opened = openOutputDevice(deviceName, kPrinterTimeoutMilliseconds, fileOpening);
   if (!opened.device) throw RunTimeError(opened.errorNumber, opened.detail);
-  return std::make_unique<OutputChannel>(std::move(opened.device), lineWidth, handler);
+  // The screen is read as it is written: each line goes out at its end.
+  return std::make_unique<OutputChannel>(std::move(opened.device), lineWidth, handler,
+                                         /*sendEachLine=*/deviceName == "SCRN:");
 }
 
 void OutputChannel::close() {
-  if (device_) device_->close();
+  if (!device_) return;
+  flush();
+  device_->close();
   device_.reset();
 }
 
 void OutputChannel::send(std::string_view bytes) {
   if (!device_) throw RunTimeError(err::kBadFileName, "output channel is not open");
-  std::string_view rest = bytes;
-  retrying(handler_, [&] {
-    DeviceWrite written = device_->write(rest);
-    rest.remove_prefix(written.accepted);
-    bytesSent_ += static_cast<long long>(written.accepted);
-    if (written.errorNumber != 0) throw RunTimeError(written.errorNumber, "printer fault");
-  });
+  pending_.append(bytes);
+  if (pending_.size() >= kBufferSize) flush();
+}
+
+void OutputChannel::flush() {
+  if (!device_ || pending_.empty()) return;
+  std::size_t sent = 0;
+  try {
+    retrying(handler_, [&] {
+      DeviceWrite written = device_->write(std::string_view(pending_).substr(sent));
+      sent += written.accepted;
+      bytesSent_ += static_cast<long long>(written.accepted);
+      if (written.errorNumber != 0) throw RunTimeError(written.errorNumber, "printer fault");
+    });
+  } catch (const RunTimeError&) {
+    // Given up on: the bytes the device did not take are not sent again.
+    pending_.clear();
+    throw;
+  }
+  pending_.clear();
 }
 
 void OutputChannel::print(std::string_view item) {
@@ -54,6 +86,7 @@ void OutputChannel::print(std::string_view item) {
 void OutputChannel::endLine() {
   send("\r\n");
   lineLength_ = 0;
+  if (sendEachLine_) flush();
 }
 
 void OutputChannel::moveToColumn(int column) {
@@ -65,6 +98,7 @@ void OutputChannel::moveToColumn(int column) {
 void OutputChannel::formFeed() {
   print("\f");
   ++formFeeds_;
+  flush();
 }
 
 }  // namespace qz

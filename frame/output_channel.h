@@ -5,10 +5,12 @@
 // beyond the width starts a new line; an item longer than the whole width is
 // broken after every width characters. A line ends with CR LF.
 //
-// Nothing is buffered: every item goes to the device as it is printed. When
-// the device fails, the handler's retry (the printer prompt) sends the bytes
-// from the first one the device did not accept, so nothing is printed twice
-// and nothing is lost.
+// Output is gathered and sent to the device in large pieces: at each form
+// feed, when 64 KiB are held, at flush() (before a screen pause or a report)
+// and at close; on the screen, at each line end too. When the device fails,
+// the handler's retry (the printer prompt) sends the bytes from the first
+// one the device did not accept, so nothing is printed twice and nothing is
+// lost; bytes the user gave up on are dropped.
 #pragma once
 
 #include <memory>
@@ -26,7 +28,9 @@ class OutputChannel {
   // none). `handler` may be null: faults then pass straight on as
   // RunTimeErrors; otherwise it is offered each fault first (the printer
   // prompt) and must outlive the channel.
-  OutputChannel(std::unique_ptr<OutputDevice> device, int lineWidth, ErrorHandler* handler);
+  // sendEachLine: every line end sends what is held (a screen).
+  OutputChannel(std::unique_ptr<OutputDevice> device, int lineWidth, ErrorHandler* handler,
+                bool sendEachLine = false);
   ~OutputChannel();
   OutputChannel(const OutputChannel&) = delete;
   OutputChannel& operator=(const OutputChannel&) = delete;
@@ -47,12 +51,16 @@ class OutputChannel {
   void formFeed();
 
   int lineLength() const { return lineLength_; }
-  // What went through the channel so far: form feeds and bytes.
+  // What went through the channel so far: form feeds printed and bytes the
+  // device took.
   int formFeeds() const { return formFeeds_; }
   long long bytesSent() const { return bytesSent_; }
   int lineWidth() const { return lineWidth_; }
-  // Closes the device (also done by the destructor); printing afterwards
-  // is error 52.
+  // Sends what is held to the device; its faults are RunTimeErrors.
+  void flush();
+  // Sends what is held and closes the device (the destructor does too,
+  // dropping what a failing device does not take); printing afterwards is
+  // error 52.
   void close();
 
  private:
@@ -61,6 +69,8 @@ class OutputChannel {
   std::unique_ptr<OutputDevice> device_;
   int lineWidth_;
   ErrorHandler* handler_;
+  bool sendEachLine_;
+  std::string pending_;  // printed, not yet sent
   int lineLength_ = 0;
   int formFeeds_ = 0;
   long long bytesSent_ = 0;

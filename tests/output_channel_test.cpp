@@ -55,6 +55,7 @@ TEST(OutputChannelTest, WidthRuleStartsANewLineBeforeAnItemThatWouldPassIt) {
   c->print("k");        // would pass it: new line first
   c->print("0123456789ABCDEFGHIJxy");  // longer than the width: broken
   c->endLine();
+  c->flush();
   EXPECT_EQ(out, "abcdefghij\r\nk\r\n0123456789\r\nABCDEFGHIJ\r\nxy\r\n");
 }
 
@@ -77,6 +78,7 @@ TEST(OutputChannelTest, MovingToAColumn) {
     c->print(test.before);
     c->moveToColumn(test.column);
     c->print("X");
+    c->flush();
     EXPECT_EQ(out, test.printed) << test.before << " to " << test.column;
   }
 }
@@ -97,13 +99,14 @@ TEST(OutputChannelTest, ReturnInThePrinterPromptResumesWhereTheDeviceStopped) {
   SharedState state;
   VirtualConsole console;
   ErrorHandler handler(state, console);
-  // Out of paper after 3 bytes of the second item, then a fault taking
-  // nothing; the user fixes the printer and presses Return each time.
+  // Out of paper after 9 bytes, then a fault taking nothing; the user fixes
+  // the printer and presses Return each time.
   console.feedKeys("a\r\r");
-  auto c = channel(out, 140, {{2, 3, err::kOutOfPaper}, {3, 0, err::kDeviceFault}}, &handler);
+  auto c = channel(out, 140, {{1, 9, err::kOutOfPaper}, {2, 0, err::kDeviceFault}}, &handler);
   c->print("first ");
   c->print("second item");
   c->endLine();
+  c->flush();
   EXPECT_EQ(out, "first second item\r\n");
   EXPECT_EQ(console.beeps(), 2);
   EXPECT_EQ(state.keyPressed, "\r");
@@ -119,6 +122,7 @@ TEST(OutputChannelTest, EscapeInThePrinterPromptGivesUpWithTheSameError) {
   auto c = channel(out, 140, {{1, 2, err::kDeviceTimeout}}, &handler);
   try {
     c->print("abcdef");
+    c->flush();
     ADD_FAILURE() << "no error";
   } catch (const RunTimeError& error) {
     EXPECT_EQ(error.number(), err::kDeviceTimeout);
@@ -126,6 +130,50 @@ TEST(OutputChannelTest, EscapeInThePrinterPromptGivesUpWithTheSameError) {
   }
   EXPECT_EQ(out, "ab");
   EXPECT_EQ(console.rowText(12).substr(17, 40), "Print Buffer full. Please wait until the");
+  // What the user gave up on is not sent again when the channel closes.
+  c->close();
+  EXPECT_EQ(out, "ab");
+}
+
+// Output goes to the device in large pieces: at a form feed, when 64 KiB
+// are held, at flush and at close; a screen channel sends each line.
+TEST(OutputChannelTest, OutputIsSentInLargePieces) {
+  struct CountingDevice : OutputDevice {
+    std::vector<std::string>& writes;
+    explicit CountingDevice(std::vector<std::string>& w) : writes(w) {}
+    DeviceWrite write(std::string_view bytes) override {
+      writes.emplace_back(bytes);
+      return {bytes.size(), 0};
+    }
+    void close() override {}
+    int defaultLineWidth() const override { return 0; }
+  };
+  std::vector<std::string> writes;
+  OutputChannel page(std::make_unique<CountingDevice>(writes), 0, nullptr);
+  for (int i = 0; i < 100; ++i) {
+    page.print("a line");
+    page.endLine();
+  }
+  EXPECT_TRUE(writes.empty());
+  page.formFeed();
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_EQ(writes[0].size(), 801u);
+  const std::string big(70 * 1024, 'x');
+  page.print(big);
+  EXPECT_EQ(writes.size(), 2u) << "64 KiB held go out";
+  page.print("tail");
+  page.close();
+  ASSERT_EQ(writes.size(), 3u);
+  EXPECT_EQ(writes[2], "tail");
+
+  writes.clear();
+  OutputChannel screen(std::make_unique<CountingDevice>(writes), 0, nullptr, /*sendEachLine=*/true);
+  screen.print("one");
+  EXPECT_TRUE(writes.empty());
+  screen.endLine();
+  screen.print("two");
+  screen.endLine();
+  EXPECT_EQ(writes, (std::vector<std::string>{"one\r\n", "two\r\n"}));
 }
 
 TEST(OverflowRecoveryTest, CutsTheExponentAndRetriesOtherwiseReports) {

@@ -19,14 +19,12 @@
 #include "frame/owner.h"
 #include "modules/form4137/form_text.h"
 #include "modules/form4137/layout.h"
-#include "qzlib/qzlib.h"
 
 namespace qz {
 namespace {
 
 constexpr int kLineWidth = 135;
 constexpr std::int16_t kTipModuleMarker = 2;
-constexpr std::string_view kScreenDevice = "SCRN:";
 constexpr std::string_view kSpouseFlag = "S";
 constexpr int kClientRecordNumber = 1;
 
@@ -167,12 +165,6 @@ class Form4137 : public FormPage {
   // the blank after it.
   std::string ruleOf(int rowNumber, int column) const {
     return row(rowNumber).substr(static_cast<std::size_t>(column - 1), 2);
-  }
-
-  // The screen holds the display until the user has read it; a printer
-  // does not wait.
-  void pauseOnScreen() {
-    if (state().outputDevice == kScreenDevice) screenPause(state());
   }
 
   ClientAddress address_;

@@ -24,7 +24,6 @@
 #include "frame/run_time_error.h"
 #include "modules/form4255/form_text.h"
 #include "modules/form4255/layout.h"
-#include "qzlib/qzlib.h"
 
 namespace qz {
 namespace {
@@ -33,7 +32,6 @@ constexpr int kLineWidth = 135;
 constexpr int kColumnRuleRow = 7;
 constexpr int kFormNumber = 37;
 constexpr std::string_view kFormCode = "RIC";
-constexpr std::string_view kScreenDevice = "SCRN:";
 constexpr std::string_view kPercentPattern = "  ###.## %";
 constexpr std::string_view kYearsPattern = " ### yrs. ";
 constexpr std::string_view kDateMask = "MM/DD/YY";
@@ -149,10 +147,6 @@ class Form4255 : public FormPage {
     return properties_[static_cast<std::size_t>(k)];
   }
 
-  void screenPauseOnScreen() {
-    if (state().outputDevice == kScreenDevice) screenPause(state());
-  }
-
   static bool isDate(const std::string& text) { return !text.empty() && text != kDateMask; }
 
   void kindOfPropertyRow(int n, int k) {
@@ -211,7 +205,7 @@ class Form4255 : public FormPage {
       kindOfPropertyRow(kKindRows[i], k + i);
       if (i + 1 < kPropertiesPerPage) printRow(kKindRows[i] + 1);
     }
-    screenPauseOnScreen();
+    pauseOnScreen();
     printRows(20, 24);
     printPropertyRow(25, kPercentPattern, 1, k);     // line 1
     printDateRow(27, kDatePlacedInService, k);        // line 2
@@ -221,7 +215,7 @@ class Form4255 : public FormPage {
     printPropertyRow(35, amounts, 5, k);      // line 6
     printPropertyRow(37, amounts, 6, k);      // line 7
     printRow(39);
-    screenPauseOnScreen();
+    pauseOnScreen();
     printDateRow(40, kDateCeasedToQualify, k);        // line 8
     printPropertyRow(42, kYearsPattern, 7, k);        // line 9
     printRow(44);
@@ -229,7 +223,7 @@ class Form4255 : public FormPage {
     printPropertyRow(47, amounts, 9, k);      // line 11
     printTotalRow(49, 1);                             // line 12
     printRow(51);
-    screenPauseOnScreen();
+    pauseOnScreen();
     printTotalRow(52, 2);                             // line 13
     printTotalRow(54, 3);                             // line 14
     printRows(56, 58);
@@ -237,7 +231,7 @@ class Form4255 : public FormPage {
     printRow(61);
     printTotalRow(62, 5);                             // line 16
     wideRow(kFooterRow, LineEnd::no);
-    screenPauseOnScreen();
+    pauseOnScreen();
     formFeed();
   }
 
