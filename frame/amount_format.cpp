@@ -46,22 +46,42 @@ NumericField findField(std::string_view pattern) {
 }
 
 // The digits of |value| rounded to `decimals` places, halves away from zero,
-// from the exact binary value: glibc prints every double exactly when asked
-// for enough places (at most 1074 after the point), so the digit after the
-// last kept one decides alone: 5 or more is at least a half.
+// from the exact binary value: glibc prints a double exactly when asked for
+// as many places as it has binary places after the point (at most 1074), so
+// the digit after the last kept one decides alone: 5 or more is at least a
+// half.
+std::size_t exactPlaces(double magnitude) {
+  if (magnitude == 0.0) return 1;
+  int exponent;
+  double mantissa = std::frexp(magnitude, &exponent);  // magnitude = m * 2^exponent
+  // The 53 mantissa bits, without the trailing zero ones, less those before
+  // the point.
+  long long bits = static_cast<long long>(std::ldexp(mantissa, 53));
+  int significant = 53;
+  while (significant > 0 && (bits & 1) == 0) {
+    bits >>= 1;
+    --significant;
+  }
+  const int places = significant - exponent;
+  return places > 0 ? static_cast<std::size_t>(places) : 1;
+}
+
 std::string roundedDigits(double value, std::size_t decimals, std::size_t& integerDigits) {
-  static constexpr std::size_t kExactPlaces = 1100;
-  char buffer[DBL_MAX_10_EXP + kExactPlaces + 8];
+  static constexpr std::size_t kMostPlaces = 1100;
+  const double magnitude = std::fabs(value);
+  // One place more than asked for, at least: the digit that decides.
+  const std::size_t places = std::min(kMostPlaces, std::max(exactPlaces(magnitude), decimals + 1));
+  char buffer[DBL_MAX_10_EXP + kMostPlaces + 8];
   const int length = std::snprintf(buffer, sizeof buffer, "%.*f",
-                                   static_cast<int>(kExactPlaces), std::fabs(value));
+                                   static_cast<int>(places), magnitude);
   const std::string_view exact(buffer, static_cast<std::size_t>(length));
   const std::size_t point = exact.find('.');
   std::string digits(exact.substr(0, point));
   integerDigits = digits.size();
   digits += exact.substr(point + 1, decimals);
   // Places beyond the exact expansion are zeros.
-  if (decimals > kExactPlaces) digits.append(decimals - kExactPlaces, '0');
-  if (decimals < kExactPlaces && exact[point + 1 + decimals] >= '5') {
+  if (decimals > places) digits.append(decimals - places, '0');
+  if (decimals < places && exact[point + 1 + decimals] >= '5') {
     std::size_t i = digits.size();
     while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
     if (i == 0) {

@@ -88,6 +88,13 @@ TEST(FormatWithPattern, RoundsTheExactBinaryValueHalvesAwayFromZero) {
       {0.3, "###", "  0"},
       {999.5, "###", "%1000"},
       {1234, "###", "%1234"},  // no comma in the field, no grouping
+      // The decisive digit lies deep in the expansion: a half plus the
+      // smallest fraction a double of that size carries, and a tiny value.
+      {2.5 + std::ldexp(1.0, -51), "###", "  3"},
+      {0.5 - std::ldexp(1.0, -54), "###", "  0"},
+      {1024.5 - std::ldexp(1.0, -42), "####", "1024"},
+      {std::ldexp(1.0, -1074), "###,###.##", "      0.00"},
+      {0.005 + std::ldexp(1.0, -60), "###,###.##", "      0.01"},
   });
 }
 
