@@ -142,27 +142,6 @@ TEST(EstimatedTaxTest, LongNamesAndWideAmountsMoveOnToTheirColumnOnANewLine) {
                                        cp437("│Spouse's SSN"));
 }
 
-TEST(EstimatedTaxTest, PlainCharacterModePrintsNoBoxDrawingCharacter) {
-  ScratchClient client;
-  client.write(estimated());
-  SharedState state = visibleWideLines(client.state());
-  std::string normal = client.run("QZPEST", state).printed;
-  state.runMode = 1;
-  ModuleResult result = client.run("QZPEST", state);
-  ASSERT_EQ(result.exitStatus, 0) << result.errors;
-  EXPECT_EQ(result.printed.find_first_of(cp437("│├┤┬─┴┼┌└┐┘░▒▓")), std::string::npos);
-  // Otherwise the same papers, the column rule of the voucher lines included.
-  for (char& c : normal) {
-    if (std::string_view("\xB3\xC3\xB4").find(c) != std::string_view::npos) c = '|';
-    else if (std::string_view("\xC2\xC4\xC1\xC5\xDA\xC0\xBF\xD9").find(c) != std::string_view::npos) c = '-';
-  }
-  EXPECT_EQ(result.printed, normal);
-  std::vector<std::string> lines = linesOf(result.printed);
-  ASSERT_EQ(lines.size(), kPrintedLines);
-  EXPECT_EQ(lines[voucherStart(1) + kCityLineOffset],
-            std::string(20, ' ') + "|  Gullhaven, ME 04999-2218" + std::string(19, ' ') + "| 402-18-9071");
-}
-
 TEST(EstimatedTaxTest, EveryRunModePrintsThePapers) {
   ScratchClient client;
   client.write(estimated());

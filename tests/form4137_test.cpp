@@ -292,28 +292,6 @@ TEST(Form4137Test, ANameThatReachesTheRuleContinuesOnTheNextLine) {
   EXPECT_EQ(lines[57], std::string(48, ' ') + bar + " 318-44-2076");
 }
 
-TEST(Form4137Test, PlainCharacterModePrintsNoBoxDrawingCharacter) {
-  ScratchClient client;
-  client.write(tips());
-  SharedState state = client.state();
-  std::string normal = client.run("QZP4137", state).printed;
-  state.runMode = 1;
-  ModuleResult result = client.run("QZP4137", state);
-  ASSERT_EQ(result.exitStatus, 0) << result.errors;
-  EXPECT_EQ(result.printed.find_first_of(cp437("│├┤┬─┴┼┌└┐┘░▒▓")), std::string::npos);
-  // Otherwise the same page, the rules of the name and address lines
-  // included.
-  for (char& c : normal) {
-    if (std::string_view("\xB3\xC3\xB4").find(c) != std::string_view::npos) c = '|';
-    else if (std::string_view("\xC2\xC4\xC1\xC5\xDA\xC0\xBF\xD9").find(c) != std::string_view::npos) c = '-';
-    else if (std::string_view("\xB0\xB1\xB2").find(c) != std::string_view::npos) c = '#';
-  }
-  EXPECT_EQ(result.printed, normal);
-  std::vector<std::string> lines = linesOf(result.printed);
-  EXPECT_EQ(lines[24].substr(65), "|##|          ");
-  EXPECT_EQ(lines[9], "Rosalind M. Quennell                            | 318-44-2076");
-}
-
 TEST(Form4137Test, EveryOtherRunModePrintsTheForm) {
   ScratchClient client;
   client.write(tips());

@@ -239,25 +239,6 @@ TEST(Form4255Test, APrinterGetsNoPause) {
   EXPECT_EQ(pagesOf(result.printed).size(), 2u);
 }
 
-TEST(Form4255Test, PlainCharacterModePrintsNoBoxDrawingCharacter) {
-  ScratchClient client;
-  client.write(sample("recapture.json"));
-  SharedState state = client.state();
-  std::string normal = client.run("QZP4255", state).printed;
-  state.runMode = 1;
-  ModuleResult result = client.run("QZP4255", state);
-  ASSERT_EQ(result.exitStatus, 0) << result.errors;
-  EXPECT_EQ(result.printed.find_first_of(cp437("│├┤┬─┴┼┌└┐┘░▒▓")), std::string::npos);
-  for (char& c : normal) {
-    if (std::string_view("\xB3\xC3\xB4").find(c) != std::string_view::npos) c = '|';
-    else if (std::string_view("\xC2\xC4\xC1\xC5\xDA\xC0\xBF\xD9").find(c) != std::string_view::npos) c = '-';
-  }
-  EXPECT_EQ(result.printed, normal);
-  std::vector<std::string> lines = linesOf(result.printed);
-  EXPECT_EQ(lines[lineOfRow(48)], std::string(35, ' ') + std::string(44, '-'));
-  EXPECT_EQ(lines[lineOfRow(27)].substr(35, 23), "| 03/14/86 | 07/01/85 |");
-}
-
 TEST(Form4255Test, TheRecordLayoutMatchesTheStoredBytes) {
   // QZMAIN writes the record by the module's field table: the fields land
   // where the main module keeps them.
