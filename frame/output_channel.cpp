@@ -10,7 +10,11 @@ OutputChannel::OutputChannel(std::unique_ptr<OutputDevice> device, int lineWidth
       lineWidth_(lineWidth > 0 ? lineWidth : device_->defaultLineWidth()),
       handler_(handler) {}
 
-OutputChannel::~OutputChannel() { close(); }
+OutputChannel::~OutputChannel() {
+  // A close that fails here has no one to report to; Module closes its
+  // channel itself where the report can reach the handler.
+  if (device_) device_->close();
+}
 
 std::unique_ptr<OutputChannel> OutputChannel::open(const std::string& deviceName, int lineWidth,
                                                    ErrorHandler* handler, FileOpening fileOpening) {
@@ -20,8 +24,10 @@ std::unique_ptr<OutputChannel> OutputChannel::open(const std::string& deviceName
 }
 
 void OutputChannel::close() {
-  if (device_) device_->close();
-  device_.reset();
+  if (!device_) return;
+  std::unique_ptr<OutputDevice> closing = std::move(device_);
+  DeviceClose closed = closing->close();
+  if (closed.errorNumber != 0) throw RunTimeError(closed.errorNumber, closed.detail);
 }
 
 void OutputChannel::send(std::string_view bytes) {
@@ -31,6 +37,7 @@ void OutputChannel::send(std::string_view bytes) {
     DeviceWrite written = device_->write(rest);
     rest.remove_prefix(written.accepted);
     bytesSent_ += static_cast<long long>(written.accepted);
+    if (written.errorNumber == err::kReaderGone) throw RunTimeError(written.errorNumber, "the screen's reader has gone");
     if (written.errorNumber != 0) throw RunTimeError(written.errorNumber, "printer fault");
   });
 }

@@ -51,8 +51,10 @@ class OutputChannel {
   int formFeeds() const { return formFeeds_; }
   long long bytesSent() const { return bytesSent_; }
   int lineWidth() const { return lineWidth_; }
-  // Closes the device (also done by the destructor); printing afterwards
-  // is error 52.
+  // Closes the device; printing afterwards is error 52. A close that fails
+  // (the device lost the last bytes, the print command failed) throws its
+  // RunTimeError once, the device closed all the same. The destructor
+  // closes too, and drops such a failure.
   void close();
 
  private:
