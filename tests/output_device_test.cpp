@@ -104,6 +104,13 @@ TEST(OutputDeviceTest, AnUnusableDeviceTableIsSaidToBeSo) {
   }
 }
 
+TEST(OutputDeviceTest, TheSampleDeviceTableIsUsable) {
+  ::setenv("QZDEVICES", QZ_SOURCE_DIR "/samples/devices.json", 1);
+  OpenedDevice opened = openOutputDevice("NOSUCH:");
+  ::unsetenv("QZDEVICES");
+  EXPECT_EQ(opened.detail, "device NOSUCH: is not in the device table");
+}
+
 TEST(OutputDeviceTest, APrintCommandThatFailsIsAFaultWhenClosed) {
   struct Case {
     const char* command;
