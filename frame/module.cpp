@@ -163,8 +163,9 @@ int runModule(const ModuleInfo& info, int argc, char** argv, ModuleFlow flow) {
     return 0;
   }
   if (argc > 1) {
-    std::fprintf(stderr, "%s: unknown argument \"%s\"; %s takes none but --help\n", name.c_str(),
-                 argc == 2 ? argv[1] : argv[argc - 1], name.c_str());
+    const char* wrong = std::string_view(argv[1]) == "--help" ? argv[2] : argv[1];
+    std::fprintf(stderr, "%s: unknown argument \"%s\"; %s takes no arguments but a lone --help\n",
+                 name.c_str(), wrong, name.c_str());
     return kUsageStatus;
   }
   return runModule(info, flow, stateFilePath(), processConsole());
@@ -176,18 +177,17 @@ int runModule(const ModuleInfo& info, ModuleFlow flow, const std::string& stateP
   try {
     state = loadSharedState(statePath);
   } catch (const StateFileError& problem) {
+    const std::string name(info.name);
     struct stat found;
     if (::stat(statePath.c_str(), &found) != 0 && errno == ENOENT) {
+      // Run by hand in the wrong folder, most likely: say how to get one.
       const char* named = std::getenv("QZSTATE");
-      if (named && *named)
-        std::fprintf(stderr, "%s: no state file %s (named by QZSTATE); QZMAIN print writes one\n",
-                     std::string(info.name).c_str(), statePath.c_str());
-      else
-        std::fprintf(stderr, "%s: no state file %s here (or set QZSTATE); QZMAIN print writes one\n",
-                     std::string(info.name).c_str(), statePath.c_str());
+      const char* where = named && *named ? " (named by QZSTATE)" : " here (or set QZSTATE)";
+      std::fprintf(stderr, "%s: no state file %s%s; QZMAIN print writes one\n", name.c_str(),
+                   statePath.c_str(), where);
       return 2;
     }
-    std::fprintf(stderr, "%s: %s\n", std::string(info.name).c_str(), problem.what());
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), problem.what());
     return 2;
   }
 
