@@ -1,5 +1,7 @@
 #include "qzlib/qzlib.h"
 
+#include <string>
+
 #include <cctype>
 
 #include "platform/console.h"
@@ -28,6 +30,9 @@ void screenPause(SharedState&) {
   if (!console.isTerminal()) return;
   console.writeAt(kConsoleRows, 1, "Press any key to continue");
   console.waitKey();
+  // The prompt goes, and what is shown next starts where it stood.
+  console.writeAt(kConsoleRows, 1, std::string(kConsoleColumns, ' '));
+  console.moveCursor(kConsoleRows, 1);
 }
 
 }  // namespace qz

@@ -1,7 +1,11 @@
 // The library's screenPause on the process console: the prompt on row 25
-// and one key taken, whichever console the process has.
+// while it waits for one key, then the row cleared and the cursor at its
+// start, so that what is shown next takes the prompt's place.
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "qzlib/qzlib.h"
@@ -9,16 +13,31 @@
 namespace qz {
 namespace {
 
-TEST(QzlibTest, ScreenPauseShowsThePromptAndTakesOneKey) {
-  VirtualConsole console;
+// A virtual console that notes row 25 at each key it is asked for.
+class WatchedConsole : public VirtualConsole {
+ public:
+  int waitKey() override {
+    rowsAtKey.push_back(rowText(kConsoleRows));
+    return VirtualConsole::waitKey();
+  }
+  std::vector<std::string> rowsAtKey;
+};
+
+TEST(QzlibTest, ScreenPauseShowsThePromptWhileItTakesOneKey) {
+  WatchedConsole console;
   setProcessConsole(&console);
-  console.feedKeys("ab");
+  console.feedKeys("abc");
   SharedState state;
   screenPause(state);
-  EXPECT_EQ(console.rowText(kConsoleRows).substr(0, 26), "Press any key to continue ");
-  // One key for each pause: the second is still there for the next.
-  EXPECT_EQ(console.pollKey(), 'b');
+  screenPause(state);
   setProcessConsole(nullptr);
+  const std::string prompt = "Press any key to continue" + std::string(kConsoleColumns - 25, ' ');
+  EXPECT_EQ(console.rowsAtKey, (std::vector<std::string>{prompt, prompt}));
+  EXPECT_EQ(console.rowText(kConsoleRows), std::string(kConsoleColumns, ' '));
+  EXPECT_EQ(console.cursorRow(), kConsoleRows);
+  EXPECT_EQ(console.cursorColumn(), 1);
+  // Two pauses, two keys: the third is still there.
+  EXPECT_EQ(console.pollKey(), 'c');
 }
 
 }  // namespace
