@@ -60,10 +60,13 @@ FormEntries walkDirectory(const std::string& baseName, std::string_view code, bo
     if (errno == ENOENT) return result;
     throw RunTimeError(err::fromErrno(errno), "cannot open " + path);
   }
-  ::close(fd);
-  FormDirectory directory(baseName);
+  // Empty means no forms: judged by the file opened, whatever its letter
+  // case, not by the name as given.
   struct stat info;
-  if (::stat(path.c_str(), &info) == 0 && info.st_size == 0) return result;
+  const bool empty = ::fstat(fd, &info) == 0 && info.st_size == 0;
+  ::close(fd);
+  if (empty) return result;
+  FormDirectory directory(baseName);
 
   const int directorySize =
       readDigits(directory.read(1), kDirectoryLayout.field(kDirectorySizeField));

@@ -145,6 +145,7 @@ void showRunTimeErrorBox(Console& console, const std::vector<std::string>& lines
   const std::string bottomRow = kBottomLeft + rulesBesideLabel + kContinueLabel + rulesBesideLabel + kBottomRight;
 
   int row = boxTopRow(messageBoxRow, lineCount);
+  ConsoleScreen screen(console);
   console.beep();
   console.writeAt(row, left, ruleRow(kTopLeft, kTopRight, width));
   for (int i = 0; i < lineCount; ++i) {
@@ -190,6 +191,13 @@ bool printerErrorPrompt(Console& console, int errorNumber, std::string& printerM
       break;
   }
 
+  // Without a terminal no one can see to the printer: abandon at once,
+  // drawing nothing.
+  if (!console.isTerminal()) {
+    keyPressed = std::string(1, static_cast<char>(kKeyEscape));
+    return false;
+  }
+  ConsoleScreen screen(console);
   console.beep();
   int row = kPrinterBoxTop;
   for (const auto& boxRow : boxRows) console.writeAt(row++, kPrinterBoxColumn, boxRow);

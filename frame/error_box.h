@@ -31,7 +31,8 @@ std::vector<std::string> buildMessageLines(std::string_view messageText, int lin
 // puts the cursor after the dots and reads one line. messageBoxRow is taken
 // as the wanted top row (below 1 or above 25 means 25; otherwise rounded to
 // the nearest row; moved up so the box stays on the screen) and ends on the
-// bottom row; messageBoxColumn is set to 40 − W / 2.
+// bottom row; messageBoxColumn is set to 40 − W / 2. The box is one
+// console screen (see Console::beginScreen).
 void showRunTimeErrorBox(Console& console, const std::vector<std::string>& lines,
                          float& messageBoxRow, float& messageBoxColumn);
 
@@ -39,6 +40,7 @@ void showRunTimeErrorBox(Console& console, const std::vector<std::string>& lines
 // to 15 from column 16, the two hint lines, then keys polled until Return
 // (returns true: retry) or Escape (false: abandon). Sets printerMessageTop to
 // the first hint line and keyPressed to the key that ended the prompt.
+// Without a terminal nothing is drawn and the prompt abandons at once.
 bool printerErrorPrompt(Console& console, int errorNumber, std::string& printerMessageTop,
                         std::string& keyPressed);
 

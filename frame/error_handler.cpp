@@ -1,7 +1,5 @@
 #include "frame/error_handler.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "frame/error_box.h"
@@ -41,18 +39,25 @@ std::string ErrorHandler::messagePath() const {
 }
 
 void ErrorHandler::reportRunTimeError(const RunTimeError& error) {
-  // Without a terminal the box goes to standard error as text; say there
-  // too what failed, which the box has no room for.
-  if (!::isatty(STDERR_FILENO))
-    std::fprintf(stderr, "%s: %s\n", cp437ToUtf8(state_.moduleName).c_str(), error.what());
   std::string path = messagePath();
   auto message = path.empty() ? std::nullopt : findErrorMessage(path, error.number());
   if (!message) {
     std::fprintf(stderr, "error %d in %s\n", error.number(), cp437ToUtf8(state_.moduleName).c_str());
     return;
   }
+  if (!console_.isTerminal()) {
+    std::fprintf(stderr, "%s\n", cp437ToUtf8(reportLine(error, *message)).c_str());
+    return;
+  }
   showRunTimeErrorBox(console_, buildMessageLines(*message, error.lineLabel(), state_.moduleName),
                       state_.messageBoxRow, state_.messageBoxColumn);
+}
+
+std::string ErrorHandler::reportLine(const RunTimeError& error, const std::string& messageText) const {
+  std::string line = state_.moduleName + ": error " + std::to_string(error.number()) + " at line " +
+                     std::to_string(error.lineLabel()) + ": " + messageText;
+  if (*error.what()) line += std::string(": ") + error.what();
+  return line;
 }
 
 std::string ErrorHandler::messageText(int number) const {
@@ -65,12 +70,7 @@ std::string ErrorHandler::reportText(const RunTimeError& error) const {
   std::string path = messagePath();
   auto message = path.empty() ? std::nullopt : findErrorMessage(path, error.number());
   if (!message) return "error " + std::to_string(error.number()) + " in " + state_.moduleName;
-  std::string text;
-  for (const std::string& line : buildMessageLines(*message, error.lineLabel(), state_.moduleName)) {
-    if (!text.empty()) text += '\n';
-    text += line;
-  }
-  return text;
+  return reportLine(error, *message);
 }
 
 }  // namespace qz

@@ -34,16 +34,22 @@ class ErrorHandler {
   bool takenByModuleCase(const RunTimeError& error);
 
   // The general report: the message from "error.msg" (current folder first,
-  // then the programs' folder) in the framed box, read a line, return. When
+  // then the programs' folder) in the framed box, read a line, return.
+  // Without a terminal, nothing drawn: reportLine on standard error. When
   // the message file cannot be read: one line "error N in MODULE" on
   // standard error.
   void reportRunTimeError(const RunTimeError& error);
+
+  // The report as one line (CP437): "QZP2210: error 68 at line 0: Device
+  // unavailable: " and the failing step's detail.
+  std::string reportLine(const RunTimeError& error, const std::string& messageText) const;
 
   // The message text of an error number from "error.msg", empty when the
   // file cannot be read or has none.
   std::string messageText(int number) const;
 
-  // The report's message lines as one text, for standard error.
+  // The report as one line for standard error (reportLine; "error N in
+  // MODULE" when the message file cannot be read).
   std::string reportText(const RunTimeError& error) const;
 
  private:

@@ -212,10 +212,11 @@ void runFormSteps(FormPage& page);
 
 // The whole program run of the form module Form (a FormPage with a
 // constructor taking (Module&, const FormInfo&)): runModule with the
-// common run as its flow. `info` must outlive the call.
+// common run as its flow, given the program's arguments. `info` must
+// outlive the call.
 template <class Form>
-int runForm(const FormInfo& info) {
-  return runModule(info.module, [&info](Module& m) {
+int runForm(const FormInfo& info, int argc, char** argv) {
+  return runModule(info.module, argc, argv, [&info](Module& m) {
     Form form(m, info);
     runFormSteps(form);
   });

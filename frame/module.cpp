@@ -1,7 +1,11 @@
 #include "frame/module.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include <nlohmann/json.hpp>
 
@@ -40,10 +44,19 @@ void Module::openOutput(int lineWidth) {
 
 void Module::closeOutput() {
   if (!output_) return;
-  pagesOfClosedChannels_ += output_->formFeeds();
-  bytesOfClosedChannels_ += output_->bytesSent();
   std::unique_ptr<OutputChannel> closing = std::move(output_);
-  closing->close();
+  // Counted once the last bytes went out, whether the close succeeds or not.
+  auto count = [&] {
+    pagesOfClosedChannels_ += closing->formFeeds();
+    bytesOfClosedChannels_ += closing->bytesSent();
+  };
+  try {
+    closing->close();
+  } catch (const RunTimeError&) {
+    count();
+    throw;
+  }
+  count();
 }
 
 void Module::flushOutput() {
@@ -115,11 +128,64 @@ void Module::setAmountPattern(std::string_view pattern) { state_.amountPattern =
 void Module::restoreStandardPattern() { state_.amountPattern = standardPattern_; }
 
 void Module::closeAllFiles() {
-  closeOutput();
+  try {
+    closeOutput();
+  } catch (const RunTimeError&) {
+    // Closed all the same. Only a close after the work has ended comes
+    // here (after a report, or the screen's reader gone): one report is
+    // enough.
+  }
   returnData_.reset();
 }
 
-int runModule(const ModuleInfo& info, ModuleFlow flow) {
+namespace {
+
+void printHelp(const ModuleInfo& info) {
+  const std::string name(info.name);
+  std::printf(
+      "%s - %.*s\n"
+      "\n"
+      "Usage: %s [--help]\n"
+      "\n"
+      "Prints its form for the client the shared state names, to the device it\n"
+      "names (outputDevice), writes the state back and starts the module named in\n"
+      "returnModule. QZMAIN print starts it; by hand, run it in a folder that holds\n"
+      "a state file, with an empty returnModule.\n"
+      "\n"
+      "Reads:\n"
+      "  QZSTATE      names the shared state file (default: qzstate.json in the\n"
+      "               current folder); it is read first and written back at the end\n"
+      "  QZDEVICES    names the device table, for printer names ending in \":\"\n"
+      "  the client's files <base>.FOR, <base>.CLI and <base>.Not (clientBaseName),\n"
+      "               those the form needs, read only, in any letter case\n"
+      "  error.msg    the messages of the error report: the current folder, then\n"
+      "               the program's folder\n"
+      "\n"
+      "Exit statuses:\n"
+      "  0    the run ended with no module to start (returnModule empty)\n"
+      "  2    no state file, or one that cannot be read or holds a bad value\n"
+      "  3    returnModule could not be started in three attempts\n"
+      "  64   a wrong argument\n"
+      "  141  the screen's output went into a pipe whose reader has gone\n"
+      "Errors met while printing are reported (and left in the state's\n"
+      "moduleOutcome); the module then ends the normal way.\n",
+      name.c_str(), static_cast<int>(info.title.size()), info.title.data(), name.c_str());
+}
+
+}  // namespace
+
+int runModule(const ModuleInfo& info, int argc, char** argv, ModuleFlow flow) {
+  const std::string name(info.name);
+  if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    printHelp(info);
+    return 0;
+  }
+  if (argc > 1) {
+    const char* wrong = std::string_view(argv[1]) == "--help" ? argv[2] : argv[1];
+    std::fprintf(stderr, "%s: unknown argument \"%s\"; %s takes no arguments but a lone --help\n",
+                 name.c_str(), wrong, name.c_str());
+    return kUsageStatus;
+  }
   return runModule(info, flow, stateFilePath(), processConsole());
 }
 
@@ -129,16 +195,31 @@ int runModule(const ModuleInfo& info, ModuleFlow flow, const std::string& stateP
   try {
     state = loadSharedState(statePath);
   } catch (const StateFileError& problem) {
-    std::fprintf(stderr, "%s: %s\n", std::string(info.name).c_str(), problem.what());
+    const std::string name(info.name);
+    struct stat found;
+    if (::stat(statePath.c_str(), &found) != 0 && errno == ENOENT) {
+      // Run by hand in the wrong folder, most likely: say how to get one.
+      const char* named = std::getenv("QZSTATE");
+      const char* where = named && *named ? " (named by QZSTATE)" : " here (or set QZSTATE)";
+      std::fprintf(stderr, "%s: no state file %s%s; QZMAIN print writes one\n", name.c_str(),
+                   statePath.c_str(), where);
+      return 2;
+    }
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), problem.what());
     return 2;
   }
 
   Module module(info, state, console);
   state.moduleName = std::string(info.name);
   nlohmann::json report;  // null unless the module ends with a report
+  bool readerGone = false;
   try {
     try {
       flow(module);
+      // Part of the work: a print command that failed, or a device that
+      // lost the last bytes, is reported like any fault (no prompt: the
+      // bytes are gone).
+      module.closeOutput();
     } catch (const RunTimeError&) {
       throw;
     } catch (const std::exception& failure) {
@@ -148,7 +229,10 @@ int runModule(const ModuleInfo& info, ModuleFlow flow, const std::string& stateP
     }
   } catch (const RunTimeError& error) {
     ErrorHandler& handler = module.handler();
-    if (!handler.takenByModuleCase(error)) {
+    if (error.number() == err::kReaderGone) {
+      // Ended quietly, as a program writing into a closed pipe is.
+      readerGone = true;
+    } else if (!handler.takenByModuleCase(error)) {
       module.flushOutput();  // what was printed is out before the report
       handler.reportRunTimeError(error);
       report = nlohmann::json{{"error", error.number()},
@@ -168,9 +252,12 @@ int runModule(const ModuleInfo& info, ModuleFlow flow, const std::string& stateP
                            {"pages", module.pagesPrinted()},
                            {"bytes", module.bytesPrinted()}};
     if (!report.is_null()) outcome["report"] = report;
+    if (readerGone) outcome["readerGone"] = true;
     state.otherKeys[kModuleOutcomeKey] = outcome.dump();
     try {
       saveSharedState(statePath, state);
+      // No one reads the run's screen any more: nothing further is started.
+      if (readerGone) return kReaderGoneStatus;
       if (state.returnModule.empty() || !startNext) return 0;
       int number = startProgram(state.returnModule);
       throw RunTimeError(number, "cannot start module \"" + cp437ToUtf8(state.returnModule) + "\"");

@@ -27,6 +27,9 @@ namespace qz {
 // (frame/form_page.h), which holds one of these.
 struct ModuleInfo {
   std::string_view name;  // "QZP2210"; must refer to static storage
+  // What it prints, one line for --help: "Form 2210, underpayment of
+  // estimated tax". Static storage too.
+  std::string_view title;
   // False for a module whose printer errors go straight to the report.
   bool printerPrompt = true;
 };
@@ -100,16 +103,19 @@ class Module {
   long long bytesPrinted() const;
 
   // --- exit ---
+  // Closes the output channel as a step of the work: a close that fails (a
+  // print command that failed, a device that lost the last bytes) is a
+  // RunTimeError, the channel closed all the same. Nothing when none is
+  // open.
+  void closeOutput();
   // Closes the output channel (its last bytes sent) and the return data.
-  // Safe to call at any time, also twice.
+  // Safe to call at any time, also twice; a failing close is dropped here.
   void closeAllFiles();
   // The module's handler, installed from the start of the run. Owned by
   // the Module.
   ErrorHandler& handler() { return handler_; }
 
  private:
-  void closeOutput();
-
   const ModuleInfo& info_;
   SharedState& state_;
   ErrorHandler handler_;
@@ -136,13 +142,30 @@ using ModuleFlow = std::function<void(Module&)>;
 // module then ends the normal way. Any exception counts as a failure: one
 // that is not a RunTimeError is reported as error 5.
 //
+// The output channel is closed as the last step of the flow, so that a
+// failing close is reported by the handler. When the screen's output goes
+// into a pipe whose reader has gone, the module stops at once, without
+// prompt or report: files closed, the state written back with
+// "readerGone": true in its moduleOutcome, returnModule not started.
+//
+// The program's arguments: "--help" alone prints what the module does,
+// what it reads and its exit statuses on standard output and ends with 0,
+// touching nothing; any other argument is a usage error.
+//
 // Returns the exit status when the program does not go on into another:
-//   0  the run ended with no module to start (returnModule empty)
-//   2  the state file cannot be read or holds a bad value (nothing done)
-//   3  returnModule could not be started in three attempts
-int runModule(const ModuleInfo& info, ModuleFlow flow);
+//   0    the run ended with no module to start (returnModule empty); also
+//        after --help
+//   2    no state file (the message says how to make one), or one that
+//        cannot be read or holds a bad value (nothing done)
+//   3    returnModule could not be started in three attempts
+//   64   a wrong argument (a message on standard error, nothing done)
+//   141  the screen's reader has gone (128 + SIGPIPE, as a shell shows a
+//        program ended by a closed pipe)
+inline constexpr int kUsageStatus = 64;
+inline constexpr int kReaderGoneStatus = 141;
+int runModule(const ModuleInfo& info, int argc, char** argv, ModuleFlow flow);
 
-// The same with the state file and console given (tests); `startNext`
+// The run itself, with the state file and console given (tests); `startNext`
 // false ends with 0 where returnModule would be started. `console` must
 // outlive the call.
 int runModule(const ModuleInfo& info, ModuleFlow flow, const std::string& statePath,

@@ -19,12 +19,14 @@ OutputChannel::OutputChannel(std::unique_ptr<OutputDevice> device, int lineWidth
 }
 
 OutputChannel::~OutputChannel() {
-  // A destructor cannot report: what a failing device did not take is lost
-  // here, as it is when the user abandons the printer prompt.
+  // A destructor cannot report: what a failing device did not take, and a
+  // close that fails, are dropped here (Module closes its channel itself
+  // where the report can reach the handler).
   try {
-    close();
+    flush();
   } catch (const RunTimeError&) {
   }
+  if (device_) device_->close();
 }
 
 std::unique_ptr<OutputChannel> OutputChannel::open(const std::string& deviceName, int lineWidth,
@@ -39,8 +41,9 @@ std::unique_ptr<OutputChannel> OutputChannel::open(const std::string& deviceName
 void OutputChannel::close() {
   if (!device_) return;
   flush();
-  device_->close();
-  device_.reset();
+  std::unique_ptr<OutputDevice> closing = std::move(device_);
+  DeviceClose closed = closing->close();
+  if (closed.errorNumber != 0) throw RunTimeError(closed.errorNumber, closed.detail);
 }
 
 void OutputChannel::send(std::string_view bytes) {
@@ -57,6 +60,8 @@ void OutputChannel::flush() {
       DeviceWrite written = device_->write(std::string_view(pending_).substr(sent));
       sent += written.accepted;
       bytesSent_ += static_cast<long long>(written.accepted);
+      if (written.errorNumber == err::kReaderGone)
+        throw RunTimeError(written.errorNumber, "the screen's reader has gone");
       if (written.errorNumber != 0) throw RunTimeError(written.errorNumber, "printer fault");
     });
   } catch (const RunTimeError&) {

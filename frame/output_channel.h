@@ -58,9 +58,11 @@ class OutputChannel {
   int lineWidth() const { return lineWidth_; }
   // Sends what is held to the device; its faults are RunTimeErrors.
   void flush();
-  // Sends what is held and closes the device (the destructor does too,
-  // dropping what a failing device does not take); printing afterwards is
-  // error 52.
+  // Sends what is held and closes the device; printing afterwards is error
+  // 52. A close that fails (the device lost the last bytes, the print
+  // command failed) throws its RunTimeError once, the device closed all the
+  // same. The destructor closes too, and drops such a failure and what a
+  // failing device does not take.
   void close();
 
  private:

@@ -22,7 +22,7 @@ Console& processConsole() {
 
 void setProcessConsole(Console* console) { processConsoleOverride = console; }
 
-VirtualConsole::VirtualConsole() {
+VirtualConsole::VirtualConsole(bool terminal) : terminal_(terminal) {
   for (auto& row : cells_) row.fill(' ');
 }
 

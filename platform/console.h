@@ -4,8 +4,8 @@
 // mode with echo for lines, CP437 shown as UTF-8, the terminal's mode always
 // put back, also on a signal); the stand-in used when standard input is not a
 // terminal (nothing waits: a key read gives Escape, a line read gives an
-// empty line, every drawn text is one line on standard error); and a virtual
-// console that tests read back cell by cell and feed keys to.
+// empty line, nothing is drawn); and a virtual console that tests read back
+// cell by cell and feed keys to.
 //
 // The terminal is raw only while a key is awaited: after pollKey or waitKey
 // has returned a key, and after readLine, it is back in the mode the program
@@ -46,6 +46,28 @@ class Console {
   virtual std::string readLine() = 0;
   // Waits for one key and returns it.
   virtual int waitKey() = 0;
+
+  // False for the stand-in without a terminal, where nothing is drawn and
+  // nothing waits: a report then goes to standard error as one line.
+  virtual bool isTerminal() const { return true; }
+  // A box or prompt is shown from beginScreen to the matching endScreen. On
+  // the terminal it is drawn on the alternate screen, echo is off the whole
+  // time (typed keys never land on its border), and at the end the user's
+  // own screen is back and what was typed at the box is dropped. Calls nest.
+  virtual void beginScreen() {}
+  virtual void endScreen() {}
+};
+
+// beginScreen while it lives, endScreen after.
+class ConsoleScreen {
+ public:
+  explicit ConsoleScreen(Console& console) : console_(console) { console_.beginScreen(); }
+  ~ConsoleScreen() { console_.endScreen(); }
+  ConsoleScreen(const ConsoleScreen&) = delete;
+  ConsoleScreen& operator=(const ConsoleScreen&) = delete;
+
+ private:
+  Console& console_;
 };
 
 // The console of this process: the terminal when standard input is one,
@@ -63,7 +85,14 @@ std::unique_ptr<Console> makeConsoleForStandardInput();
 
 class VirtualConsole : public Console {
  public:
-  VirtualConsole();
+  // `terminal` false: stands for a process without a terminal.
+  explicit VirtualConsole(bool terminal = true);
+
+  bool isTerminal() const override { return terminal_; }
+  void beginScreen() override { ++screenDepth_; }
+  void endScreen() override { --screenDepth_; }
+  // How many boxes or prompts are shown now (beginScreen minus endScreen).
+  int screenDepth() const { return screenDepth_; }
 
   void beep() override { ++beeps_; }
   void writeAt(int row, int column, std::string_view cp437) override;
@@ -91,6 +120,8 @@ class VirtualConsole : public Console {
   int cursorRow_ = 1;
   int cursorColumn_ = 1;
   int linesRead_ = 0;
+  bool terminal_ = true;
+  int screenDepth_ = 0;
 };
 
 }  // namespace qz

@@ -9,6 +9,11 @@
 // in particular when it starts the next program in its place, which no exit
 // handler would see. Exit, the signals that end a program and a stop from
 // the keyboard put the mode back as well.
+//
+// A box or prompt (beginScreen to endScreen) is drawn on the terminal's
+// alternate screen, with echo off from its first row to its end, the line
+// read of the box included; the user's screen is back at endScreen, and on
+// exit or an ending signal.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -35,9 +40,21 @@ constexpr int kNoByte = -1;
 // safe in a handler (tcsetattr, sigaction, sigprocmask, raise).
 
 int gTerminalFd = -1;
+int gScreenFd = -1;
 termios gOriginalMode{};
 termios gCurrentMode{};
 volatile sig_atomic_t gModeChanged = 0;
+volatile sig_atomic_t gOnAlternateScreen = 0;
+
+constexpr char kEnterAlternateScreen[] = "\x1b[?1049h\x1b[H\x1b[2J";
+constexpr char kLeaveAlternateScreen[] = "\x1b[?1049l";
+
+// write() is safe in a signal handler; what does not go out is lost.
+void writeSequence(const char* sequence, std::size_t length) {
+  if (gScreenFd < 0) return;
+  while (::write(gScreenFd, sequence, length) < 0 && errno == EINTR) {
+  }
+}
 
 void setMode(const termios& mode) {
   while (::tcsetattr(gTerminalFd, TCSANOW, &mode) != 0 && errno == EINTR) {
@@ -47,6 +64,7 @@ void setMode(const termios& mode) {
 extern "C" void restoreModeAndReraise(int signalNumber) {
   int savedErrno = errno;
   if (gModeChanged) setMode(gOriginalMode);
+  if (gOnAlternateScreen) writeSequence(kLeaveAlternateScreen, sizeof kLeaveAlternateScreen - 1);
   // SA_RESETHAND has put the default action back; the signal is blocked
   // while the handler runs and takes effect as soon as it returns.
   ::raise(signalNumber);
@@ -60,7 +78,9 @@ void installStopHandler();
 extern "C" void restoreModeAndStop(int) {
   int savedErrno = errno;
   bool changed = gModeChanged;
+  bool alternate = gOnAlternateScreen;
   if (changed) setMode(gOriginalMode);
+  if (alternate) writeSequence(kLeaveAlternateScreen, sizeof kLeaveAlternateScreen - 1);
   struct sigaction defaultAction{};
   defaultAction.sa_handler = SIG_DFL;
   ::sigemptyset(&defaultAction.sa_mask);
@@ -72,6 +92,7 @@ extern "C" void restoreModeAndStop(int) {
   ::sigprocmask(SIG_UNBLOCK, &stopSignal, nullptr);  // stopped here until continued
   installStopHandler();
   if (changed) setMode(gCurrentMode);
+  if (alternate) writeSequence(kEnterAlternateScreen, sizeof kEnterAlternateScreen - 1);
   errno = savedErrno;
 }
 
@@ -103,12 +124,11 @@ void installSignalHandlers() {
   if (hasDefaultAction(SIGTSTP)) installStopHandler();
 }
 
-// ---- shared by both consoles
+// ---- drawing on the terminal
 
 // The part of a text that lands on the screen from `column` on (nothing for
 // a row off the screen), with control bytes shown as blanks: they would move
-// the terminal's cursor or start an escape sequence, and would break the
-// stand-in's one line per text.
+// the terminal's cursor or start an escape sequence.
 std::string visibleText(int row, int& column, std::string_view cp437) {
   if (row < 1 || row > kConsoleRows) return {};
   if (column < 1) {
@@ -168,12 +188,37 @@ class TerminalConsole final : public Console {
     outputFd_ = ::open("/dev/tty", O_WRONLY | O_CLOEXEC | O_NOCTTY);
     ownsOutput_ = outputFd_ >= 0;
     if (!ownsOutput_) outputFd_ = STDIN_FILENO;
+    gScreenFd = outputFd_;
     installSignalHandlers();
   }
 
   ~TerminalConsole() override {
+    if (screenDepth_ > 0) {
+      screenDepth_ = 1;
+      endScreen();
+    }
     enterMode(Mode::found);
+    gScreenFd = -1;
     if (ownsOutput_) ::close(outputFd_);
+  }
+
+  void beginScreen() override {
+    if (screenDepth_++ > 0) return;
+    writeAll(outputFd_, kEnterAlternateScreen);
+    gOnAlternateScreen = 1;
+    quiet_ = true;
+    enterMode(mode_, true);
+  }
+
+  void endScreen() override {
+    if (screenDepth_ == 0 || --screenDepth_ > 0) return;
+    // What was typed at the box was meant for it, not for the shell.
+    ::tcflush(gTerminalFd, TCIFLUSH);
+    pending_.clear();
+    quiet_ = false;
+    enterMode(Mode::found, true);
+    writeAll(outputFd_, kLeaveAlternateScreen);
+    gOnAlternateScreen = 0;
   }
 
   void beep() override { writeAll(outputFd_, "\a"); }
@@ -234,8 +279,9 @@ class TerminalConsole final : public Console {
  private:
   enum class Mode { found, raw, cooked };
 
-  void enterMode(Mode mode) {
-    if (mode == mode_) return;
+  // `force`: also when the mode is the one set, because quiet_ changed.
+  void enterMode(Mode mode, bool force = false) {
+    if (mode == mode_ && !force) return;
     termios wanted = gOriginalMode;
     if (mode == Mode::raw) {
       // Keys one by one, unechoed, Return as 13; Ctrl-C still interrupts.
@@ -248,10 +294,13 @@ class TerminalConsole final : public Console {
       wanted.c_iflag |= ICRNL;
       wanted.c_iflag &= ~static_cast<tcflag_t>(INLCR | IGNCR);
     }
+    // While a box is shown nothing typed is echoed, not even the line read.
+    if (quiet_) wanted.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+    const bool changed = mode != Mode::found || quiet_;
     gCurrentMode = wanted;
-    if (mode != Mode::found) gModeChanged = 1;
+    if (changed) gModeChanged = 1;
     setMode(wanted);
-    if (mode == Mode::found) gModeChanged = 0;
+    if (!changed) gModeChanged = 0;
     mode_ = mode;
   }
 
@@ -318,20 +367,19 @@ class TerminalConsole final : public Console {
   bool ownsOutput_ = false;
   bool inputGone_ = false;
   Mode mode_ = Mode::found;
+  int screenDepth_ = 0;
+  bool quiet_ = false;  // echo off: a box is shown
   std::deque<unsigned char> pending_;
 };
 
-// Standard input is not a terminal (CI, a pipe): nothing waits, and each
-// drawn text is one line of UTF-8 on standard error.
+// Standard input is not a terminal (CI, a pipe): nothing waits and nothing
+// is drawn; the error handler writes its report as one line on standard
+// error instead.
 class StandInConsole final : public Console {
  public:
   void beep() override {}
-
-  void writeAt(int row, int column, std::string_view cp437) override {
-    std::string shown = visibleText(row, column, cp437);
-    if (shown.empty()) return;
-    writeAll(STDERR_FILENO, cp437ToUtf8(shown) + "\n");
-  }
+  void writeAt(int, int, std::string_view) override {}
+  bool isTerminal() const override { return false; }
 
   void moveCursor(int, int) override {}
   int pollKey() override { return kKeyEscape; }

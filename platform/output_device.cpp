@@ -44,6 +44,7 @@ DeviceWrite writeWithTimeout(int fd, std::string_view bytes, int timeout) {
       }
       continue;
     }
+    result.osError = n == 0 ? 0 : errno;
     result.errorNumber = n == 0 ? err::kDeviceFault : err::deviceFaultFromErrno(errno);
     return result;
   }
@@ -57,9 +58,16 @@ class FileDevice : public OutputDevice {
   DeviceWrite write(std::string_view bytes) override {
     return writeWithTimeout(fd_, bytes, timeout_);
   }
-  void close() override {
-    if (fd_ >= 0) ::close(fd_);
+  DeviceClose close() override {
+    if (fd_ < 0) return {};
+    // A file system may report a failed write only now (a full disk over
+    // the network, an I/O error): the bytes are lost, a fault like any.
+    int result = ::close(fd_);
+    int closeError = errno;
     fd_ = -1;
+    if (result == 0 || closeError == EINTR) return {};
+    return {err::deviceFaultFromErrno(closeError),
+            std::string("closing the device failed (") + std::strerror(closeError) + ")"};
   }
   int defaultLineWidth() const override { return width_; }
 
@@ -73,20 +81,28 @@ class FileDevice : public OutputDevice {
 // its standard input.
 class CommandDevice : public OutputDevice {
  public:
-  CommandDevice(int fd, pid_t child, int timeout) : fd_(fd), child_(child), timeout_(timeout) {}
+  CommandDevice(int fd, pid_t child, int timeout, std::string command)
+      : fd_(fd), child_(child), timeout_(timeout), command_(std::move(command)) {}
   ~CommandDevice() override { close(); }
   DeviceWrite write(std::string_view bytes) override {
     return writeWithTimeout(fd_, bytes, timeout_);
   }
-  void close() override {
+  // The command's end is the print's: a status other than 0, or a signal,
+  // means the printing failed.
+  DeviceClose close() override {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (child_ > 0) {
-      int status;
-      while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
-      }
+    if (child_ <= 0) return {};
+    int status = 0;
+    pid_t waited;
+    while ((waited = ::waitpid(child_, &status, 0)) < 0 && errno == EINTR) {
     }
     child_ = -1;
+    if (waited < 0) return {};
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
+    std::string how = WIFEXITED(status) ? "exited with status " + std::to_string(WEXITSTATUS(status))
+                                        : "was ended by signal " + std::to_string(WTERMSIG(status));
+    return {err::kDeviceFault, "print command \"" + command_ + "\" " + how};
   }
   int defaultLineWidth() const override { return 80; }
 
@@ -94,6 +110,7 @@ class CommandDevice : public OutputDevice {
   int fd_;
   pid_t child_;
   int timeout_;
+  std::string command_;
 };
 
 class ScreenDevice : public OutputDevice {
@@ -108,12 +125,15 @@ class ScreenDevice : public OutputDevice {
       endOf.push_back(shown.size());
     }
     DeviceWrite written = writeWithTimeout(STDOUT_FILENO, shown, kPrinterTimeoutMilliseconds);
-    if (written.errorNumber == 0) return {bytes.size(), 0};
+    if (written.errorNumber == 0) return {bytes.size(), 0, 0};
     std::size_t whole = 0;
     while (whole < endOf.size() && endOf[whole] <= written.accepted) ++whole;
-    return {whole, written.errorNumber};
+    // The reader of a pipe has gone (head, a pager quit): not a printer to
+    // see to, the end of the run.
+    if (written.osError == EPIPE) return {whole, err::kReaderGone, EPIPE};
+    return {whole, written.errorNumber, written.osError};
   }
-  void close() override {}
+  DeviceClose close() override { return {}; }
   int defaultLineWidth() const override { return 80; }
 };
 
@@ -151,7 +171,7 @@ OpenedDevice openCommand(const std::string& command, int timeout) {
   ::close(pipeFds[0]);
   ::fcntl(pipeFds[1], F_SETFL, ::fcntl(pipeFds[1], F_GETFL) | O_NONBLOCK);
   OpenedDevice opened;
-  opened.device = std::make_unique<CommandDevice>(pipeFds[1], child, timeout);
+  opened.device = std::make_unique<CommandDevice>(pipeFds[1], child, timeout, command);
   return opened;
 }
 
@@ -176,9 +196,19 @@ OpenedDevice openOutputDevice(const std::string& name, int timeout, FileOpening 
   if (!in) return failure(err::kDeviceUnavailable, std::string("cannot read device table ") + tablePath);
   std::ostringstream text;
   text << in.rdbuf();
-  nlohmann::json table = nlohmann::json::parse(text.str(), nullptr, false);
-  if (!table.is_object() || !table.contains(name) || !table[name].is_string() ||
-      table[name].get_ref<const std::string&>().empty())
+  const std::string unusable = std::string("device table ") + tablePath + " is unusable: ";
+  nlohmann::json table;
+  try {
+    table = nlohmann::json::parse(text.str());
+  } catch (const nlohmann::json::exception& problem) {
+    return failure(err::kDeviceUnavailable, unusable + problem.what());
+  }
+  if (!table.is_object()) return failure(err::kDeviceUnavailable, unusable + "not a JSON object");
+  for (const auto& [device, target] : table.items())
+    if (!target.is_string())
+      return failure(err::kDeviceUnavailable,
+                     unusable + "the entry \"" + device + "\" is not a text");
+  if (!table.contains(name) || table[name].get_ref<const std::string&>().empty())
     return failure(err::kDeviceUnavailable, "device " + name + " is not in the device table");
   const std::string& target = table[name].get_ref<const std::string&>();
   if (target[0] == '|') return openCommand(target.substr(1), timeout);

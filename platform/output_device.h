@@ -4,8 +4,11 @@
 // ending in ":" is a printer, looked up in the device table named by
 // $QZDEVICES (a JSON object from device name to a file path or to
 // "|command"); its bytes go out unchanged. Any other name is a file,
-// created or truncated (or added to, see FileOpening). Write errors map to the printer's error numbers:
-// no progress for the timeout -> 24, ENOSPC -> 27, anything else -> 25.
+// created or truncated (or added to, see FileOpening). Write errors map to
+// the printer's error numbers: no progress for the timeout -> 24, ENOSPC ->
+// 27, anything else -> 25; so do a close that fails and a command that
+// exits with a status other than 0 or is killed. "SCRN:" whose reader has
+// gone (EPIPE) is err::kReaderGone instead: no printer to see to.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +21,13 @@ namespace qz {
 struct DeviceWrite {
   std::size_t accepted = 0;  // bytes the device took, from the first on
   int errorNumber = 0;       // 0 when it took them all
+  int osError = 0;           // the errno of the failed write, 0 for none
+};
+
+// How a close went: errorNumber 0 when all is well.
+struct DeviceClose {
+  int errorNumber = 0;
+  std::string detail;
 };
 
 class OutputDevice {
@@ -25,8 +35,9 @@ class OutputDevice {
   virtual ~OutputDevice() = default;
   // Sends the bytes; on a fault reports how many went out before it.
   virtual DeviceWrite write(std::string_view bytes) = 0;
-  // Lets go of the device; whatever was sent stays sent.
-  virtual void close() = 0;
+  // Lets go of the device; whatever was sent stays sent. A second close
+  // does nothing and reports nothing.
+  virtual DeviceClose close() = 0;
   // The line width of a channel whose module sets none; 0 for no width.
   virtual int defaultLineWidth() const = 0;
 };

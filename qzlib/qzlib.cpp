@@ -24,6 +24,8 @@ void trimmedLength(SharedState& state) {
 
 void screenPause(SharedState&) {
   Console& console = processConsole();
+  // Without a terminal there is no one to wait for, nor a screen to hold.
+  if (!console.isTerminal()) return;
   console.writeAt(kConsoleRows, 1, "Press any key to continue");
   console.waitKey();
 }

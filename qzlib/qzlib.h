@@ -16,9 +16,9 @@ void trimmedLength(SharedState& state);
 
 // Holds the screen until the user has read it: "Press any key to continue"
 // on row 25 of the process console, then one key. The terminal waits for
-// it; without a terminal the stand-in shows the prompt as a line on standard
-// error and goes on at once, and a virtual console set for a test takes one
-// fed key, so the pauses of a run can be counted either way.
+// it; without a terminal nothing is shown and nothing waits. A virtual
+// console set for a test takes one fed key. The prompt is drawn on the
+// user's screen, among the form's lines, not as a box.
 void screenPause(SharedState& state);
 
 }  // namespace qz

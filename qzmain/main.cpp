@@ -3,7 +3,8 @@
 //   QZMAIN write DESCRIPTION [--base NAME]    client files from a description
 //   QZMAIN dump --base NAME                   the description of client files
 //   QZMAIN print (--client DESCRIPTION | --base NAME) [--device D]
-//                [--run-mode N] [--modules QZP2210,...]
+//                [--run-mode N] [--modules QZP2210,...] [--preview OUT.pdf]
+//   QZMAIN batch DESCRIPTIONS... --out FOLDER [--jobs N] [--preview]
 //
 // Printing fills a fresh shared state, keeps the modules still to run in a
 // queue of its own in the state file and starts the first one with
@@ -20,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "frame/shared_state.h"
+#include "qzmain/batch.h"
 #include "qzmain/client_description.h"
 #include "qzmain/print_run.h"
 
@@ -80,6 +82,20 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(-32768, 32767));
   printCommand->add_option("--modules", request.modules, "modules to run, in order (default: all)")
       ->delimiter(',');
+  printCommand->add_option("--preview", request.previewPath,
+                           "also render what was printed: OUT.pdf or OUT.png (the run prints "
+                           "into --device when it is a file, else into a temporary file)");
+
+  BatchRequest batchRequest;
+  CLI::App* batch = app.add_subcommand("batch", "print many clients, each with every module");
+  batch->add_option("descriptions", batchRequest.descriptionPaths, "the clients' JSON descriptions")
+      ->required();
+  batch->add_option("--out", batchRequest.outFolder,
+                    "the folder to print into: NAME.prn (and NAME.pdf) per description NAME.json")
+      ->required();
+  batch->add_option("--jobs", batchRequest.jobs, "clients printed at once (default: one per core)")
+      ->check(CLI::Range(1, 1024));
+  batch->add_flag("--preview", batchRequest.preview, "a PDF preview beside each printed file");
 
   try {
     app.parse(argc, argv);
@@ -104,6 +120,7 @@ int main(int argc, char** argv) {
       }
       return 0;
     }
+    if (*batch) return printBatch(batchRequest);
     return printClient(request);
   } catch (const DescriptionError& problem) {
     std::fprintf(stderr, "QZMAIN: %s\n", problem.what());

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -128,10 +129,6 @@ std::string signalName(int signalNumber) {
   return "signal " + std::to_string(signalNumber) + (name ? std::string(", ") + name : "");
 }
 
-bool isPlainFileDevice(const std::string& device) {
-  return device != "SCRN:" && !device.empty() && device.back() != ':';
-}
-
 // The output file of a print run is created or emptied once, here; the
 // modules add to it.
 void startOutputFile(const std::string& path) {
@@ -224,7 +221,49 @@ int watchQueue(const std::string& statePath) {
   }
 }
 
+// Renders the printed file with QZVIEW, with the printer control texts of
+// the run's state.
+bool renderPreview(const std::string& printedPath, const std::string& statePath,
+                   const std::string& previewPath) {
+  const std::string viewer = programFolder() + "/QZVIEW";
+  pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    ::execl(viewer.c_str(), "QZVIEW", printedPath.c_str(), "-o", previewPath.c_str(), "--state",
+            statePath.c_str(), static_cast<char*>(nullptr));
+    std::fprintf(stderr, "QZMAIN: cannot start %s: %s\n", viewer.c_str(), std::strerror(errno));
+    ::_exit(127);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A temporary file for a run that is only previewed; removed when done.
+class TemporaryFile {
+ public:
+  TemporaryFile() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "qzmain.XXXXXX").string();
+    int fd = ::mkstemp(pattern.data());
+    if (fd < 0) throw DescriptionError(std::string("cannot make a temporary file: ") + std::strerror(errno));
+    ::close(fd);
+    path_ = pattern;
+  }
+  ~TemporaryFile() { ::unlink(path_.c_str()); }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 }  // namespace
+
+bool isPlainFileDevice(const std::string& device) {
+  return device != "SCRN:" && !device.empty() && device.back() != ':';
+}
 
 const std::vector<std::string>& knownModules() {
   static const std::vector<std::string> modules = {
@@ -280,8 +319,16 @@ int continueQueue(SharedState& state, const std::string& statePath) {
   return finishRun(state, statePath);
 }
 
-int printClient(const PrintRequest& request) {
+int printClient(const PrintRequest& given) {
   // Everything is checked before anything is written.
+  PrintRequest request = given;
+  std::optional<TemporaryFile> previewed;
+  if (!request.previewPath.empty() && !isPlainFileDevice(request.device)) {
+    if (request.device != "SCRN:")
+      throw DescriptionError("a preview is made from a file: give --device a file name, or none");
+    previewed.emplace();
+    request.device = previewed->path();
+  }
   std::vector<std::string> queue = queueOf(request.modules);
   if (request.device.empty()) throw DescriptionError("no output device: give --device");
   std::string baseName = request.baseName;
@@ -322,7 +369,14 @@ int printClient(const PrintRequest& request) {
   if (isPlainFileDevice(request.device)) state.otherKeys[kAppendOutputKey] = "true";
   const std::string statePath = stateFilePath();
   saveSharedState(statePath, state);
-  return watchQueue(statePath);
+  int status = watchQueue(statePath);
+  if (!request.previewPath.empty() && status != kRunReaderGone) {
+    if (renderPreview(request.device, statePath, request.previewPath))
+      std::fprintf(stderr, "QZMAIN: preview in %s\n", request.previewPath.c_str());
+    else
+      status = kRunSomeFailed;
+  }
+  return status;
 }
 
 }  // namespace qz

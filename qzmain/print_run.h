@@ -37,13 +37,21 @@ struct PrintRequest {
   std::string device = "SCRN:";
   int runMode = 0;
   std::vector<std::string> modules;  // empty: every known module
+  // With a path: the printed bytes are rendered there too (".pdf" or
+  // ".png") by the QZVIEW beside QZMAIN. The run prints into `device` when
+  // it is a file, else into a temporary file.
+  std::string previewPath;
 };
 
 // Checks the request whole (module names, the description, its state part,
 // existing client files), then writes the client's files, starts the
-// output file once for a plain file device, runs the queue and writes the
-// summary on standard error. Returns an exit status above.
+// output file once for a plain file device, runs the queue, writes the
+// summary on standard error and renders the preview. Returns an exit status
+// above (a preview that fails makes it kRunSomeFailed).
 int printClient(const PrintRequest& request);
+
+// Whether a device name is a plain file (neither "SCRN:" nor a printer).
+bool isPlainFileDevice(const std::string& device);
 
 // QZMAIN started again by a module: records what that module left and
 // starts the next, or ends the chain. Returns an exit status above when no

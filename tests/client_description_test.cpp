@@ -23,6 +23,7 @@ json sample(const std::string& name) {
 
 TEST(ClientDescriptionTest, WriteDumpWriteGivesTheSameBytes) {
   for (const auto& file : std::filesystem::directory_iterator(std::string(QZ_SOURCE_DIR) + "/samples")) {
+    if (file.path().filename() == "devices.json") continue;  // the device table, not a client
     SCOPED_TRACE(file.path().filename().string());
     ScratchClient first;
     first.write(sample(file.path().filename()));

@@ -84,6 +84,19 @@ TEST(FindFormEntriesTest, DirectoryShorterThanItsSizeIsAnError) {
   }
 }
 
+TEST(FindFormEntriesTest, AnEmptyDirectoryMeansNoFormsUnderAnyLetterCase) {
+  for (const char* name : {"CLIENT.FOR", "client.for", "Client.For"}) {
+    SCOPED_TRACE(name);
+    ScratchClient client;
+    client.writeFile(name, "");
+    FormEntries entries;
+    EXPECT_NO_THROW(entries = findFormEntries(client.baseName(), "ET "));
+    EXPECT_FALSE(entries.found);
+    EXPECT_NO_THROW(entries = scanFormEntries(client.baseName(), "ET "));
+    EXPECT_FALSE(entries.found);
+  }
+}
+
 TEST(RecordFileTest, RecordsOutsideTheFileAreErrors) {
   ScratchClient client;
   client.writeFile("DATA.CLI", std::string(512 * 2 + 100, 'x'));

@@ -147,7 +147,7 @@ int waitForChild(pid_t child) {
   return status;
 }
 
-TEST(StandInConsoleTest, WaitsForNothingAndWritesEachTextAsALineOnStandardError) {
+TEST(StandInConsoleTest, WaitsForNothingAndDrawsNothing) {
   Pipe errors;
   Pipe results;
   pid_t child = ::fork();
@@ -157,6 +157,8 @@ TEST(StandInConsoleTest, WaitsForNothingAndWritesEachTextAsALineOnStandardError)
     ::dup2(nothing, STDIN_FILENO);
     ::dup2(errors.writeEnd(), STDERR_FILENO);
     std::unique_ptr<Console> console = makeConsoleForStandardInput();
+    if (console->isTerminal()) ::_exit(3);
+    console->beginScreen();
     console->beep();
     console->writeAt(5, 10, "\xDA\xC4\xBF");  // ┌─┐
     console->moveCursor(6, 10);
@@ -165,6 +167,7 @@ TEST(StandInConsoleTest, WaitsForNothingAndWritesEachTextAsALineOnStandardError)
     console->writeAt(2, 1, "a\x07z\nb");    // control bytes shown as blanks
     std::string keys = std::to_string(console->pollKey()) + " " + std::to_string(console->waitKey()) + " [" +
                        console->readLine() + "]";
+    console->endScreen();
     writeText(results.writeEnd(), keys);
     ::_exit(0);
   }
@@ -174,7 +177,8 @@ TEST(StandInConsoleTest, WaitsForNothingAndWritesEachTextAsALineOnStandardError)
   std::string keys = readAll(results.readEnd());
   int status = waitForChild(child);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(written, "┌─┐\nabc\na z b\n");
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(written, "");
   EXPECT_EQ(keys, "27 27 []");
 }
 

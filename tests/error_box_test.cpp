@@ -266,6 +266,12 @@ INSTANTIATE_TEST_SUITE_P(
         BoxCase{"TwoLinesAtRow24", {"Disk full In QZP4255", "Check the disk"}, 24, 20, 24, 33},
         BoxCase{"TwoColonsGiveSevenRows", buildMessageLines("One:Two:Three", 0, "QZP2210"), 1, 1, 7, 33},
         BoxCase{"LongestLineDecidesWidth", {std::string(30, 'a'), std::string(32, 'b')}, 1, 1, 5, 35},
+        // W = 3 + the longest line, made odd: the line always fits inside
+        // the frame, an even one with its one blank on the left.
+        BoxCase{"Line31Width35", {std::string(31, 'a')}, 1, 1, 3, 35},
+        BoxCase{"Line32Width35", {std::string(32, 'a')}, 1, 1, 3, 35},
+        BoxCase{"Line33Width37", {std::string(33, 'a')}, 1, 1, 3, 37},
+        BoxCase{"Line34Width37", {std::string(34, 'a')}, 1, 1, 3, 37},
         BoxCase{"ThreeLinesAtRow25", numberedLines(3), 25, 19, 25, 33},
         BoxCase{"FourLinesAtRow20", numberedLines(4), 20, 17, 25, 33},
         BoxCase{"SixLinesLowStayOnScreen", numberedLines(6), 25, 13, 25, 33},

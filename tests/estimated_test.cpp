@@ -142,27 +142,6 @@ TEST(EstimatedTaxTest, LongNamesAndWideAmountsMoveOnToTheirColumnOnANewLine) {
                                        cp437("│Spouse's SSN"));
 }
 
-TEST(EstimatedTaxTest, PlainCharacterModePrintsNoBoxDrawingCharacter) {
-  ScratchClient client;
-  client.write(estimated());
-  SharedState state = visibleWideLines(client.state());
-  std::string normal = client.run("QZPEST", state).printed;
-  state.runMode = 1;
-  ModuleResult result = client.run("QZPEST", state);
-  ASSERT_EQ(result.exitStatus, 0) << result.errors;
-  EXPECT_EQ(result.printed.find_first_of(cp437("│├┤┬─┴┼┌└┐┘░▒▓")), std::string::npos);
-  // Otherwise the same papers, the column rule of the voucher lines included.
-  for (char& c : normal) {
-    if (std::string_view("\xB3\xC3\xB4").find(c) != std::string_view::npos) c = '|';
-    else if (std::string_view("\xC2\xC4\xC1\xC5\xDA\xC0\xBF\xD9").find(c) != std::string_view::npos) c = '-';
-  }
-  EXPECT_EQ(result.printed, normal);
-  std::vector<std::string> lines = linesOf(result.printed);
-  ASSERT_EQ(lines.size(), kPrintedLines);
-  EXPECT_EQ(lines[voucherStart(1) + kCityLineOffset],
-            std::string(20, ' ') + "|  Gullhaven, ME 04999-2218" + std::string(19, ' ') + "| 402-18-9071");
-}
-
 TEST(EstimatedTaxTest, EveryRunModePrintsThePapers) {
   ScratchClient client;
   client.write(estimated());
@@ -201,19 +180,19 @@ TEST(EstimatedTaxTest, DamagedClientFilesAreReportedOrLeaveNothingPrinted) {
          withoutFile("CLIENT.CLI")(c);
          withDirectory("2", {directoryRecord("ME ", "1", "3", "0")})(c);
        },
-       "out.prn", "File not found In QZPEST", true, false},
-      {"return data missing", withoutFile("CLIENT.CLI"), "out.prn", "File not found In QZPEST", true,
+       "out.prn", reportLine("QZPEST", 53, 0, "File not found"), true, false},
+      {"return data missing", withoutFile("CLIENT.CLI"), "out.prn", reportLine("QZPEST", 53, 0, "File not found"), true,
        false},
       {"record 1 missing: empty return data", withReturnDataCutTo(0), "out.prn",
-       "Input past end of file In QZPEST", true, false},
+       reportLine("QZPEST", 62, 0, "Input past end of file"), true, false},
       {"record 1 only partly there", withReturnDataCutTo(300), "out.prn",
-       "Input past end of file In QZPEST", true, false},
+       reportLine("QZPEST", 62, 0, "Input past end of file"), true, false},
       {"data record past the end", withDirectory("2", {directoryRecord("EST", "1", "9", "0")}),
-       "out.prn", "Input past end of file In QZPEST", true, false},
+       "out.prn", reportLine("QZPEST", 62, 0, "Input past end of file"), true, false},
       {"data record 0", withDirectory("2", {directoryRecord("EST", "1", "0", "0")}), "out.prn",
-       "Bad record number In QZPEST", true, false},
+       reportLine("QZPEST", 63, 0, "Bad record number"), true, false},
       {"printer missing", withDirectory("2", {directoryRecord("EST", "1", "3", "0")}), "LPT9:",
-       "Device unavailable In QZPEST", false, false},
+       reportLine("QZPEST", 68, 0, "Device unavailable"), false, false},
       {"chain that loops",
        withDirectory("3", {directoryRecord("EST", "1", "3", "3"), directoryRecord("EST", "2", "3", "2")}),
        "out.prn", "", true, true},
@@ -223,7 +202,7 @@ TEST(EstimatedTaxTest, DamagedClientFilesAreReportedOrLeaveNothingPrinted) {
     if (test.prints) {
       EXPECT_EQ(linesOf(result.printed).size(), kPrintedLines);
     }
-    if (!test.prints && test.outputExists && !*test.reportText) {
+    if (!test.prints && test.outputExists && !!test.reportText.empty()) {
       EXPECT_EQ(result.state.instanceCount, 1);
     }
   });

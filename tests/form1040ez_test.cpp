@@ -215,7 +215,7 @@ TEST(Form1040ezTest, RunModes) {
   EXPECT_EQ(silent.state.fieldText, "N");
   client.writeFile("CLIENT.CLI", client.readFile("CLIENT.CLI").substr(0, 512 + 100));
   silent = client.run("QZP1040Z", state);
-  EXPECT_NE(silent.errors.find("Input past end of file In QZP1040Z"), std::string::npos) << silent.errors;
+  EXPECT_NE(silent.errors.find(reportLine("QZP1040Z", 62, 0, "Input past end of file")), std::string::npos) << silent.errors;
   EXPECT_EQ(silent.printed, "");
 }
 
@@ -229,7 +229,7 @@ TEST(Form1040ezTest, PrinterErrorsGoStraightToTheReport) {
       client.runWithStateText("QZP1040Z", serializeSharedState(state), "QZDEVICES=devices.json");
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.errors.find("Out of Paper. Please add more paper"), std::string::npos) << result.errors;
-  EXPECT_NE(result.errors.find("Out of paper In QZP1040Z"), std::string::npos) << result.errors;
+  EXPECT_NE(result.errors.find(reportLine("QZP1040Z", 27, 0, "Out of paper")), std::string::npos) << result.errors;
 }
 
 TEST(Form1040ezTest, DamagedClientFilesAreReported) {
@@ -241,17 +241,17 @@ TEST(Form1040ezTest, DamagedClientFilesAreReported) {
       {"files named in other letter cases", withFileNamesInOtherCases(), "out.prn", "", true, true},
       // The device is opened first, the records read after: a record that
       // is missing is reported and the page stays empty.
-      {"return data missing", withoutFile("CLIENT.CLI"), "out.prn", "File not found In QZP1040Z",
+      {"return data missing", withoutFile("CLIENT.CLI"), "out.prn", reportLine("QZP1040Z", 53, 0, "File not found"),
        true, false},
       {"return data empty: no record 1", withReturnDataCutTo(0), "out.prn",
-       "Input past end of file In QZP1040Z", true, false},
+       reportLine("QZP1040Z", 62, 0, "Input past end of file"), true, false},
       {"record 1 only partly there", withReturnDataCutTo(300), "out.prn",
-       "Input past end of file In QZP1040Z", true, false},
-      {"no record 2", withReturnDataCutTo(512), "out.prn", "Input past end of file In QZP1040Z", true,
+       reportLine("QZP1040Z", 62, 0, "Input past end of file"), true, false},
+      {"no record 2", withReturnDataCutTo(512), "out.prn", reportLine("QZP1040Z", 62, 0, "Input past end of file"), true,
        false},
       {"record 2 only partly there", withReturnDataCutTo(1023), "out.prn",
-       "Input past end of file In QZP1040Z", true, false},
-      {"printer missing", [](ScratchClient&) {}, "LPT9:", "Device unavailable In QZP1040Z", false,
+       reportLine("QZP1040Z", 62, 0, "Input past end of file"), true, false},
+      {"printer missing", [](ScratchClient&) {}, "LPT9:", reportLine("QZP1040Z", 68, 0, "Device unavailable"), false,
        false},
   };
   checkDamageCases("QZP1040Z", single(), cases);

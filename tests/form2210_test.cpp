@@ -44,7 +44,7 @@ TEST(Form2210Test, SilentModeReadsButPrintsNothing) {
   // The record is still read: a damaged one is reported in silent mode too.
   client.writeFile("CLIENT.CLI", client.readFile("CLIENT.CLI").substr(0, 512 * 2 + 100));
   result = client.run("QZP2210", state);
-  EXPECT_NE(result.errors.find("Input past end of file In QZP2210"), std::string::npos)
+  EXPECT_NE(result.errors.find(reportLine("QZP2210", 62, 0, "Input past end of file")), std::string::npos)
       << result.errors;
 }
 
@@ -101,23 +101,23 @@ TEST(Form2210Test, DamagedClientFilesEndInAReportAndAreNeverChanged) {
        true, false},
       {"directory shorter than its size",
        withDirectory("5", {directoryRecord("W2 ", "1", "3", "0")}), "out.prn",
-       "Input past end of file In QZP2210", true, false},
+       reportLine("QZP2210", 62, 0, "Input past end of file"), true, false},
       {"chain that loops",
        withDirectory("3", {directoryRecord("ET ", "1", "3", "3"), directoryRecord("ET ", "2", "3", "2")}),
        "out.prn", "", true, true},
       {"letters in the digit fields", withDirectory("2", {directoryRecord("ET ", "A", "ABC", "0")}),
-       "out.prn", "Bad record number In QZP2210", true, false},
+       "out.prn", reportLine("QZP2210", 63, 0, "Bad record number"), true, false},
       {"data record 0", withDirectory("2", {directoryRecord("ET ", "1", "0", "0")}), "out.prn",
-       "Bad record number In QZP2210", true, false},
+       reportLine("QZP2210", 63, 0, "Bad record number"), true, false},
       {"data record past the end", withDirectory("2", {directoryRecord("ET ", "1", "9", "0")}),
-       "out.prn", "Input past end of file In QZP2210", true, false},
+       "out.prn", reportLine("QZP2210", 62, 0, "Input past end of file"), true, false},
       {"wanted record only partly there", withReturnDataCutTo(512 * 2 + 511), "out.prn",
-       "Input past end of file In QZP2210", true, false},
-      {"return data missing", withoutFile("CLIENT.CLI"), "out.prn", "File not found In QZP2210",
+       reportLine("QZP2210", 62, 0, "Input past end of file"), true, false},
+      {"return data missing", withoutFile("CLIENT.CLI"), "out.prn", reportLine("QZP2210", 53, 0, "File not found"),
        true, false},
       {"files named in other letter cases", withFileNamesInOtherCases(), "out.prn", "", true, true},
       {"printer missing, even without the form", withoutFile("CLIENT.FOR"), "LPT9:",
-       "Device unavailable In QZP2210", false, false},
+       reportLine("QZP2210", 68, 0, "Device unavailable"), false, false},
   };
   checkDamageCases("QZP2210", quill(), cases);
 }
@@ -157,14 +157,14 @@ TEST(Form2210Test, PrinterOutOfPaperIsReportedAfterThePrompt) {
   ModuleResult result = client.runWithStateText("QZP2210", serializeSharedState(state),
                                                 "QZDEVICES=devices.json");
   EXPECT_EQ(result.exitStatus, 0);
-  // Without a terminal the prompt reads Escape at once; the report follows.
-  EXPECT_NE(result.errors.find("Out of Paper. Please add more paper and"), std::string::npos)
-      << result.errors;
-  EXPECT_NE(result.errors.find("Out of paper In QZP2210"), std::string::npos) << result.errors;
+  // Without a terminal the prompt draws nothing and abandons at once; the
+  // report follows.
+  EXPECT_EQ(result.errors.find("Out of Paper"), std::string::npos) << result.errors;
+  EXPECT_NE(result.errors.find(reportLine("QZP2210", 27, 0, "Out of paper")), std::string::npos) << result.errors;
 
   state.outputDevice = "LPT9:";
   result = client.runWithStateText("QZP2210", serializeSharedState(state), "QZDEVICES=devices.json");
-  EXPECT_NE(result.errors.find("Device unavailable In QZP2210"), std::string::npos) << result.errors;
+  EXPECT_NE(result.errors.find(reportLine("QZP2210", 68, 0, "Device unavailable")), std::string::npos) << result.errors;
 }
 
 TEST(Form2210Test, PrinterReachedThroughACommandGetsTheBytesUnchanged) {
@@ -188,8 +188,8 @@ TEST(Form2210Test, ReturnModuleThatCannotStartIsTriedThreeTimes) {
     state.returnModule = name;
     ModuleResult result = client.run("QZP2210", state);
     EXPECT_EQ(result.exitStatus, 3);
-    std::string text = std::string_view(name) == "NOSUCHMODULE" ? "File not found In QZP2210"
-                                                                 : "Bad file name or number In QZP2210";
+    std::string text = std::string_view(name) == "NOSUCHMODULE" ? reportLine("QZP2210", 53, 0, "File not found")
+                                                                 : reportLine("QZP2210", 52, 0, "Bad file name or number");
     std::size_t reports = 0;
     for (std::size_t at = result.errors.find(text); at != std::string::npos;
          at = result.errors.find(text, at + 1))

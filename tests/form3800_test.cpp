@@ -100,7 +100,7 @@ TEST(Form3800Test, SilentModeReadsButPrintsNothing) {
   // The record is still read: one cut short is reported in silent mode too.
   client.writeFile("CLIENT.CLI", client.readFile("CLIENT.CLI").substr(0, 512 * 3 + 100));
   result = client.run("QZP3800", state);
-  EXPECT_NE(result.errors.find("Input past end of file In QZP3800"), std::string::npos)
+  EXPECT_NE(result.errors.find(reportLine("QZP3800", 62, 0, "Input past end of file")), std::string::npos)
       << result.errors;
   EXPECT_EQ(result.printed, "");
 }
@@ -197,7 +197,7 @@ TEST(Form3800Test, DamagedClientFilesEndInAReportAndAreNeverChanged) {
   struct Case {
     const char* name;
     std::function<void(ScratchClient&)> damage;
-    const char* reportText;  // "" when the outcome is quiet
+    std::string reportText;  // "" when the outcome is quiet
     bool prints;
     std::optional<int> instanceCount;  // none: the walk's guard decides
   };
@@ -207,7 +207,7 @@ TEST(Form3800Test, DamagedClientFilesEndInAReportAndAreNeverChanged) {
       {"empty directory", [](ScratchClient& c) { c.writeFile("CLIENT.FOR", ""); }, "", false, 1},
       {"directory shorter than its size",
        [](ScratchClient& c) { c.writeFile("CLIENT.FOR", directory(5, {directoryRecord("W2 ", "1", "3", "0")})); },
-       "Input past end of file In QZP3800", false, 1},
+       reportLine("QZP3800", 62, 0, "Input past end of file"), false, 1},
       {"chain that loops",
        [](ScratchClient& c) {
          c.writeFile("CLIENT.FOR", directory(3, {directoryRecord("GBC", "1", "3", "3"),
@@ -217,15 +217,15 @@ TEST(Form3800Test, DamagedClientFilesEndInAReportAndAreNeverChanged) {
       // The count is taken before the record is read.
       {"letters in the digit fields",
        [](ScratchClient& c) { c.writeFile("CLIENT.FOR", directory(2, {directoryRecord("GBC", "A", "ABC", "0")})); },
-       "Bad record number In QZP3800", false, 0},
+       reportLine("QZP3800", 63, 0, "Bad record number"), false, 0},
       {"data record past the end",
        [](ScratchClient& c) { c.writeFile("CLIENT.FOR", directory(2, {directoryRecord("GBC", "2", "9", "0")})); },
-       "Input past end of file In QZP3800", false, 2},
+       reportLine("QZP3800", 62, 0, "Input past end of file"), false, 2},
       {"wanted record only partly there",
        [](ScratchClient& c) { c.writeFile("CLIENT.CLI", c.readFile("CLIENT.CLI").substr(0, 512 * 2 + 511)); },
-       "Input past end of file In QZP3800", false, 1},
+       reportLine("QZP3800", 62, 0, "Input past end of file"), false, 1},
       {"return data missing", [](ScratchClient& c) { std::filesystem::remove(c.path("CLIENT.CLI")); },
-       "File not found In QZP3800", false, 1},
+       reportLine("QZP3800", 53, 0, "File not found"), false, 1},
       {"files named in other letter cases",
        [](ScratchClient& c) {
          std::filesystem::rename(c.path("CLIENT.FOR"), c.path("client.for"));
@@ -244,7 +244,7 @@ TEST(Form3800Test, DamagedClientFilesEndInAReportAndAreNeverChanged) {
     ModuleResult result = client.run("QZP3800", client.state());
     EXPECT_EQ(result.exitStatus, 0) << result.errors;
     EXPECT_EQ(!result.printed.empty(), test.prints);
-    if (*test.reportText) {
+    if (!test.reportText.empty()) {
       EXPECT_NE(result.errors.find(test.reportText), std::string::npos) << result.errors;
     } else {
       EXPECT_EQ(result.errors, "");

@@ -156,7 +156,7 @@ TEST(Form3903Test, SilentModeOpensTheDeviceAndWritesNothing) {
   // then never opened.
   client.writeFile("CLIENT.CLI", client.readFile("CLIENT.CLI").substr(0, 512 * 2 + 100));
   result = client.run("QZP3903", state);
-  EXPECT_NE(result.errors.find("Input past end of file In QZP3903"), std::string::npos) << result.errors;
+  EXPECT_NE(result.errors.find(reportLine("QZP3903", 62, 0, "Input past end of file")), std::string::npos) << result.errors;
   EXPECT_FALSE(result.outputExists);
 }
 
@@ -206,23 +206,23 @@ TEST(Form3903Test, FindsAndReadsBeforeItOpensTheOutputDevice) {
        "LPT9:", "", false, false},
       // Files that fail to read are reported before the device is opened.
       {"directory shorter than its size", withDirectory("5", {directoryRecord("W2 ", "1", "3", "0")}),
-       "out.prn", "Input past end of file In QZP3903", false, false},
+       "out.prn", reportLine("QZP3903", 62, 0, "Input past end of file"), false, false},
       {"letters in the digit fields", withDirectory("2", {directoryRecord("ME ", "A", "ABC", "0")}),
-       "out.prn", "Bad record number In QZP3903", false, false},
+       "out.prn", reportLine("QZP3903", 63, 0, "Bad record number"), false, false},
       {"data record 0", withDirectory("2", {directoryRecord("ME ", "1", "0", "0")}), "out.prn",
-       "Bad record number In QZP3903", false, false},
+       reportLine("QZP3903", 63, 0, "Bad record number"), false, false},
       {"data record past the end", withDirectory("2", {directoryRecord("ME ", "1", "9", "0")}),
-       "out.prn", "Input past end of file In QZP3903", false, false},
+       "out.prn", reportLine("QZP3903", 62, 0, "Input past end of file"), false, false},
       {"wanted record only partly there",
        withReturnDataCutTo(512 * 2 + 511),
-       "out.prn", "Input past end of file In QZP3903", false, false},
+       "out.prn", reportLine("QZP3903", 62, 0, "Input past end of file"), false, false},
       {"return data missing", withoutFile("CLIENT.CLI"),
-       "out.prn", "File not found In QZP3903", false, false},
+       "out.prn", reportLine("QZP3903", 53, 0, "File not found"), false, false},
       {"bad record and printer missing: the record is reported",
        withDirectory("2", {directoryRecord("ME ", "1", "9", "0")}), "LPT9:",
-       "Input past end of file In QZP3903", false, false},
+       reportLine("QZP3903", 62, 0, "Input past end of file"), false, false},
       // Found and read: only then the device.
-      {"printer missing", [](ScratchClient&) {}, "LPT9:", "Device unavailable In QZP3903", false,
+      {"printer missing", [](ScratchClient&) {}, "LPT9:", reportLine("QZP3903", 68, 0, "Device unavailable"), false,
        false},
       {"chain that loops",
        withDirectory("3", {directoryRecord("ME ", "1", "3", "3"), directoryRecord("ME ", "2", "3", "2")}),

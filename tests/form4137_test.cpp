@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/fixtures.h"
+#include "tests/support/terminal_run.h"
 #include "tests/support/module_run.h"
 
 namespace qz {
@@ -180,20 +181,23 @@ TEST(Form4137Test, FooterIsFramedAndTheWidthRuleEndsItsLine) {
   }
 }
 
-// Runs the program on the screen device with no terminal, its screen output
-// and its console (the prompts of the pauses) in one file in their order.
+// The pause's prompt on the terminal, at row 25.
+const char* const kPausePrompt = "\x1b[25;1HPress any key to continue";
+
+// Runs the program on the screen device of a terminal, a key typed at every
+// pause: its screen output and the prompts of the pauses in their order.
 std::string screenAndConsole(const ScratchClient& client, SharedState state) {
   state.outputDevice = "SCRN:";
   client.writeFile("qzstate.json", serializeSharedState(state));
-  const std::string command = "cd '" + client.folder() + "' && env QZSTATE=qzstate.json '" +
-                              QZ_BIN_DIR + "/QZP4137' </dev/null >screen.txt 2>&1";
-  EXPECT_EQ(std::system(command.c_str()), 0);
-  return client.readFile("screen.txt");
+  TerminalRun run = runOnTerminal(client.folder(), "env QZSTATE=qzstate.json '" QZ_BIN_DIR "/QZP4137'",
+                                  std::vector<TerminalStep>(40, {kPausePrompt, " "}), true);
+  EXPECT_EQ(run.exitStatus, 0);
+  return run.shown;
 }
 
 // The number of line ends between one pause and the next.
 std::vector<int> linesBetweenPauses(const std::string& screen) {
-  const std::string prompt = "Press any key to continue\n";
+  const std::string prompt = kPausePrompt;
   std::vector<int> counts;
   std::size_t start = 0;
   for (;;) {
@@ -292,28 +296,6 @@ TEST(Form4137Test, ANameThatReachesTheRuleContinuesOnTheNextLine) {
   EXPECT_EQ(lines[57], std::string(48, ' ') + bar + " 318-44-2076");
 }
 
-TEST(Form4137Test, PlainCharacterModePrintsNoBoxDrawingCharacter) {
-  ScratchClient client;
-  client.write(tips());
-  SharedState state = client.state();
-  std::string normal = client.run("QZP4137", state).printed;
-  state.runMode = 1;
-  ModuleResult result = client.run("QZP4137", state);
-  ASSERT_EQ(result.exitStatus, 0) << result.errors;
-  EXPECT_EQ(result.printed.find_first_of(cp437("│├┤┬─┴┼┌└┐┘░▒▓")), std::string::npos);
-  // Otherwise the same page, the rules of the name and address lines
-  // included.
-  for (char& c : normal) {
-    if (std::string_view("\xB3\xC3\xB4").find(c) != std::string_view::npos) c = '|';
-    else if (std::string_view("\xC2\xC4\xC1\xC5\xDA\xC0\xBF\xD9").find(c) != std::string_view::npos) c = '-';
-    else if (std::string_view("\xB0\xB1\xB2").find(c) != std::string_view::npos) c = '#';
-  }
-  EXPECT_EQ(result.printed, normal);
-  std::vector<std::string> lines = linesOf(result.printed);
-  EXPECT_EQ(lines[24].substr(65), "|##|          ");
-  EXPECT_EQ(lines[9], "Rosalind M. Quennell                            | 318-44-2076");
-}
-
 TEST(Form4137Test, EveryOtherRunModePrintsTheForm) {
   ScratchClient client;
   client.write(tips());
@@ -349,27 +331,27 @@ TEST(Form4137Test, DamagedFilesEndInAReportOrTheDefinedOutcome) {
        "out.prn", "", true, false},
       // The client record is read whether the form is there or not.
       {"client record cut short", withReturnDataCutTo(300), "out.prn",
-       "Input past end of file In QZP4137", true, false},
+       reportLine("QZP4137", 62, 0, "Input past end of file"), true, false},
       {"return data empty, no tip form",
        [](ScratchClient& c) {
          withDirectory("2", {directoryRecord("ET ", "1", "3", "0")})(c);
          withReturnDataCutTo(0)(c);
        },
-       "out.prn", "Input past end of file In QZP4137", true, false},
-      {"return data missing", withoutFile("CLIENT.CLI"), "out.prn", "File not found In QZP4137", true,
+       "out.prn", reportLine("QZP4137", 62, 0, "Input past end of file"), true, false},
+      {"return data missing", withoutFile("CLIENT.CLI"), "out.prn", reportLine("QZP4137", 53, 0, "File not found"), true,
        false},
       {"data record past the end", withDirectory("2", {directoryRecord("TIP", "1", "9", "0")}),
-       "out.prn", "Input past end of file In QZP4137", true, false},
+       "out.prn", reportLine("QZP4137", 62, 0, "Input past end of file"), true, false},
       {"data record only partly there", withReturnDataCutTo(512 * 2 + 300), "out.prn",
-       "Input past end of file In QZP4137", true, false},
+       reportLine("QZP4137", 62, 0, "Input past end of file"), true, false},
       {"data record 0", withDirectory("2", {directoryRecord("TIP", "1", "0", "0")}), "out.prn",
-       "Bad record number In QZP4137", true, false},
+       reportLine("QZP4137", 63, 0, "Bad record number"), true, false},
       {"directory shorter than its size", withDirectory("5", {directoryRecord("TIP", "1", "3", "0")}),
-       "out.prn", "Input past end of file In QZP4137", true, false},
+       "out.prn", reportLine("QZP4137", 62, 0, "Input past end of file"), true, false},
       // The device is opened before the client's files are read.
-      {"printer missing", [](ScratchClient&) {}, "LPT9:", "Device unavailable In QZP4137", false, false},
+      {"printer missing", [](ScratchClient&) {}, "LPT9:", reportLine("QZP4137", 68, 0, "Device unavailable"), false, false},
       {"printer missing and client record cut short", withReturnDataCutTo(300), "LPT9:",
-       "Device unavailable In QZP4137", false, false},
+       reportLine("QZP4137", 68, 0, "Device unavailable"), false, false},
       // Blank-filled halves: their amounts read as 0, their texts as empty;
       // copy 1 prints, copy 2 does not.
       {"record all blanks", withTipRecord([](std::string& r) { r.assign(512, ' '); }), "LPT1:", "", true,

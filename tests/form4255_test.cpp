@@ -15,6 +15,7 @@
 #include "frame/record_layout.h"
 #include "modules/form4255/layout.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/terminal_run.h"
 #include "tests/support/module_run.h"
 
 namespace qz {
@@ -24,7 +25,8 @@ using nlohmann::json;
 using namespace testing;
 
 constexpr int kLinesPerPage = 67;  // 3 empty lines, the name line, rows 1 to 6 and 8 to 64
-const char* const kPausePrompt = "Press any key to continue\n";
+// The pause's prompt on the terminal, at row 25.
+const char* const kPausePrompt = "\x1b[25;1HPress any key to continue";
 
 // Output line of form text row r (r from 8 on) within a page.
 std::size_t lineOfRow(int r) { return static_cast<std::size_t>(r + 2); }
@@ -186,15 +188,15 @@ TEST(Form4255Test, BlankFilledHalvesPrintEmptyCells) {
   for (int r : {49, 52, 54, 59, 62}) EXPECT_EQ(lines[lineOfRow(r)].substr(69), kUnderscores);
 }
 
-// Runs QZP4255 on the screen, its screen output and its standard error in
-// one file, so that the pauses' prompts stand where they were made.
+// Runs QZP4255 on the screen of a terminal, a key typed at every pause, so
+// that the pauses' prompts stand where they were made among the form's lines.
 std::string screenTranscript(ScratchClient& client, SharedState state) {
   state.outputDevice = "SCRN:";
   client.writeFile("qzstate.json", serializeSharedState(state));
-  std::string command = "cd '" + client.folder() +
-                        "' && env QZSTATE=qzstate.json '" QZ_BIN_DIR "/QZP4255' </dev/null >screen.txt 2>&1";
-  EXPECT_EQ(std::system(command.c_str()), 0);
-  return client.readFile("screen.txt");
+  TerminalRun run = runOnTerminal(client.folder(), "env QZSTATE=qzstate.json '" QZ_BIN_DIR "/QZP4255'",
+                                  std::vector<TerminalStep>(40, {kPausePrompt, " "}), true);
+  EXPECT_EQ(run.exitStatus, 0);
+  return run.shown;
 }
 
 TEST(Form4255Test, TheScreenPausesFourTimesPerPage) {
@@ -239,25 +241,6 @@ TEST(Form4255Test, APrinterGetsNoPause) {
   EXPECT_EQ(pagesOf(result.printed).size(), 2u);
 }
 
-TEST(Form4255Test, PlainCharacterModePrintsNoBoxDrawingCharacter) {
-  ScratchClient client;
-  client.write(sample("recapture.json"));
-  SharedState state = client.state();
-  std::string normal = client.run("QZP4255", state).printed;
-  state.runMode = 1;
-  ModuleResult result = client.run("QZP4255", state);
-  ASSERT_EQ(result.exitStatus, 0) << result.errors;
-  EXPECT_EQ(result.printed.find_first_of(cp437("│├┤┬─┴┼┌└┐┘░▒▓")), std::string::npos);
-  for (char& c : normal) {
-    if (std::string_view("\xB3\xC3\xB4").find(c) != std::string_view::npos) c = '|';
-    else if (std::string_view("\xC2\xC4\xC1\xC5\xDA\xC0\xBF\xD9").find(c) != std::string_view::npos) c = '-';
-  }
-  EXPECT_EQ(result.printed, normal);
-  std::vector<std::string> lines = linesOf(result.printed);
-  EXPECT_EQ(lines[lineOfRow(48)], std::string(35, ' ') + std::string(44, '-'));
-  EXPECT_EQ(lines[lineOfRow(27)].substr(35, 23), "| 03/14/86 | 07/01/85 |");
-}
-
 TEST(Form4255Test, TheRecordLayoutMatchesTheStoredBytes) {
   // QZMAIN writes the record by the module's field table: the fields land
   // where the main module keeps them.
@@ -287,7 +270,7 @@ TEST(Form4255Test, DamagedFilesEndInAReportOrTheirQuietOutcome) {
     }
     return withDirectory(std::to_string(1 + entries), records);
   };
-  const std::string report9 = "Subscript out of range In QZP4255";
+  const std::string report9 = reportLine("QZP4255", 9, 0, "Subscript out of range");
   const std::vector<DamageCase> cases = {
       {"no directory", withoutFile("CLIENT.FOR"), "out.prn", "", true, false},
       {"no RIC entry", withDirectory("3", {directoryRecord("ET ", "1", "3", "0"), directoryRecord("ric", "5", "3", "0")}),
@@ -297,23 +280,23 @@ TEST(Form4255Test, DamagedFilesEndInAReportOrTheirQuietOutcome) {
       // The chain names 5 properties and holds one record: the read of the
       // missing entries' record 0 fails before anything is printed.
       {"chain shorter than the count", withDirectory("2", {directoryRecord("RIC", "5", "3", "0")}),
-       "out.prn", "Bad record number In QZP4255", true, false},
+       "out.prn", reportLine("QZP4255", 63, 0, "Bad record number"), true, false},
       {"chain that loops", withDirectory("3", {directoryRecord("RIC", "2", "3", "3"), directoryRecord("RIC", "4", "4", "2")}),
        "out.prn", "", true, true},
       {"record past the end", withDirectory("2", {directoryRecord("RIC", "2", "9", "0")}), "out.prn",
-       "Input past end of file In QZP4255", true, false},
+       reportLine("QZP4255", 62, 0, "Input past end of file"), true, false},
       {"last record only partly there", withReturnDataCutTo(512 * 4 + 300), "out.prn",
-       "Input past end of file In QZP4255", true, false},
-      {"return data missing", withoutFile("CLIENT.CLI"), "out.prn", "File not found In QZP4255", true,
+       reportLine("QZP4255", 62, 0, "Input past end of file"), true, false},
+      {"return data missing", withoutFile("CLIENT.CLI"), "out.prn", reportLine("QZP4255", 53, 0, "File not found"), true,
        false},
       {"letters in the digit fields", withDirectory("2", {directoryRecord("RIC", "2", "ABC", "0")}),
-       "out.prn", "Bad record number In QZP4255", true, false},
-      {"printer missing", [](ScratchClient&) {}, "LPT9:", "Device unavailable In QZP4255", false, false},
+       "out.prn", reportLine("QZP4255", 63, 0, "Bad record number"), true, false},
+      {"printer missing", [](ScratchClient&) {}, "LPT9:", reportLine("QZP4255", 68, 0, "Device unavailable"), false, false},
       // The tables' bounds: 60 properties fill them, 61 need a 62nd column
       // for the second half of their last record; 51 entries fit, 52 do not.
       {"60 properties", chain(30, "60"), "out.prn", "", true, true},
       {"61 properties", chain(31, "61"), "out.prn", report9.c_str(), true, false},
-      {"999 properties in 3 entries", chain(3, "999"), "out.prn", "Bad record number In QZP4255", true,
+      {"999 properties in 3 entries", chain(3, "999"), "out.prn", reportLine("QZP4255", 63, 0, "Bad record number"), true,
        false},
       {"51 entries", chain(51, "60"), "out.prn", "", true, true},
       {"52 entries", chain(52, "8"), "out.prn", report9.c_str(), true, false},

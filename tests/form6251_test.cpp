@@ -183,25 +183,6 @@ TEST(Form6251Test, FooterIsFramedAndFollowedDirectlyByTheFormFeed) {
   }
 }
 
-TEST(Form6251Test, PlainCharacterModePrintsNoBoxDrawingCharacter) {
-  SharedState state = altminState();
-  std::string normal = runOn(state).printed;
-  state.runMode = 1;
-  ModuleResult result = runOn(state);
-  ASSERT_EQ(result.exitStatus, 0) << result.errors;
-  EXPECT_EQ(result.printed.find_first_of(cp437("│├┤┬─┴┼┌└┐┘░▒▓")), std::string::npos);
-  // Otherwise the same page: the name line's rule and the shaded cells too.
-  for (char& c : normal) {
-    if (std::string_view("\xB3\xC3\xB4").find(c) != std::string_view::npos) c = '|';
-    else if (std::string_view("\xC2\xC4\xC1\xC5\xDA\xC0\xBF\xD9").find(c) != std::string_view::npos) c = '-';
-    else if (std::string_view("\xB0\xB1\xB2").find(c) != std::string_view::npos) c = '#';
-  }
-  EXPECT_EQ(result.printed, normal);
-  std::vector<std::string> lines = linesOf(result.printed);
-  EXPECT_EQ(lines[7].substr(48), "|  427-16-3058");
-  EXPECT_EQ(lines[kLine4a].substr(68), "|##########");
-}
-
 TEST(Form6251Test, EveryRunModePrintsTheForm) {
   SharedState state = altminState();
   const std::string normal = runOn(state).printed;
@@ -304,7 +285,7 @@ TEST(Form6251Test, DeviceThatFailsToOpenIsReported) {
   ModuleResult result =
       client.runWithStateText("QZP6251", serializeSharedState(state), "QZDEVICES=devices.json");
   EXPECT_EQ(result.exitStatus, 0) << result.errors;
-  EXPECT_NE(result.errors.find("Device unavailable In QZP6251"), std::string::npos) << result.errors;
+  EXPECT_NE(result.errors.find(reportLine("QZP6251", 68, 0, "Device unavailable")), std::string::npos) << result.errors;
   EXPECT_FALSE(result.outputExists);
   EXPECT_EQ(result.state.moduleName, "QZP6251");
 

@@ -93,7 +93,7 @@ FormRun runTestForm(const ScratchClient& client, const FormInfo& info, SharedSta
 }
 
 FormInfo testInfo() {
-  return {.module = {.name = "QZPTEST"},
+  return {.module = {.name = "QZPTEST", .title = "a test form"},
           .formCode = "ET ",
           .lineWidth = 140,
           .formText = testText,

@@ -14,7 +14,7 @@ namespace {
 
 using testing::ScratchClient;
 
-const ModuleInfo kTestModule{.name = "QZP2210"};
+const ModuleInfo kTestModule{.name = "QZP2210", .title = "a test module"};
 
 std::string statePath(const ScratchClient& client, const SharedState& state) {
   client.writeFile("qzstate.json", serializeSharedState(state));
@@ -90,7 +90,7 @@ TEST(ModuleFrameTest, EveryFailureIsReportedAndTheModuleEndsNormally) {
     ScratchClient client;
     VirtualConsole console;
     console.feedKeys("\r");
-    ModuleInfo info{.name = "QZP6251"};
+    ModuleInfo info{.name = "QZP6251", .title = "a test module"};
     bool runTimeError = c.runTimeError;
     int status = runModule(
         info,

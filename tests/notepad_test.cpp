@@ -196,7 +196,7 @@ TEST(NotepadTest, ANotepadThatIsNoReadableFileIsReportedAndNothingPrinted) {
   struct FileCase {
     const char* name;
     std::function<void(ScratchClient&)> prepare;
-    const char* report;  // "" when the run is quiet
+    std::string report;  // "" when the run is quiet
     bool prints;
   };
   const FileCase cases[] = {
@@ -211,15 +211,15 @@ TEST(NotepadTest, ANotepadThatIsNoReadableFileIsReportedAndNothingPrinted) {
          std::filesystem::remove(c.path("CLIENT.Not"));
          std::filesystem::create_directory(c.path("CLIENT.Not"));
        },
-       "Path/File access error At Line 100 In QZPNOTE", false},
+       reportLine("QZPNOTE", 75, 100, "Path/File access error"), false},
       {"a pipe in its place: no wait for a writer",
        [](ScratchClient& c) {
          std::filesystem::remove(c.path("CLIENT.Not"));
          ASSERT_EQ(::mkfifo(c.path("CLIENT.Not").c_str(), 0600), 0);
        },
-       "Path/File access error At Line 100 In QZPNOTE", false},
+       reportLine("QZPNOTE", 75, 100, "Path/File access error"), false},
       {"unreadable", [](ScratchClient& c) { ::chmod(c.path("CLIENT.Not").c_str(), 0); },
-       "Permission denied At Line 100 In QZPNOTE", false},
+       reportLine("QZPNOTE", 70, 100, "Permission denied"), false},
   };
   for (const FileCase& test : cases) {
     SCOPED_TRACE(test.name);
@@ -229,7 +229,7 @@ TEST(NotepadTest, ANotepadThatIsNoReadableFileIsReportedAndNothingPrinted) {
     }
     ModuleResult result = runNotepad(test.prepare);
     EXPECT_TRUE(result.outputExists);
-    if (*test.report) {
+    if (!test.report.empty()) {
       EXPECT_NE(result.errors.find(test.report), std::string::npos) << result.errors;
     } else {
       EXPECT_EQ(result.errors, "");

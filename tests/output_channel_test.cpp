@@ -32,7 +32,7 @@ class FlakyDevice : public OutputDevice {
     sink_.append(bytes);
     return {bytes.size(), 0};
   }
-  void close() override {}
+  DeviceClose close() override { return {}; }
   int defaultLineWidth() const override { return 0; }
 
  private:
@@ -145,7 +145,7 @@ TEST(OutputChannelTest, OutputIsSentInLargePieces) {
       writes.emplace_back(bytes);
       return {bytes.size(), 0};
     }
-    void close() override {}
+    DeviceClose close() override { return {}; }
     int defaultLineWidth() const override { return 0; }
   };
   std::vector<std::string> writes;

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/output_device.h"
 #include "tests/support/module_run.h"
 
@@ -49,7 +51,7 @@ TEST(OutputDeviceTest, APrinterThatTakesNothingForTheTimeoutIsBufferFull) {
 
 TEST(OutputDeviceTest, FaultsMapToThePrintersNumbers) {
   ScratchClient client;
-  client.writeFile("devices.json", R"({"FULL:": "/dev/full", "GONE:": "|exit 0", "ODD:": 5})");
+  client.writeFile("devices.json", R"({"FULL:": "/dev/full", "GONE:": "|exit 0", "EMPTY:": ""})");
   ::setenv("QZDEVICES", client.path("devices.json").c_str(), 1);
   struct Case {
     const char* device;
@@ -60,7 +62,7 @@ TEST(OutputDeviceTest, FaultsMapToThePrintersNumbers) {
       {"FULL:", 0, 27},       // out of paper
       {"GONE:", 0, 25},       // the printer's command went away: a fault
       {"LPT1:", 68, 0},       // not in the table
-      {"ODD:", 68, 0},        // not a path or a command
+      {"EMPTY:", 68, 0},      // not a path or a command
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.device);
@@ -74,6 +76,82 @@ TEST(OutputDeviceTest, FaultsMapToThePrintersNumbers) {
   ::unsetenv("QZDEVICES");
   EXPECT_EQ(openOutputDevice("NONE:").errorNumber, 68);
   EXPECT_EQ(openOutputDevice(client.path("no/such/folder/out.prn")).errorNumber, 53);
+}
+
+TEST(OutputDeviceTest, AnUnusableDeviceTableIsSaidToBeSo) {
+  struct Case {
+    const char* table;
+    const char* problem;  // what the detail must hold besides "is unusable"
+  };
+  const Case cases[] = {
+      {R"({"LPT1:": "out.prn",})", "parse error"},  // nlohmann's own message
+      {"", "parse error"},
+      {R"(["LPT1:", "out.prn"])", "not a JSON object"},
+      {R"({"LPT1:": "out.prn", "PRN:": 5})", "the entry \"PRN:\" is not a text"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.table);
+    ScratchClient client;
+    client.writeFile("devices.json", test.table);
+    ::setenv("QZDEVICES", client.path("devices.json").c_str(), 1);
+    OpenedDevice opened = openOutputDevice("LPT1:");
+    ::unsetenv("QZDEVICES");
+    EXPECT_FALSE(opened.device);
+    EXPECT_EQ(opened.errorNumber, 68);
+    EXPECT_NE(opened.detail.find("devices.json is unusable"), std::string::npos) << opened.detail;
+    EXPECT_NE(opened.detail.find(test.problem), std::string::npos) << opened.detail;
+    EXPECT_EQ(opened.detail.find("not in the device table"), std::string::npos) << opened.detail;
+  }
+}
+
+TEST(OutputDeviceTest, TheSampleDeviceTableIsUsable) {
+  ::setenv("QZDEVICES", QZ_SOURCE_DIR "/samples/devices.json", 1);
+  OpenedDevice opened = openOutputDevice("NOSUCH:");
+  ::unsetenv("QZDEVICES");
+  EXPECT_EQ(opened.detail, "device NOSUCH: is not in the device table");
+}
+
+TEST(OutputDeviceTest, APrintCommandThatFailsIsAFaultWhenClosed) {
+  struct Case {
+    const char* command;
+    int closeError;
+    const char* detail;
+  };
+  const Case cases[] = {
+      {"|cat >/dev/null", 0, ""},
+      {"|cat >/dev/null; exit 7", 25, "exited with status 7"},
+      {"|cat >/dev/null; kill -KILL $$", 25, "ended by signal 9"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.command);
+    ScratchClient client;
+    client.writeFile("devices.json", nlohmann::json{{"LPT1:", test.command}}.dump());
+    ::setenv("QZDEVICES", client.path("devices.json").c_str(), 1);
+    OpenedDevice opened = openOutputDevice("LPT1:");
+    ::unsetenv("QZDEVICES");
+    ASSERT_TRUE(opened.device) << opened.detail;
+    EXPECT_EQ(opened.device->write("a page\f").errorNumber, 0);
+    DeviceClose closed = opened.device->close();
+    EXPECT_EQ(closed.errorNumber, test.closeError) << closed.detail;
+    EXPECT_NE(closed.detail.find(test.detail), std::string::npos) << closed.detail;
+    EXPECT_EQ(opened.device->close().errorNumber, 0);  // once only
+  }
+}
+
+TEST(OutputDeviceTest, AFileWhoseCloseFailsIsAFault) {
+  // No file system at hand loses bytes at close; a descriptor closed
+  // behind the device's back makes its close fail (EBADF) all the same.
+  ScratchClient client;
+  int probe = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(probe, 0);
+  ::close(probe);  // the number the device's file will get
+  OpenedDevice opened = openOutputDevice(client.path("out.prn"));
+  ASSERT_TRUE(opened.device) << opened.detail;
+  EXPECT_EQ(opened.device->write("a page\f").errorNumber, 0);
+  ASSERT_EQ(::close(probe), 0) << "the device's file did not get the free descriptor";
+  DeviceClose closed = opened.device->close();
+  EXPECT_EQ(closed.errorNumber, 25);
+  EXPECT_NE(closed.detail.find("closing the device failed"), std::string::npos) << closed.detail;
 }
 
 }  // namespace

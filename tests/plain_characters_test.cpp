@@ -59,7 +59,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {"  Posy A. Thistlewood" + std::string(36, ' ') + "| 318-42-7756",
                    "     | | Married filing jointly |X| Head of household      | |  Qualifying"}},
         PlainCase{"QZP3800", "business.json",
-                  {"  Cordelia J. & Ewan P. Bramblewood                      | 234-56-7890"}}),
+                  {"  Cordelia J. & Ewan P. Bramblewood                      | 234-56-7890"}},
+        PlainCase{"QZP4255", "recapture.json", {std::string(35, ' ') + std::string(44, '-')}},
+        PlainCase{"QZP4137", "tips.json",
+                  {"Rosalind M. Quennell                            | 318-44-2076"}},
+        PlainCase{"QZPEST", "estimated.json", {}},
+        PlainCase{"QZP6251", "altmin.json", {}}),
     [](const ::testing::TestParamInfo<PlainCase>& paramInfo) {
       return std::string(paramInfo.param.program);
     });

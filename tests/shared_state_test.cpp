@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -10,9 +13,12 @@
 
 #include "frame/run_time_error.h"
 #include "frame/shared_state.h"
+#include "tests/support/module_run.h"
 
 namespace qz {
 namespace {
+
+using testing::ScratchClient;
 
 TEST(SharedStateTest, EveryVariableAndEveryByteSurvivesARoundTrip) {
   SharedState state;
@@ -69,6 +75,43 @@ TEST(SharedStateTest, ProblemsNameTheFileAndTheVariable) {
       EXPECT_NE(what.find("state.json"), std::string::npos) << what;
       EXPECT_NE(what.find(variable), std::string::npos) << what;
     }
+  }
+}
+
+TEST(SharedStateTest, Int16VariablesTakeExactlyTheirRange) {
+  const std::pair<const char*, int> accepted[] = {{"32767", 32767}, {"-32768", -32768}, {"32767.0", 32767}};
+  for (const auto& [number, value] : accepted) {
+    SCOPED_TRACE(number);
+    SharedState state = parseSharedState(std::string(R"({"instanceCount": )") + number + "}", "s");
+    EXPECT_EQ(state.instanceCount, value);
+  }
+  for (const char* number : {"32768", "-32769", "65535", "1.5", "1e10"}) {
+    SCOPED_TRACE(number);
+    EXPECT_THROW(parseSharedState(std::string(R"({"instanceCount": )") + number + "}", "s"), StateFileError);
+  }
+}
+
+TEST(SharedStateTest, AWriteThatFailsLeavesTheOldFileWhole) {
+  ScratchClient client;
+  const std::string path = client.path("qzstate.json");
+  SharedState old;
+  old.returnModule = "QZMAIN";
+  saveSharedState(path, old);
+  const std::string before = client.readFile("qzstate.json");
+  // The temporary's name taken by a folder: it cannot be created.
+  std::filesystem::create_directory(path + ".tmp" + std::to_string(::getpid()));
+  SharedState next;
+  next.returnModule = "QZP2210";
+  EXPECT_THROW(saveSharedState(path, next), RunTimeError);
+  EXPECT_EQ(client.readFile("qzstate.json"), before);
+  std::filesystem::remove(path + ".tmp" + std::to_string(::getpid()));
+
+  if (::geteuid() != 0) {
+    // A folder that takes no new file: the old file stays as it was.
+    ::chmod(client.folder().c_str(), 0555);
+    EXPECT_THROW(saveSharedState(path, next), RunTimeError);
+    ::chmod(client.folder().c_str(), 0755);
+    EXPECT_EQ(client.readFile("qzstate.json"), before);
   }
 }
 

@@ -404,25 +404,25 @@ TEST(StatementListingTest, DamagedFilesEndInAReportOrTheQuietOutcome) {
   const std::vector<DamageCase> cases = {
       {"chain shorter than its instance number",
        withDirectory("3", {directoryRecord("W2 ", "1", "3", "3"), directoryRecord("W2 ", "3", "3", "0")}),
-       "out.prn", "Bad record number In QZPW2", true, true},
+       "out.prn", reportLine("QZPW2", 63, 0, "Bad record number"), true, true},
       {"chain that loops",
        withDirectory("3", {directoryRecord("W2 ", "1", "3", "3"), directoryRecord("W2 ", "2", "3", "2")}),
-       "out.prn", "Subscript out of range In QZPW2", true, true},
+       "out.prn", reportLine("QZPW2", 9, 0, "Subscript out of range"), true, true},
       {"chain that loops on itself", withDirectory("9", {directoryRecord("W2 ", "1", "3", "2")}),
-       "out.prn", "Subscript out of range In QZPW2", true, true},
+       "out.prn", reportLine("QZPW2", 9, 0, "Subscript out of range"), true, true},
       {"more entries than the table", withDirectory("53", chainOf(52, 1)), "out.prn",
-       "Subscript out of range In QZPW2", true, true},
+       reportLine("QZPW2", 9, 0, "Subscript out of range"), true, true},
       {"more statements than the table", withDirectory("43", chainOf(42, 42)), "out.prn",
-       "Subscript out of range In QZPW2", true, true},
+       reportLine("QZPW2", 9, 0, "Subscript out of range"), true, true},
       {"record past the end of the return data",
        withDirectory("2", {directoryRecord("W2 ", "1", "9", "0")}), "out.prn",
-       "Input past end of file In QZPW2", true, true},
+       reportLine("QZPW2", 62, 0, "Input past end of file"), true, true},
       {"record only partly there", withReturnDataCutTo(512 * 2 + 300), "out.prn",
-       "Input past end of file In QZPW2", true, true},
+       reportLine("QZPW2", 62, 0, "Input past end of file"), true, true},
       {"directory shorter than its size", withDirectory("5", {directoryRecord("ET ", "1", "3", "0")}),
-       "out.prn", "Input past end of file In QZPW2", true, true},
+       "out.prn", reportLine("QZPW2", 62, 0, "Input past end of file"), true, true},
       {"no directory", withoutFile("CLIENT.FOR"), "out.prn", "", true, true},
-      {"printer missing", [](ScratchClient&) {}, "LPT9:", "Device unavailable In QZPW2", false, false},
+      {"printer missing", [](ScratchClient&) {}, "LPT9:", reportLine("QZPW2", 68, 0, "Device unavailable"), false, false},
       // Quiet: blank halves of the record, owner codes of neither owner.
       {"amounts blank-filled", withReturnDataBytes(512 * 2, 512 * 2 + 104, ' '), "out.prn", "", true, true},
       {"texts blank-filled", withReturnDataBytes(512 * 2 + 104, 512 * 3, ' '), "out.prn", "", true, true},
@@ -433,7 +433,7 @@ TEST(StatementListingTest, DamagedFilesEndInAReportOrTheQuietOutcome) {
   };
   checkDamageCases("QZPW2", description, cases, [](const DamageCase& test, const ModuleResult& result) {
     const std::string name = test.name;
-    if (*test.reportText && test.prints) {
+    if (!test.reportText.empty() && test.prints) {
       // Reported before anything is printed; the closing form feed follows.
       EXPECT_EQ(result.printed, "\f");
       EXPECT_EQ(result.state.instanceCount, 1);

@@ -135,7 +135,8 @@ class EstimatedTax : public FormPage {
 };
 
 constexpr FormInfo kEstimatedTax{
-    .module = {.name = "QZPEST"},
+    .module = {.name = "QZPEST",
+                .title = "1990 estimated tax: the blank worksheet and amended schedule, and four payment vouchers"},
     .formCode = kEstimatedTaxLayout.formCode,
     .lineWidth = kLineWidth,
     .formText = estimatedTaxText,
@@ -150,4 +151,6 @@ constexpr FormInfo kEstimatedTax{
 }  // namespace
 }  // namespace qz
 
-int main() { return qz::runForm<qz::EstimatedTax>(qz::kEstimatedTax); }
+int main(int argc, char** argv) {
+  return qz::runForm<qz::EstimatedTax>(qz::kEstimatedTax, argc, argv);
+}

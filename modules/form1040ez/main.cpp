@@ -132,7 +132,9 @@ class Form1040ez : public FormPage {
 };
 
 constexpr FormInfo kForm1040ez{
-    .module = {.name = "QZP1040Z", .printerPrompt = false},
+    .module = {.name = "QZP1040Z",
+                .title = "Form 1040EZ, the return for single filers with no dependents",
+                .printerPrompt = false},
     .formCode = "",
     .lineWidth = kLineWidth,
     .formText = form1040ezText,
@@ -143,4 +145,6 @@ constexpr FormInfo kForm1040ez{
 }  // namespace
 }  // namespace qz
 
-int main() { return qz::runForm<qz::Form1040ez>(qz::kForm1040ez); }
+int main(int argc, char** argv) {
+  return qz::runForm<qz::Form1040ez>(qz::kForm1040ez, argc, argv);
+}

@@ -141,7 +141,8 @@ class Form2210 : public FormPage {
 };
 
 constexpr FormInfo kForm2210{
-    .module = {.name = "QZP2210"},
+    .module = {.name = "QZP2210",
+                .title = "Form 2210, underpayment of estimated tax"},
     .formCode = kForm2210Layout.formCode,
     .lineWidth = kLineWidth,
     .formText = form2210Text,
@@ -152,4 +153,6 @@ constexpr FormInfo kForm2210{
 }  // namespace
 }  // namespace qz
 
-int main() { return qz::runForm<qz::Form2210>(qz::kForm2210); }
+int main(int argc, char** argv) {
+  return qz::runForm<qz::Form2210>(qz::kForm2210, argc, argv);
+}

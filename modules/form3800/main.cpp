@@ -65,7 +65,8 @@ class Form3800 : public FormPage {
 };
 
 constexpr FormInfo kForm3800{
-    .module = {.name = "QZP3800"},
+    .module = {.name = "QZP3800",
+                .title = "Form 3800, general business credit"},
     .formCode = kForm3800Layout.formCode,
     .lineWidth = kLineWidth,
     .formText = form3800Text,
@@ -79,4 +80,6 @@ constexpr FormInfo kForm3800{
 }  // namespace
 }  // namespace qz
 
-int main() { return qz::runForm<qz::Form3800>(qz::kForm3800); }
+int main(int argc, char** argv) {
+  return qz::runForm<qz::Form3800>(qz::kForm3800, argc, argv);
+}

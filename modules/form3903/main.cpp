@@ -101,7 +101,8 @@ class Form3903 : public FormPage {
 };
 
 constexpr FormInfo kForm3903{
-    .module = {.name = "QZP3903"},
+    .module = {.name = "QZP3903",
+                .title = "Form 3903, moving expenses"},
     .formCode = kForm3903Layout.formCode,
     .lineWidth = kLineWidth,
     .formText = form3903Text,
@@ -112,4 +113,6 @@ constexpr FormInfo kForm3903{
 }  // namespace
 }  // namespace qz
 
-int main() { return qz::runForm<qz::Form3903>(qz::kForm3903); }
+int main(int argc, char** argv) {
+  return qz::runForm<qz::Form3903>(qz::kForm3903, argc, argv);
+}

@@ -173,7 +173,8 @@ class Form4137 : public FormPage {
 };
 
 constexpr FormInfo kForm4137{
-    .module = {.name = "QZP4137"},
+    .module = {.name = "QZP4137",
+                .title = "Form 4137, social security tax on unreported tip income, with Schedule U"},
     .formCode = kForm4137Layout.formCode,
     .lineWidth = kLineWidth,
     .formText = form4137Text,
@@ -187,4 +188,6 @@ constexpr FormInfo kForm4137{
 }  // namespace
 }  // namespace qz
 
-int main() { return qz::runForm<qz::Form4137>(qz::kForm4137); }
+int main(int argc, char** argv) {
+  return qz::runForm<qz::Form4137>(qz::kForm4137, argc, argv);
+}

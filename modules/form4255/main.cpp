@@ -242,7 +242,8 @@ class Form4255 : public FormPage {
 };
 
 constexpr FormInfo kForm4255{
-    .module = {.name = "QZP4255"},
+    .module = {.name = "QZP4255",
+                .title = "Form 4255, recapture of investment credit"},
     // The module walks the directory itself, after setting formNumber: no
     // search by the frame.
     .formCode = "",
@@ -254,4 +255,6 @@ constexpr FormInfo kForm4255{
 }  // namespace
 }  // namespace qz
 
-int main() { return qz::runForm<qz::Form4255>(qz::kForm4255); }
+int main(int argc, char** argv) {
+  return qz::runForm<qz::Form4255>(qz::kForm4255, argc, argv);
+}

@@ -103,7 +103,8 @@ class Form6251 : public FormPage {
 };
 
 constexpr FormInfo kForm6251{
-    .module = {.name = "QZP6251"},
+    .module = {.name = "QZP6251",
+                .title = "Form 6251, alternative minimum tax"},
     .formCode = "",
     .lineWidth = kLineWidth,
     .formText = form6251Text,
@@ -114,4 +115,6 @@ constexpr FormInfo kForm6251{
 }  // namespace
 }  // namespace qz
 
-int main() { return qz::runForm<qz::Form6251>(qz::kForm6251); }
+int main(int argc, char** argv) {
+  return qz::runForm<qz::Form6251>(qz::kForm6251, argc, argv);
+}

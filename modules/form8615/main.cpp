@@ -172,7 +172,8 @@ class Form8615 : public FormPage {
 };
 
 constexpr FormInfo kForm8615{
-    .module = {.name = "QZP8615"},
+    .module = {.name = "QZP8615",
+                .title = "Form 8615, tax for children under 14 with investment income"},
     .formCode = kForm8615Layout.formCode,
     .lineWidth = kLineWidth,
     .formText = form8615Text,
@@ -182,4 +183,6 @@ constexpr FormInfo kForm8615{
 }  // namespace
 }  // namespace qz
 
-int main() { return qz::runForm<qz::Form8615>(qz::kForm8615); }
+int main(int argc, char** argv) {
+  return qz::runForm<qz::Form8615>(qz::kForm8615, argc, argv);
+}

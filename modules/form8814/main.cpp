@@ -108,7 +108,8 @@ class Form8814 : public FormPage {
 };
 
 constexpr FormInfo kForm8814{
-    .module = {.name = "QZP8814"},
+    .module = {.name = "QZP8814",
+                .title = "Form 8814, parents' election for a child's interest and dividends"},
     .formCode = kForm8814Layout.formCode,
     .lineWidth = kLineWidth,
     .formText = form8814Text,
@@ -118,4 +119,6 @@ constexpr FormInfo kForm8814{
 }  // namespace
 }  // namespace qz
 
-int main() { return qz::runForm<qz::Form8814>(qz::kForm8814); }
+int main(int argc, char** argv) {
+  return qz::runForm<qz::Form8814>(qz::kForm8814, argc, argv);
+}

@@ -66,7 +66,8 @@ class NotepadListing : public FormPage {
 
 // No form text, no directory, no run mode, no amounts.
 constexpr FormInfo kNotepad{
-    .module = {.name = "QZPNOTE"},
+    .module = {.name = "QZPNOTE",
+                .title = "the client's notepad, in pages of 63 lines"},
     .formCode = "",
     .lineWidth = 0,  // the device's default
     .formText = nullptr,
@@ -77,4 +78,6 @@ constexpr FormInfo kNotepad{
 }  // namespace
 }  // namespace qz
 
-int main() { return qz::runForm<qz::NotepadListing>(qz::kNotepad); }
+int main(int argc, char** argv) {
+  return qz::runForm<qz::NotepadListing>(qz::kNotepad, argc, argv);
+}

@@ -296,7 +296,8 @@ class StatementListing : public FormPage {
 };
 
 constexpr FormInfo kStatementListing{
-    .module = {.name = "QZPW2"},
+    .module = {.name = "QZPW2",
+                .title = "wage and pension statement listing, or the Form 1040 line 22 attachment"},
     .formCode = kWageStatementLayout.formCode,
     .lineWidth = 0,
     .formText = nullptr,
@@ -310,4 +311,6 @@ constexpr FormInfo kStatementListing{
 }  // namespace
 }  // namespace qz
 
-int main() { return qz::runForm<qz::StatementListing>(qz::kStatementListing); }
+int main(int argc, char** argv) {
+  return qz::runForm<qz::StatementListing>(qz::kStatementListing, argc, argv);
+}

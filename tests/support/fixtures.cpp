@@ -101,7 +101,7 @@ void checkDamageCases(const std::string& program, const nlohmann::json& descript
     EXPECT_EQ(result.exitStatus, 0) << result.errors;
     EXPECT_EQ(result.outputExists, test.outputExists);
     EXPECT_EQ(!result.printed.empty(), test.prints);
-    if (*test.reportText) {
+    if (!test.reportText.empty()) {
       EXPECT_NE(result.errors.find(test.reportText), std::string::npos) << result.errors;
     } else {
       EXPECT_EQ(result.errors, "");

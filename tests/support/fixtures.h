@@ -46,7 +46,7 @@ struct DamageCase {
   const char* name;
   std::function<void(ScratchClient&)> damage;
   const char* device;      // "out.prn", or "LPT9:", a printer the device table lacks
-  const char* reportText;  // what the report says; "" when the run is quiet
+  std::string reportText;  // the report's line (see reportLine); "" when the run is quiet
   bool outputExists;
   bool prints;
 };

@@ -75,6 +75,12 @@ ModuleResult ScratchClient::runWithStateText(const std::string& program,
   return result;
 }
 
+std::string reportLine(const std::string& module, int number, int lineLabel,
+                       const std::string& message) {
+  return module + ": error " + std::to_string(number) + " at line " + std::to_string(lineLabel) + ": " +
+         message;
+}
+
 std::string expectedPage(const std::string& name) {
   std::ifstream in(std::string(QZ_SOURCE_DIR) + "/tests/expected/" + name, std::ios::binary);
   if (!in) throw std::runtime_error("no expected page " + name);

@@ -54,6 +54,12 @@ class ScratchClient {
   nlohmann::json description_;
 };
 
+// The start of the one line a module without a terminal writes for a
+// report, up to the failing step's detail: "QZP2210: error 68 at line 0:
+// Device unavailable".
+std::string reportLine(const std::string& module, int number, int lineLabel,
+                       const std::string& message);
+
 // The bytes of a reviewed expected page under tests/expected/.
 std::string expectedPage(const std::string& name);
 

@@ -1,0 +1,221 @@
+// What every module program does at its edges, run as a program: its
+// arguments, a folder without a state file, screen output whose reader has
+// gone, a print command that fails, an unusable device table, and the
+// run-time box on a real terminal.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "frame/shared_state.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/module_run.h"
+#include "tests/support/terminal_run.h"
+
+namespace qz {
+namespace {
+
+using namespace testing;
+
+const char* const kPrograms[] = {"QZPW2",  "QZP2210", "QZP4255",  "QZP4137", "QZP3903", "QZP8814",
+                                 "QZP8615", "QZPEST",  "QZP1040Z", "QZP6251", "QZP3800", "QZPNOTE"};
+
+struct ProgramRun {
+  int exitStatus = -1;
+  std::string output;
+  std::string errors;
+};
+
+// Runs a program in the client's folder with the arguments given (a shell
+// text), standard output into output.txt.
+ProgramRun runProgram(const ScratchClient& client, const std::string& program, const std::string& arguments,
+                      const std::string& environment = "QZSTATE=") {
+  std::string command = "cd '" + client.folder() + "' && env " + environment + " '" + QZ_BIN_DIR + "/" +
+                        program + "' " + arguments + " </dev/null >output.txt 2>stderr.txt";
+  int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, client.readFile("output.txt"),
+          client.readFile("stderr.txt")};
+}
+
+TEST(ModuleProgramTest, HelpTellsWhatTheProgramDoesAndTouchesNothing) {
+  const std::map<std::string, std::string> titles = {
+      {"QZP2210", "Form 2210, underpayment of estimated tax"},
+      {"QZPNOTE", "the client's notepad, in pages of 63 lines"},
+      {"QZP1040Z", "Form 1040EZ, the return for single filers with no dependents"}};
+  for (const char* program : kPrograms) {
+    SCOPED_TRACE(program);
+    ScratchClient client;
+    client.write(sample("quill.json"));
+    // A state that would print, were the module run.
+    const std::string stateText = serializeSharedState(client.state());
+    client.writeFile("qzstate.json", stateText);
+    ProgramRun run = runProgram(client, program, "--help");
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.output.rfind(std::string(program) + " - ", 0), 0u) << run.output;
+    if (titles.contains(program)) {
+      EXPECT_NE(run.output.find(titles.at(program) + "\n"), std::string::npos) << run.output;
+    }
+    for (const char* named : {"QZSTATE", "QZDEVICES", "<base>.FOR", "error.msg", "Exit statuses",
+                              "  64 ", "  141 "})
+      EXPECT_NE(run.output.find(named), std::string::npos) << named;
+    EXPECT_FALSE(std::filesystem::exists(client.path("out.prn")));
+    EXPECT_EQ(client.readFile("qzstate.json"), stateText);
+  }
+}
+
+TEST(ModuleProgramTest, AnyOtherArgumentIsAUsageError) {
+  ScratchClient client;
+  client.write(sample("quill.json"));
+  const std::string stateText = serializeSharedState(client.state());
+  client.writeFile("qzstate.json", stateText);
+  for (const char* arguments : {"--bogus", "qzstate.json", "--help --help", "-h"}) {
+    SCOPED_TRACE(arguments);
+    ProgramRun run = runProgram(client, "QZP2210", arguments);
+    EXPECT_EQ(run.exitStatus, 64);
+    EXPECT_EQ(run.output, "");
+    EXPECT_NE(run.errors.find("QZP2210: unknown argument"), std::string::npos) << run.errors;
+    EXPECT_FALSE(std::filesystem::exists(client.path("out.prn")));
+    EXPECT_EQ(client.readFile("qzstate.json"), stateText);
+  }
+}
+
+TEST(ModuleProgramTest, AFolderWithoutAStateFileIsToldHowToMakeOne) {
+  ScratchClient client;
+  for (const char* program : {"QZP2210", "QZPNOTE"}) {
+    SCOPED_TRACE(program);
+    ProgramRun run = runProgram(client, program, "");
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.errors, std::string(program) +
+                              ": no state file qzstate.json here (or set QZSTATE); QZMAIN print writes one\n");
+    EXPECT_FALSE(std::filesystem::exists(client.path("qzstate.json")));
+  }
+  ProgramRun named = runProgram(client, "QZP2210", "", "QZSTATE=run/state.json");
+  EXPECT_EQ(named.exitStatus, 2);
+  EXPECT_NE(named.errors.find("no state file run/state.json (named by QZSTATE)"), std::string::npos)
+      << named.errors;
+}
+
+TEST(ModuleProgramTest, ScreenOutputWhoseReaderHasGoneEndsTheModuleQuietly) {
+  ScratchClient client;
+  client.write(sample("election.json"));
+  SharedState state = client.state();
+  state.outputDevice = "SCRN:";
+  // Were it started, this name would be reported three times.
+  state.returnModule = "NOSUCHMODULE";
+  client.writeFile("qzstate.json", serializeSharedState(state));
+
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(pipeFds[0]);  // the reader has gone before the first line
+    ::dup2(pipeFds[1], STDOUT_FILENO);
+    int nothing = ::open("/dev/null", O_RDONLY);
+    ::dup2(nothing, STDIN_FILENO);
+    if (::chdir(client.folder().c_str()) != 0) ::_exit(126);
+    int errors = ::open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(errors, STDERR_FILENO);
+    ::setenv("QZSTATE", "qzstate.json", 1);
+    const std::string program = std::string(QZ_BIN_DIR) + "/QZP8814";
+    ::execl(program.c_str(), "QZP8814", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(pipeFds[0]);
+  ::close(pipeFds[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 141);
+  EXPECT_EQ(client.readFile("stderr.txt"), "");  // no prompt, no report
+
+  SharedState after = parseSharedState(client.readFile("qzstate.json"), "qzstate.json");
+  EXPECT_EQ(after.moduleName, "QZP8814");
+  EXPECT_EQ(after.returnModule, "NOSUCHMODULE");
+  nlohmann::json outcome = nlohmann::json::parse(after.otherKeys.at(kModuleOutcomeKey));
+  EXPECT_EQ(outcome["readerGone"], true);
+  EXPECT_FALSE(outcome.contains("report"));
+  EXPECT_EQ(outcome["pages"], 0);
+}
+
+TEST(ModuleProgramTest, APrintCommandThatFailsIsReportedOnce) {
+  struct Case {
+    const char* command;
+    const char* detail;
+  };
+  const Case cases[] = {
+      {"|cat >/dev/null; exit 7", "exited with status 7"},
+      {"|cat >/dev/null; kill -KILL $$", "ended by signal 9"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.command);
+    ScratchClient client;
+    client.write(sample("quill.json"));
+    client.writeFile("devices.json", nlohmann::json{{"LPT1:", test.command}}.dump());
+    SharedState state = client.state();
+    state.outputDevice = "LPT1:";
+    ModuleResult result =
+        client.runWithStateText("QZP2210", serializeSharedState(state), "QZDEVICES=devices.json");
+    EXPECT_EQ(result.exitStatus, 0);
+    const std::string line = reportLine("QZP2210", 25, 0, "Device fault");
+    ASSERT_NE(result.errors.find(line), std::string::npos) << result.errors;
+    EXPECT_EQ(result.errors.find(line), result.errors.rfind(line)) << result.errors;
+    EXPECT_NE(result.errors.find(test.detail), std::string::npos) << result.errors;
+    nlohmann::json outcome = nlohmann::json::parse(result.state.otherKeys.at(kModuleOutcomeKey));
+    EXPECT_EQ(outcome["report"]["error"], 25);
+    EXPECT_EQ(outcome["pages"], 2);  // what was sent stays counted
+  }
+}
+
+TEST(ModuleProgramTest, AnUnusableDeviceTableIsReportedAsSuch) {
+  ScratchClient client;
+  client.write(sample("quill.json"));
+  client.writeFile("devices.json", R"({"LPT1:": "out.prn")");
+  SharedState state = client.state();
+  state.outputDevice = "LPT1:";
+  ModuleResult result =
+      client.runWithStateText("QZP2210", serializeSharedState(state), "QZDEVICES=devices.json");
+  EXPECT_NE(result.errors.find(reportLine("QZP2210", 68, 0, "Device unavailable") +
+                               ": device table devices.json is unusable: [json.exception.parse_error"),
+            std::string::npos)
+      << result.errors;
+}
+
+// On a terminal the box is drawn on the alternate screen; keys typed while
+// it waits are not echoed over it; the user's screen is back afterwards.
+TEST(ModuleProgramTest, TheBoxOnATerminalTakesTheAlternateScreenAndEchoesNothing) {
+  ScratchClient client;
+  client.write(sample("quill.json"));
+  SharedState state = client.state();
+  state.outputDevice = "LPT9:";  // no such printer: the report follows at once
+  client.writeFile("qzstate.json", serializeSharedState(state));
+  client.writeFile("devices.json", "{}");
+  const std::string label = "Press Return To Continue...";
+  TerminalRun run = runOnTerminal(client.folder(),
+                                  "env QZSTATE=qzstate.json QZDEVICES=devices.json '" QZ_BIN_DIR "/QZP2210'",
+                                  {{label, "xyz\x1b"}, {"", "\r"}}, false);
+  ASSERT_EQ(run.exitStatus, 0) << run.shown;
+  const std::size_t enter = run.shown.find("\x1b[?1049h");
+  const std::size_t box = run.shown.find("Device unavailable In QZP2210");
+  const std::size_t leave = run.shown.find("\x1b[?1049l");
+  ASSERT_NE(enter, std::string::npos) << run.shown;
+  ASSERT_NE(box, std::string::npos) << run.shown;
+  ASSERT_NE(leave, std::string::npos) << run.shown;
+  EXPECT_LT(enter, box);
+  EXPECT_LT(box, leave);
+  const std::string afterLabel = run.shown.substr(run.shown.find(label) + label.size());
+  for (const char* echoed : {"xyz", "^[", "\x1b\r"}) EXPECT_EQ(afterLabel.find(echoed), std::string::npos) << echoed;
+  EXPECT_EQ(client.readFile("stderr.txt"), "");
+}
+
+}  // namespace
+}  // namespace qz
