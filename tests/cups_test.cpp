@@ -49,6 +49,13 @@ std::vector<std::string> sampleNames() {
   return names;
 }
 
+// The summary lines "QZP2210: printed, 2 pages" of a run.
+std::size_t modulesThatPrinted(const std::string& summary) {
+  std::size_t count = 0;
+  for (std::size_t at = 0; (at = summary.find(": printed, ", at)) != std::string::npos; ++at) ++count;
+  return count;
+}
+
 class CupsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -63,7 +70,7 @@ class CupsTest : public ::testing::Test {
 };
 
 TEST_F(CupsTest, ARawQueueGetsEveryByteOfEverySampleOnce) {
-  std::size_t deliveredBefore = 0;
+  std::size_t deliveredBefore = 0, jobsBefore = 0;
   for (const std::string& name : sampleNames()) {
     SCOPED_TRACE(name);
     ScratchClient client;
@@ -83,6 +90,10 @@ TEST_F(CupsTest, ARawQueueGetsEveryByteOfEverySampleOnce) {
     deliveredBefore = delivered.size();
     EXPECT_EQ(thisRun.size(), printed.size());
     EXPECT_TRUE(thisRun == printed) << testing::firstDifference(printed, thisRun);
+    // One job for each module that printed; none for those with nothing.
+    const std::size_t jobs = cups_->deliveredJobs("Dotmatrix").size();
+    EXPECT_EQ(jobs - jobsBefore, modulesThatPrinted(toQueue.errors)) << toQueue.errors;
+    jobsBefore = jobs;
   }
 }
 
