@@ -17,6 +17,7 @@
 
 #include "platform/cp437.h"
 #include "platform/error_numbers.h"
+#include "platform/pdf_printer.h"
 
 namespace qz {
 namespace {
@@ -192,6 +193,18 @@ OpenedDevice openCommand(const std::string& command, int timeout) {
   return opened;
 }
 
+// A printer's path or "|command" from the device table.
+OpenedDevice openTarget(const std::string& target, int timeout) {
+  if (target[0] == '|') return openCommand(target.substr(1), timeout);
+  return openPath(target, O_CREAT | O_APPEND, 80, timeout);
+}
+
+// {"pdf": TARGET}: rendered pages for TARGET (platform/pdf_printer.h).
+bool isPdfEntry(const nlohmann::json& entry) {
+  return entry.is_object() && entry.size() == 1 && entry.contains("pdf") && entry["pdf"].is_string() &&
+         !entry["pdf"].get_ref<const std::string&>().empty();
+}
+
 }  // namespace
 
 OpenedDevice openOutputDevice(const std::string& name, int timeout, FileOpening fileOpening) {
@@ -222,14 +235,16 @@ OpenedDevice openOutputDevice(const std::string& name, int timeout, FileOpening 
   }
   if (!table.is_object()) return failure(err::kDeviceUnavailable, unusable + "not a JSON object");
   for (const auto& [device, target] : table.items())
-    if (!target.is_string())
+    if (!target.is_string() && !isPdfEntry(target))
       return failure(err::kDeviceUnavailable,
-                     unusable + "the entry \"" + device + "\" is not a text");
+                     unusable + "the entry \"" + device + "\" is not a text (nor {\"pdf\": a text})");
+  if (table.contains(name) && isPdfEntry(table[name])) {
+    const std::string target = table[name]["pdf"];
+    return openPdfPrinter([target, timeout] { return openTarget(target, timeout); });
+  }
   if (!table.contains(name) || table[name].get_ref<const std::string&>().empty())
     return failure(err::kDeviceUnavailable, "device " + name + " is not in the device table");
-  const std::string& target = table[name].get_ref<const std::string&>();
-  if (target[0] == '|') return openCommand(target.substr(1), timeout);
-  return openPath(target, O_CREAT | O_APPEND, 80, timeout);
+  return openTarget(table[name].get_ref<const std::string&>(), timeout);
 }
 
 }  // namespace qz
