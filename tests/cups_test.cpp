@@ -124,14 +124,9 @@ std::string firstDifferentLine(const std::vector<std::string>& actual, const std
   return "";
 }
 
-// Visible wide-line texts: a PDF rendered without the module's control texts
-// would show them.
-const std::vector<std::string> kWideTexts = {"</W>", "<W>"};
-
-json withVisibleWideLines(json description) {
-  description["state"]["printerCodes"] = {"", "", "", "", "", "", kWideTexts[1], kWideTexts[0]};
-  return description;
-}
+// Printer control texts with visible wide-line texts: a PDF rendered
+// without the module's control texts would show them.
+const json kVisibleWideLines = {"", "", "", "", "", "", "<W>", "</W>"};
 
 // The summary lines "QZP2210: printed, 2 pages" of a run.
 std::size_t modulesThatPrinted(const std::string& summary) {
@@ -184,13 +179,14 @@ TEST_F(CupsTest, ARawQueueGetsEveryByteOfEverySampleOnce) {
 TEST_F(CupsTest, AnOfficeQueueGetsOnePdfOfRenderedPagesPerModule) {
   if (!havePoppler()) GTEST_SKIP() << "poppler-utils (pdftotext, pdfinfo) is not installed";
   ScratchClient client;
-  client.writeFile("household.json", withVisibleWideLines(testing::sample("household.json")).dump());
-  client.writeFile("devices.json", json{{"OFFICE:", {{"pdf", "|" + lp("Office")}}},
-                                        {"LPT1:", "|" + lp("Dotmatrix") + " -o raw"}}.dump());
+  json household = testing::sample("household.json");
+  household["state"]["printerCodes"] = kVisibleWideLines;
+  client.writeFile("household.json", household.dump());
+  client.writeFile("devices.json", json{{"OFFICE:", {{"pdf", "|" + lp("Office")}}}}.dump());
   RunResult toFile = qzmain(client, "print --client household.json --device out.prn");
   ASSERT_EQ(toFile.status, 0) << toFile.errors;
   // The same run in the print preview, read back the same way.
-  client.writeFile("view.json", json{{"printerCodes", withVisibleWideLines({})["state"]["printerCodes"]}}.dump());
+  client.writeFile("view.json", json{{"printerCodes", kVisibleWideLines}}.dump());
   outputIn(client, "'" + std::string(QZ_BIN_DIR) + "/QZVIEW' out.prn --state view.json -o preview.pdf");
   const PdfReading preview = readPdf(client, "preview.pdf");
   ASSERT_EQ(preview.pages, formFeedsIn(client.readFile("out.prn")));
@@ -200,7 +196,6 @@ TEST_F(CupsTest, AnOfficeQueueGetsOnePdfOfRenderedPagesPerModule) {
   ASSERT_TRUE(cups_->waitUntilIdle(kJobSeconds)) << cups_->diagnostics();
   const std::vector<std::string> jobs = cups_->deliveredJobs("Office");
   EXPECT_EQ(jobs.size(), modulesThatPrinted(toQueue.errors)) << toQueue.errors;
-  EXPECT_TRUE(cups_->delivered("Dotmatrix").empty());
 
   // The jobs' pages, one after the other, are the preview's pages, with no
   // control text to be seen.

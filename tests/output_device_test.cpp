@@ -90,6 +90,9 @@ TEST(OutputDeviceTest, AnUnusableDeviceTableIsSaidToBeSo) {
       {"", "parse error"},
       {R"(["LPT1:", "out.prn"])", "not a JSON object"},
       {R"({"LPT1:": "out.prn", "PRN:": 5})", "the entry \"PRN:\" is not a text"},
+      {R"({"LPT1:": "out.prn", "OFFICE:": {"pdf": 5}})", "the entry \"OFFICE:\" is not a text"},
+      {R"({"LPT1:": "out.prn", "OFFICE:": {"pdf": ""}})", "the entry \"OFFICE:\" is not a text"},
+      {R"({"LPT1:": {"pdf": "|lp", "copies": 2}})", "the entry \"LPT1:\" is not a text"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.table);
