@@ -17,6 +17,7 @@
 
 #include "platform/cp437.h"
 #include "platform/error_numbers.h"
+#include "platform/pdf_printer.h"
 
 namespace qz {
 namespace {
@@ -77,14 +78,21 @@ class FileDevice : public OutputDevice {
   int timeout_;
 };
 
+bool startCommand(const std::string& command, int& writeFd, pid_t& child);
+
 // A printer reached through a command of the device table; the bytes go to
-// its standard input.
+// its standard input. The command starts with the first byte: a module
+// that prints nothing sends no job (to `lp` an empty job is an error).
 class CommandDevice : public OutputDevice {
  public:
-  CommandDevice(int fd, pid_t child, int timeout, std::string command)
-      : fd_(fd), child_(child), timeout_(timeout), command_(std::move(command)) {}
+  CommandDevice(std::string command, int timeout) : timeout_(timeout), command_(std::move(command)) {}
   ~CommandDevice() override { close(); }
   DeviceWrite write(std::string_view bytes) override {
+    if (bytes.empty()) return {};
+    if (!started_) {
+      started_ = true;
+      if (!startCommand(command_, fd_, child_)) return {0, err::kDeviceUnavailable, errno};
+    }
     return writeWithTimeout(fd_, bytes, timeout_);
   }
   // The command's end is the print's: a status other than 0, or a signal,
@@ -107,8 +115,9 @@ class CommandDevice : public OutputDevice {
   int defaultLineWidth() const override { return 80; }
 
  private:
-  int fd_;
-  pid_t child_;
+  int fd_ = -1;
+  pid_t child_ = -1;
+  bool started_ = false;
   int timeout_;
   std::string command_;
 };
@@ -152,14 +161,18 @@ OpenedDevice openPath(const std::string& path, int flags, int width, int timeout
   return opened;
 }
 
-OpenedDevice openCommand(const std::string& command, int timeout) {
+// Starts the command with a pipe to its standard input; false (errno set)
+// when it cannot be started.
+bool startCommand(const std::string& command, int& writeFd, pid_t& child) {
   int pipeFds[2];
-  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return failure(err::kDeviceUnavailable, "cannot start " + command);
-  pid_t child = ::fork();
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return false;
+  child = ::fork();
   if (child < 0) {
+    int forkError = errno;
     ::close(pipeFds[0]);
     ::close(pipeFds[1]);
-    return failure(err::kDeviceUnavailable, "cannot start " + command);
+    errno = forkError;
+    return false;
   }
   if (child == 0) {
     ::dup2(pipeFds[0], STDIN_FILENO);
@@ -170,9 +183,26 @@ OpenedDevice openCommand(const std::string& command, int timeout) {
   }
   ::close(pipeFds[0]);
   ::fcntl(pipeFds[1], F_SETFL, ::fcntl(pipeFds[1], F_GETFL) | O_NONBLOCK);
+  writeFd = pipeFds[1];
+  return true;
+}
+
+OpenedDevice openCommand(const std::string& command, int timeout) {
   OpenedDevice opened;
-  opened.device = std::make_unique<CommandDevice>(pipeFds[1], child, timeout, command);
+  opened.device = std::make_unique<CommandDevice>(command, timeout);
   return opened;
+}
+
+// A printer's path or "|command" from the device table.
+OpenedDevice openTarget(const std::string& target, int timeout) {
+  if (target[0] == '|') return openCommand(target.substr(1), timeout);
+  return openPath(target, O_CREAT | O_APPEND, 80, timeout);
+}
+
+// {"pdf": TARGET}: rendered pages for TARGET (platform/pdf_printer.h).
+bool isPdfEntry(const nlohmann::json& entry) {
+  return entry.is_object() && entry.size() == 1 && entry.contains("pdf") && entry["pdf"].is_string() &&
+         !entry["pdf"].get_ref<const std::string&>().empty();
 }
 
 }  // namespace
@@ -205,14 +235,16 @@ OpenedDevice openOutputDevice(const std::string& name, int timeout, FileOpening 
   }
   if (!table.is_object()) return failure(err::kDeviceUnavailable, unusable + "not a JSON object");
   for (const auto& [device, target] : table.items())
-    if (!target.is_string())
+    if (!target.is_string() && !isPdfEntry(target))
       return failure(err::kDeviceUnavailable,
-                     unusable + "the entry \"" + device + "\" is not a text");
+                     unusable + "the entry \"" + device + "\" is not a text (nor {\"pdf\": a text})");
+  if (table.contains(name) && isPdfEntry(table[name])) {
+    const std::string target = table[name]["pdf"];
+    return openPdfPrinter([target, timeout] { return openTarget(target, timeout); });
+  }
   if (!table.contains(name) || table[name].get_ref<const std::string&>().empty())
     return failure(err::kDeviceUnavailable, "device " + name + " is not in the device table");
-  const std::string& target = table[name].get_ref<const std::string&>();
-  if (target[0] == '|') return openCommand(target.substr(1), timeout);
-  return openPath(target, O_CREAT | O_APPEND, 80, timeout);
+  return openTarget(table[name].get_ref<const std::string&>(), timeout);
 }
 
 }  // namespace qz

@@ -3,7 +3,10 @@
 // "SCRN:" is the screen (standard output, CP437 shown as UTF-8). A name
 // ending in ":" is a printer, looked up in the device table named by
 // $QZDEVICES (a JSON object from device name to a file path or to
-// "|command"); its bytes go out unchanged. Any other name is a file,
+// "|command"); its bytes go out unchanged. A command is started with the
+// first byte, so a device given nothing runs none. An entry {"pdf": PATH or
+// "|command"} takes rendered pages instead: each device opened gives one
+// PDF, at its close (platform/pdf_printer.h). Any other name is a file,
 // created or truncated (or added to, see FileOpening). Write errors map to
 // the printer's error numbers: no progress for the timeout -> 24, ENOSPC ->
 // 27, anything else -> 25; so do a close that fails and a command that

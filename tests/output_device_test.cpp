@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/output_device.h"
@@ -88,6 +90,9 @@ TEST(OutputDeviceTest, AnUnusableDeviceTableIsSaidToBeSo) {
       {"", "parse error"},
       {R"(["LPT1:", "out.prn"])", "not a JSON object"},
       {R"({"LPT1:": "out.prn", "PRN:": 5})", "the entry \"PRN:\" is not a text"},
+      {R"({"LPT1:": "out.prn", "OFFICE:": {"pdf": 5}})", "the entry \"OFFICE:\" is not a text"},
+      {R"({"LPT1:": "out.prn", "OFFICE:": {"pdf": ""}})", "the entry \"OFFICE:\" is not a text"},
+      {R"({"LPT1:": {"pdf": "|lp", "copies": 2}})", "the entry \"LPT1:\" is not a text"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.table);
@@ -136,6 +141,25 @@ TEST(OutputDeviceTest, APrintCommandThatFailsIsAFaultWhenClosed) {
     EXPECT_NE(closed.detail.find(test.detail), std::string::npos) << closed.detail;
     EXPECT_EQ(opened.device->close().errorNumber, 0);  // once only
   }
+}
+
+TEST(OutputDeviceTest, APrintCommandStartsWithTheFirstByte) {
+  // A module with nothing to print opens its device all the same; `lp`
+  // given no bytes fails, which must not make an empty job a fault.
+  ScratchClient client;
+  const std::string started = client.path("started");
+  client.writeFile("devices.json",
+                   nlohmann::json{{"LPT1:", "|touch '" + started + "'; cat >/dev/null; exit 1"}}.dump());
+  ::setenv("QZDEVICES", client.path("devices.json").c_str(), 1);
+  OpenedDevice idle = openOutputDevice("LPT1:");
+  OpenedDevice printing = openOutputDevice("LPT1:");
+  ::unsetenv("QZDEVICES");
+  ASSERT_TRUE(idle.device && printing.device);
+  EXPECT_EQ(idle.device->close().errorNumber, 0);
+  EXPECT_FALSE(std::filesystem::exists(started)) << "started with nothing to print";
+  EXPECT_EQ(printing.device->write("a page\f").errorNumber, 0);
+  EXPECT_EQ(printing.device->close().errorNumber, 25);
+  EXPECT_TRUE(std::filesystem::exists(started));
 }
 
 TEST(OutputDeviceTest, AFileWhoseCloseFailsIsAFault) {

@@ -1,0 +1,155 @@
+#include "platform/pdf_printer.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/error_numbers.h"
+#include "platform/files.h"
+
+namespace qz {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A private file in the temporary folder ($TMPDIR or /tmp), mode 0600;
+// -1 when none can be made.
+int makePrivateFile(const std::string& prefix, const std::string& ending, std::string& path) {
+  std::error_code ignored;
+  path = (fs::temp_directory_path(ignored) / (prefix + ".XXXXXX" + ending)).string();
+  return ::mkostemps(path.data(), static_cast<int>(ending.size()), O_CLOEXEC);
+}
+
+// Runs QZVIEW SPOOL -o PDF; empty when it made the PDF, else what went
+// wrong (its own message when it gave one).
+std::string render(const std::string& spool, const std::string& pdf) {
+  const std::string program = programFolder() + "/QZVIEW";
+  if (::access(program.c_str(), X_OK) != 0) return "no " + program + " to render the pages";
+  int messages[2];
+  if (::pipe2(messages, O_CLOEXEC) != 0) return "cannot start " + program;
+  pid_t child = ::fork();
+  if (child < 0) {
+    ::close(messages[0]);
+    ::close(messages[1]);
+    return "cannot start " + program;
+  }
+  if (child == 0) {
+    int nothing = ::open("/dev/null", O_RDWR);
+    ::dup2(nothing, STDIN_FILENO);
+    ::dup2(nothing, STDOUT_FILENO);
+    ::dup2(messages[1], STDERR_FILENO);
+    ::execl(program.c_str(), program.c_str(), spool.c_str(), "-o", pdf.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(messages[1]);
+  std::string said;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(messages[0], buffer, sizeof buffer)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    said.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(messages[0]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
+  while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
+  if (!said.empty()) return said;
+  return program + (WIFEXITED(status) ? " exited with status " + std::to_string(WEXITSTATUS(status))
+                                      : " was ended by signal " + std::to_string(WTERMSIG(status)));
+}
+
+class PdfPrinter : public OutputDevice {
+ public:
+  PdfPrinter(int spoolFd, std::string spoolPath, std::function<OpenedDevice()> openTarget)
+      : spoolFd_(spoolFd), spoolPath_(std::move(spoolPath)), openTarget_(std::move(openTarget)) {}
+  ~PdfPrinter() override { close(); }
+
+  // The spool is a local file: it takes every byte at once or fails.
+  DeviceWrite write(std::string_view bytes) override {
+    DeviceWrite result;
+    while (result.accepted < bytes.size()) {
+      ssize_t n = ::write(spoolFd_, bytes.data() + result.accepted, bytes.size() - result.accepted);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        result.osError = n < 0 ? errno : 0;
+        result.errorNumber = n < 0 ? err::deviceFaultFromErrno(errno) : err::kDeviceFault;
+        return result;
+      }
+      result.accepted += static_cast<std::size_t>(n);
+      spooled_ += static_cast<std::size_t>(n);
+    }
+    return result;
+  }
+
+  DeviceClose close() override {
+    if (spoolFd_ < 0) return {};
+    ::close(spoolFd_);
+    spoolFd_ = -1;
+    DeviceClose closed = spooled_ > 0 ? print() : DeviceClose{};
+    ::unlink(spoolPath_.c_str());
+    return closed;
+  }
+
+  int defaultLineWidth() const override { return 80; }
+
+ private:
+  DeviceClose print() {
+    std::string pdfPath;
+    int pdfFd = makePrivateFile("qzpages", ".pdf", pdfPath);
+    if (pdfFd < 0)
+      return {err::kDeviceFault, std::string("no temporary file for the PDF (") + std::strerror(errno) + ")"};
+    ::close(pdfFd);
+    DeviceClose closed = handOver(pdfPath);
+    ::unlink(pdfPath.c_str());
+    return closed;
+  }
+
+  DeviceClose handOver(const std::string& pdfPath) {
+    const std::string problem = render(spoolPath_, pdfPath);
+    if (!problem.empty()) return {err::kDeviceFault, "the pages could not be rendered: " + problem};
+    std::ifstream in(pdfPath, std::ios::binary);
+    std::ostringstream pdf;
+    pdf << in.rdbuf();
+    if (!in) return {err::kDeviceFault, "cannot read the rendered pages " + pdfPath};
+    OpenedDevice target = openTarget_();
+    if (!target.device) return {target.errorNumber, target.detail};
+    const std::string bytes = pdf.str();
+    DeviceWrite written = target.device->write(bytes);
+    DeviceClose closed = target.device->close();
+    if (written.errorNumber != 0)
+      return {written.errorNumber, "the printer took " + std::to_string(written.accepted) + " of the PDF's " +
+                                       std::to_string(bytes.size()) + " bytes"};
+    return closed;
+  }
+
+  int spoolFd_;
+  std::string spoolPath_;
+  std::function<OpenedDevice()> openTarget_;
+  std::size_t spooled_ = 0;
+};
+
+}  // namespace
+
+OpenedDevice openPdfPrinter(std::function<OpenedDevice()> openTarget) {
+  OpenedDevice opened;
+  std::string spoolPath;
+  int spoolFd = makePrivateFile("qzspool", "", spoolPath);
+  if (spoolFd < 0) {
+    opened.errorNumber = err::kDeviceUnavailable;
+    opened.detail = std::string("no temporary file to spool the pages (") + std::strerror(errno) + ")";
+    return opened;
+  }
+  opened.device = std::make_unique<PdfPrinter>(spoolFd, std::move(spoolPath), std::move(openTarget));
+  return opened;
+}
+
+}  // namespace qz
