@@ -1,4 +1,6 @@
 // writeClientFiles: the client's files from a description.
+#include <algorithm>
+#include <iterator>
 #include <map>
 
 #include "frame/client_files.h"
@@ -52,6 +54,16 @@ void describedRecords(const Json& list, std::map<int, RecordBytes>& data) {
 
 ClientFiles prepareClientFiles(const Json& description) {
   if (!description.is_object()) fail("the description must be a JSON object");
+  // A key the description language does not have is a mistake (or another
+  // kind of file, such as a device table), not an empty client.
+  static const char* const kKnownKeys[] = {"client",    "state",     "clientRecord",
+                                           "dependents", "forms",     "notepad",
+                                           "directory",  "records",   "directoryTrailing",
+                                           "recordsTrailing"};
+  for (auto it = description.begin(); it != description.end(); ++it) {
+    if (std::find(std::begin(kKnownKeys), std::end(kKnownKeys), it.key()) == std::end(kKnownKeys))
+      fail("a client description has no part \"" + it.key() + "\"");
+  }
   std::map<int, RecordBytes> directory;
   std::map<int, RecordBytes> data;
 

@@ -105,6 +105,7 @@ TEST(QzmainTest, BadArgumentsWriteNothing) {
        "no module \"QZP2201\"; the modules are QZPW2, QZP2210,"},
       {"description not JSON", "print --client broken.json", "broken.json is not valid JSON"},
       {"description missing", "print --client none.json", "cannot read none.json"},
+      {"not a description", "print --client devices.json", "a client description has no part \"LPT1:\""},
       {"state part of the wrong type", "print --client badstate.json", "\"returnNames\""},
       {"no such client files", "print --base NOBODY", "no client files NOBODY.FOR or NOBODY.CLI"},
       {"unknown option", "print --client quill.json --colour", "--colour"},
@@ -113,6 +114,7 @@ TEST(QzmainTest, BadArgumentsWriteNothing) {
     ScratchClient client;
     client.writeFile("quill.json", testing::sample("quill.json").dump());
     client.writeFile("broken.json", "{\"forms\": [");
+    client.writeFile("devices.json", R"({"LPT1:": "/dev/usb/lp0"})");
     client.writeFile("badstate.json", badState.dump());
     std::vector<std::string> before = filesIn(client);
     RunResult run = qzmain(client, c.arguments + " --device out.prn");
