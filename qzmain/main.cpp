@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
       "mode); any other number prints as usual.\n"
       "Exit statuses: 0 every module ended normally; 1 a module did not end normally (a "
       "report, not started, died); 2 the arguments, the description or the client files "
-      "are unusable (nothing was written or printed); 141 the screen's reader went away.");
+      "are unusable (nothing was written or printed); 141 the screen's reader went away.\n");
   app.require_subcommand(1);
 
   PrintRequest request;
