@@ -139,6 +139,7 @@ void runFormSteps(FormPage& page) {
   const FormInfo& info = page.info_;
   Module& m = page.module_;
   if (info.outputOpening == OutputOpening::atStartUp) page.startUp();
+  page.beforeFind();
 
   FormEntries entries;
   if (!info.formCode.empty()) {

@@ -8,6 +8,7 @@
 //   start-up   amount patterns, printer texts, output device opened with the
 //              form's line width, form text loaded (translated in plain
 //              character mode), the column rule taken from it;
+//              then the module's beforeFind step;
 //   find       the form's entries in the directory (no directory code: none
 //              looked for, the read step reads what it needs itself);
 //   read       the module's read step, given the entries found; a return
@@ -119,6 +120,9 @@ class FormPage {
   // printForm lays out the pages.
   virtual void read(const FormEntries& entries) = 0;
   virtual void printForm() = 0;
+  // The module's own last step of the start-up, just before the find: a
+  // shared variable it sets on its way to the directory. None by default.
+  virtual void beforeFind() {}
 
   Module& module() { return module_; }
   SharedState& state() { return module_.state(); }

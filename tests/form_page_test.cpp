@@ -30,6 +30,8 @@ const FormText& testText() {
 
 // What the test form's steps saw, for the checks.
 struct Seen {
+  int beforeFind = 0;            // calls of the step
+  bool readAfterBeforeFind = false;
   bool read = false;
   bool printed = false;
   FormEntries entries;
@@ -42,7 +44,9 @@ Seen seen;
 class TestForm : public FormPage {
  public:
   using FormPage::FormPage;
+  void beforeFind() override { ++seen.beforeFind; }
   void read(const FormEntries& entries) override {
+    seen.readAfterBeforeFind = seen.beforeFind == 1;
     seen.read = true;
     seen.entries = entries;
     seen.amountPatternAtRead = state().amountPattern;
@@ -105,6 +109,7 @@ TEST(FormPageTest, TheCommonRunOpensTheDeviceBeforeTheFindAndPrintsTheEntryFound
   client.write(testClient());
   FormRun run = runTestForm(client, testInfo(), client.state());
   EXPECT_TRUE(seen.read);
+  EXPECT_TRUE(seen.readAfterBeforeFind);
   EXPECT_TRUE(seen.printed);
   EXPECT_EQ(seen.amountPatternAtRead, "##,###,###");
   EXPECT_EQ(seen.columnRule, "\xB4");  // "┤" of row 3, column 6
@@ -113,6 +118,7 @@ TEST(FormPageTest, TheCommonRunOpensTheDeviceBeforeTheFindAndPrintsTheEntryFound
   client.writeFile("CLIENT.FOR", testing::directoryOf("1", {}));
   run = runTestForm(client, testInfo(), client.state());
   EXPECT_FALSE(seen.read);
+  EXPECT_EQ(seen.beforeFind, 1) << "the module's step before the find, found or not";
   EXPECT_TRUE(run.outputExists) << "opened before the find";
   EXPECT_EQ(run.printed, "");
 }

@@ -31,7 +31,7 @@ namespace {
 constexpr int kLineWidth = 135;
 constexpr int kColumnRuleRow = 7;
 constexpr int kFormNumber = 37;
-constexpr std::string_view kFormCode = "RIC";
+
 constexpr std::string_view kPercentPattern = "  ###.## %";
 constexpr std::string_view kYearsPattern = " ### yrs. ";
 constexpr std::string_view kDateMask = "MM/DD/YY";
@@ -74,11 +74,12 @@ class Form4255 : public FormPage {
  public:
   using FormPage::FormPage;
 
-  void read(const FormEntries&) override {
-    SharedState& s = state();
-    s.formNumber = kFormNumber;
-    findProperties(module().findFormEntries(kFormCode));
-    s.instanceCount = static_cast<std::int16_t>(propertyCount_);
+  // Set on the way to the directory, found or not.
+  void beforeFind() override { state().formNumber = kFormNumber; }
+
+  void read(const FormEntries& entries) override {
+    findProperties(entries);
+    state().instanceCount = static_cast<std::int16_t>(propertyCount_);
     loadRecords();
   }
 
@@ -244,12 +245,12 @@ class Form4255 : public FormPage {
 constexpr FormInfo kForm4255{
     .module = {.name = "QZP4255",
                 .title = "Form 4255, recapture of investment credit"},
-    // The module walks the directory itself, after setting formNumber: no
-    // search by the frame.
-    .formCode = "",
+    .formCode = kForm4255Layout.formCode,
     .lineWidth = kLineWidth,
     .formText = form4255Text,
     .columnRule = {.row = kColumnRuleRow},
+    // A return without the form still leaves instanceCount 0.
+    .runsWithoutEntries = true,
 };
 
 }  // namespace
