@@ -7,6 +7,7 @@
 #include "qzmain/description_error.h"
 #include "qzmain/description_text.h"
 #include "qzmain/hex.h"
+#include "qzmain/value_names.h"
 
 namespace qz {
 namespace {
@@ -92,7 +93,15 @@ RecordBytes encodeRecord(const RecordLayout& layout, const Json& fields, const J
       std::optional<FieldElement> known = layout.findElement(it.key());
       if (!known)
         fail(where + ": " + std::string(layout.name) + " has no field \"" + it.key() + "\"");
-      encodeField(record, *known->field, known->index, it.value(), where + "." + it.key());
+      const Json* value = &it.value();
+      Json code;
+      if (value->is_string()) {
+        if (auto named = codeOfName(layout, *known->field, value->get<std::string>())) {
+          code = std::string(*named);
+          value = &code;
+        }
+      }
+      encodeField(record, *known->field, known->index, *value, where + "." + it.key());
     }
   }
   if (filler) {
@@ -108,7 +117,13 @@ RecordBytes encodeRecord(const RecordLayout& layout, const Json& fields, const J
 Json decodeRecord(const RecordLayout& layout, const RecordBytes& record) {
   Json fields = Json::object();
   for (const FieldSpec& f : layout.fields)
-    for (int k = 1; k <= f.count; ++k) fields[elementName(f, k)] = decodeField(record, f, k);
+    for (int k = 1; k <= f.count; ++k) {
+      Json value = decodeField(record, f, k);
+      if (value.is_string()) {
+        if (auto name = nameOfCode(layout, f, value.get<std::string>())) value = std::string(*name);
+      }
+      fields[elementName(f, k)] = value;
+    }
   Json out = Json::object();
   out["fields"] = fields;
   RecordBytes filler;

@@ -2,7 +2,9 @@
 // value, ...}, "filler": hex}. Fields are named as data names them
 // ("amount12"); texts are strings, digit fields numbers or the text as
 // stored, amounts numbers or {"mbf": hex} where a number would not give the
-// same bytes back. "filler" holds the bytes no field covers, in order.
+// same bytes back; a text field with named codes (qzmain/value_names.h) may
+// be given, and is dumped, by its code's name. "filler" holds the bytes no
+// field covers, in order.
 #pragma once
 
 #include <string>

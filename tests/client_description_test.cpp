@@ -56,6 +56,24 @@ TEST(ClientDescriptionTest, FormsAreLaidOutAndNamedFieldsLandAtTheirOffsets) {
   EXPECT_EQ(decodeMbfDouble(reinterpret_cast<const std::uint8_t*>(data.data()) + 1536 + 62 * 8), -63);
 }
 
+// The codes of a wage statement's owner and type may be given by name; a
+// dump names them where the field holds the code as written, and keeps any
+// other value as stored.
+TEST(ClientDescriptionTest, StatementCodesGoByName) {
+  ScratchClient client;
+  client.write(json::parse(R"({"forms": [
+      {"form": "W2 ", "fields": {"ownerCode": "spouse", "statementType": "church wages"}},
+      {"form": "W2 ", "fields": {"ownerCode": "X", "statementType": " 7"}}]})"));
+  std::string data = client.readFile("CLIENT.CLI");
+  EXPECT_EQ(data.substr(1024 + 104, 3), "S10");
+  EXPECT_EQ(data.substr(1536 + 104, 3), "X 7");
+  json dumped = dumpClientFiles(client.baseName());
+  EXPECT_EQ(dumped["records"][2]["fields"]["ownerCode"], "spouse");
+  EXPECT_EQ(dumped["records"][2]["fields"]["statementType"], "church wages");
+  EXPECT_EQ(dumped["records"][3]["fields"]["ownerCode"], "X");
+  EXPECT_EQ(dumped["records"][3]["fields"]["statementType"], " 7");
+}
+
 TEST(ClientDescriptionTest, BytesANumberCannotHoldAreDumpedRaw) {
   ScratchClient client;
   client.write(json::parse(R"({"forms": [{"form": "ET ", "fields": {"amount1": 1}}]})"));
