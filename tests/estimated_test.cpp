@@ -181,6 +181,13 @@ TEST(EstimatedTaxTest, DamagedClientFilesAreReportedOrLeaveNothingPrinted) {
          withDirectory("2", {directoryRecord("ME ", "1", "3", "0")})(c);
        },
        "out.prn", reportLine("QZPEST", 53, 0, "File not found"), true, false},
+      // ... and before the directory is opened: its own fault is not reached.
+      {"damaged directory and no return data",
+       [](ScratchClient& c) {
+         withoutFile("CLIENT.CLI")(c);
+         withDirectory("9", {directoryRecord("ME ", "1", "3", "0")})(c);
+       },
+       "out.prn", reportLine("QZPEST", 53, 0, "File not found"), true, false},
       {"return data missing", withoutFile("CLIENT.CLI"), "out.prn", reportLine("QZPEST", 53, 0, "File not found"), true,
        false},
       {"record 1 missing: empty return data", withReturnDataCutTo(0), "out.prn",

@@ -4,7 +4,8 @@
 // Start-up (the amount patterns, the printer texts, the output device opened
 // with a width of 140, the form text, the column rule; instanceCount and
 // entryIndex 1), the client's address read from record 1 of the return data
-// (also for a return without the form), the "EST" entry found and its
+// before the directory is opened (also for a return without the form), the
+// "EST" entry found and its
 // record's 20 amounts read as stored, the two pages printed in every run
 // mode, exit. Without an "EST" entry nothing is printed.
 
@@ -51,10 +52,12 @@ class EstimatedTax : public FormPage {
  public:
   using FormPage::FormPage;
 
+  // Record 1 is read before the directory is opened: a damaged client
+  // record is reported even for a return without vouchers, and before any
+  // fault of the directory.
+  void beforeFind() override { address_ = clientAddress(state(), readReturnRecord(1)); }
+
   void read(const FormEntries& entries) override {
-    // Record 1 is read before the directory's answer is looked at: a
-    // damaged client record is reported even for a return without vouchers.
-    address_ = clientAddress(state(), readReturnRecord(1));
     if (!entries.found) return;
     setAmounts(readReturnRecord(entries.dataRecord), kEstimatedTaxLayout.field("amount"));
     found_ = true;
