@@ -209,7 +209,7 @@ TEST(EstimatedTaxTest, DamagedClientFilesAreReportedOrLeaveNothingPrinted) {
     if (test.prints) {
       EXPECT_EQ(linesOf(result.printed).size(), kPrintedLines);
     }
-    if (!test.prints && test.outputExists && !!test.reportText.empty()) {
+    if (!test.prints && test.outputExists && test.reportText.empty()) {
       EXPECT_EQ(result.state.instanceCount, 1);
     }
   });
