@@ -101,7 +101,9 @@ void OutputChannel::moveToColumn(int column) {
 }
 
 void OutputChannel::formFeed() {
-  print("\f");
+  // A page end, not an item of the line: it follows whatever the page put
+  // last directly, and takes no column of the line.
+  send("\f");
   ++formFeeds_;
   flush();
 }
