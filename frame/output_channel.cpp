@@ -104,8 +104,8 @@ void OutputChannel::formFeed() {
   // A page end, not an item of the line: it follows whatever the page put
   // last directly, and takes no column of the line.
   send("\f");
-  ++formFeeds_;
   flush();
+  ++formFeeds_;  // a page counts once the device has taken it
 }
 
 }  // namespace qz

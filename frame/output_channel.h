@@ -53,7 +53,7 @@ class OutputChannel {
   void formFeed();
 
   int lineLength() const { return lineLength_; }
-  // What went through the channel so far: form feeds printed and bytes the
+  // What went through the channel so far: pages (form feeds) and bytes the
   // device took.
   int formFeeds() const { return formFeeds_; }
   long long bytesSent() const { return bytesSent_; }
