@@ -348,6 +348,14 @@ TEST(Form4137Test, DamagedFilesEndInAReportOrTheDefinedOutcome) {
        reportLine("QZP4137", 63, 0, "Bad record number"), true, false},
       {"directory shorter than its size", withDirectory("5", {directoryRecord("TIP", "1", "3", "0")}),
        "out.prn", reportLine("QZP4137", 62, 0, "Input past end of file"), true, false},
+      // The address is read before the directory: its failure is the one
+      // reported.
+      {"return data missing and directory shorter than its size",
+       [](ScratchClient& c) {
+         withDirectory("5", {directoryRecord("TIP", "1", "3", "0")})(c);
+         withoutFile("CLIENT.CLI")(c);
+       },
+       "out.prn", reportLine("QZP4137", 53, 0, "File not found"), true, false},
       // The device is opened before the client's files are read.
       {"printer missing", [](ScratchClient&) {}, "LPT9:", reportLine("QZP4137", 68, 0, "Device unavailable"), false, false},
       {"printer missing and client record cut short", withReturnDataCutTo(300), "LPT9:",
@@ -364,9 +372,15 @@ TEST(Form4137Test, DamagedFilesEndInAReportOrTheDefinedOutcome) {
   };
   checkDamageCases("QZP4137", tips(), cases, [](const DamageCase& test, const ModuleResult& result) {
     EXPECT_EQ(result.state.tipModuleMarker, 2);
+    const std::string name(test.name);
+    // The address was cut through trimmedLength before the directory
+    // failed: the ZIP code is the last text it saw.
+    if (name == "directory shorter than its size") {
+      EXPECT_EQ(result.state.fieldText, "04998     ");
+      EXPECT_EQ(result.state.fieldLength, 5);
+    }
     if (!test.prints) return;
     std::vector<std::string> lines = linesOf(result.printed);
-    const std::string name(test.name);
     if (name == "files named in other letter cases") {
       EXPECT_EQ(lines.size(), 2 * kCopyLines + 1);
       return;

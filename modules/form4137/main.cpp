@@ -83,19 +83,21 @@ class Form4137 : public FormPage {
     state().tipModuleMarker = kTipModuleMarker;
   }
 
-  // The address is read whether the return holds the form or not.
-  void read(const FormEntries& entries) override {
+  // The address comes before the directory: it is read whether the return
+  // holds the form or not, and a failure to read it is the one reported
+  // even when the directory is damaged too.
+  void beforeFind() override {
     address_ = clientAddress(state(), readReturnRecord(kClientRecordNumber));
-    found_ = entries.found;
-    if (!found_) return;
+  }
+
+  // Runs only when the directory holds the form.
+  void read(const FormEntries& entries) override {
     const RecordBytes record = readReturnRecord(entries.dataRecord);
     for (std::size_t c = 0; c < copies_.size(); ++c)
       copies_[c] = readCopy(state(), record, kTipCopyFields[c], info().centRule);
   }
 
-  // A return without the form prints nothing.
   void printForm() override {
-    if (!found_) return;
     printCopy(copies_[0]);
     if (holdsAForm(copies_[1])) printCopy(copies_[1]);
   }
@@ -168,7 +170,6 @@ class Form4137 : public FormPage {
   }
 
   ClientAddress address_;
-  bool found_ = false;
   std::array<TipFormCopy, 2> copies_;
 };
 
@@ -179,10 +180,6 @@ constexpr FormInfo kForm4137{
     .lineWidth = kLineWidth,
     .formText = form4137Text,
     .directorySearch = DirectorySearch::scanAll,
-    // The read step runs without an entry too: the client's address is read
-    // whether the return holds the form or not, and a failure to read it is
-    // reported either way.
-    .runsWithoutEntries = true,
 };
 
 }  // namespace
