@@ -14,12 +14,17 @@
 #include <gtest/gtest.h>
 
 #include "frame/shared_state.h"
+#include "tests/support/pdf_text.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/module_run.h"
 #include "tests/support/private_cups.h"
 
 namespace qz {
 namespace {
+
+using testing::havePoppler;
+using testing::split;
+using testing::wordsByLine;
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -57,32 +62,6 @@ std::string outputIn(const ScratchClient& folder, const std::string& command) {
   const std::string line = "cd '" + folder.folder() + "' && " + command + " </dev/null >command.txt 2>&1";
   (void)std::system(line.c_str());
   return folder.readFile("command.txt");
-}
-
-bool havePoppler() {
-  return std::system("{ command -v pdftotext && command -v pdfinfo; } >/dev/null 2>&1") == 0;
-}
-
-std::vector<std::string> split(const std::string& text, const std::string& separator) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (std::size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + separator.size())
-    parts.push_back(text.substr(start, at - start));
-  parts.push_back(text.substr(start));
-  return parts;
-}
-
-// A page's words line by line: pdftotext guesses the blanks between words,
-// so a run of blanks counts as one and empty lines not at all.
-std::vector<std::string> wordsByLine(const std::string& page, const std::string& lineEnd) {
-  std::vector<std::string> lines;
-  for (const std::string& line : split(page, lineEnd)) {
-    std::istringstream words(line);
-    std::string word, joined;
-    while (words >> word) joined += (joined.empty() ? "" : " ") + word;
-    if (!joined.empty()) lines.push_back(joined);
-  }
-  return lines;
 }
 
 // Pages cut at form feeds, without the empty rest after the last one.

@@ -12,10 +12,15 @@
 #include <sstream>
 
 #include "platform/cp437.h"
+#include "tests/support/pdf_text.h"
 #include "tests/support/module_run.h"
 
 namespace qz {
 namespace {
+
+using testing::havePoppler;
+using testing::split;
+using testing::wordsByLine;
 
 using testing::ScratchClient;
 
@@ -35,10 +40,6 @@ ViewRun runIn(const ScratchClient& folder, const std::string& command) {
 
 std::string qzview() { return std::string("'") + QZ_BIN_DIR + "/QZVIEW'"; }
 
-bool havePoppler() {
-  return std::system("{ command -v pdftotext && command -v pdfinfo && command -v pdffonts; } >/dev/null 2>&1") == 0;
-}
-
 // A state file holding only the control texts given (the rest empty).
 std::string stateWith(const std::string& wideOn, const std::string& wideOff,
                       const std::string& emphasisOn = "", const std::string& emphasisOff = "") {
@@ -48,28 +49,6 @@ std::string stateWith(const std::string& wideOn, const std::string& wideOff,
 
 void replaceAll(std::string& text, const std::string& what) {
   for (std::size_t at; !what.empty() && (at = text.find(what)) != std::string::npos;) text.erase(at, what.size());
-}
-
-std::vector<std::string> split(const std::string& text, const std::string& separator) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (std::size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + separator.size())
-    parts.push_back(text.substr(start, at - start));
-  parts.push_back(text.substr(start));
-  return parts;
-}
-
-// Lines as pdftotext's layout gives them back: blanks between words are its
-// own guess, so runs of blanks count as one and blank lines not at all.
-std::vector<std::string> wordsByLine(const std::string& page, const std::string& lineEnd) {
-  std::vector<std::string> lines;
-  for (const std::string& line : split(page, lineEnd)) {
-    std::istringstream words(line);
-    std::string word, joined;
-    while (words >> word) joined += (joined.empty() ? "" : " ") + word;
-    if (!joined.empty()) lines.push_back(joined);
-  }
-  return lines;
 }
 
 // What a printed sample reads as on paper: its control texts removed (the
