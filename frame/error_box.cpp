@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/error_numbers.h"
+#include "platform/files.h"
 
 namespace qz {
 namespace {
@@ -90,6 +91,12 @@ int boxTopRow(float wantedRow, int lineCount) {
 }
 
 }  // namespace
+
+std::optional<std::string> findShippedErrorMessage(int errorNumber) {
+  std::string path = resolveAnyCase("error.msg");
+  if (path.empty()) path = resolveAnyCase(programFolder() + "/error.msg");
+  return path.empty() ? std::nullopt : findErrorMessage(path, errorNumber);
+}
 
 std::optional<std::string> findErrorMessage(const std::string& path, int errorNumber) {
   std::ifstream file(path, std::ios::binary);

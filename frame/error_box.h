@@ -19,6 +19,10 @@ namespace qz {
 // nullopt when the file cannot be read or holds no line.
 std::optional<std::string> findErrorMessage(const std::string& path, int errorNumber);
 
+// The same from the shipped "error.msg": in the current folder first (any
+// letter case), then in the programs' folder.
+std::optional<std::string> findShippedErrorMessage(int errorNumber);
+
 // The box's message lines: the text split at every ":", " At Line" and the
 // label (with one leading blank) appended to line 1 when the label is not 0,
 // then " In " and the module name. Lines longer than 76 characters are broken

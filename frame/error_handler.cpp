@@ -32,15 +32,9 @@ bool ErrorHandler::offerRetry(const RunTimeError& error) {
   return false;
 }
 
-std::string ErrorHandler::messagePath() const {
-  std::string here = resolveAnyCase("error.msg");
-  if (!here.empty()) return here;
-  return resolveAnyCase(programFolder() + "/error.msg");
-}
 
 void ErrorHandler::reportRunTimeError(const RunTimeError& error) {
-  std::string path = messagePath();
-  auto message = path.empty() ? std::nullopt : findErrorMessage(path, error.number());
+  auto message = findShippedErrorMessage(error.number());
   if (!message) {
     std::fprintf(stderr, "error %d in %s\n", error.number(), cp437ToUtf8(state_.moduleName).c_str());
     return;
@@ -61,14 +55,11 @@ std::string ErrorHandler::reportLine(const RunTimeError& error, const std::strin
 }
 
 std::string ErrorHandler::messageText(int number) const {
-  std::string path = messagePath();
-  auto message = path.empty() ? std::nullopt : findErrorMessage(path, number);
-  return message ? *message : std::string();
+  return findShippedErrorMessage(number).value_or(std::string());
 }
 
 std::string ErrorHandler::reportText(const RunTimeError& error) const {
-  std::string path = messagePath();
-  auto message = path.empty() ? std::nullopt : findErrorMessage(path, error.number());
+  auto message = findShippedErrorMessage(error.number());
   if (!message) return "error " + std::to_string(error.number()) + " in " + state_.moduleName;
   return reportLine(error, *message);
 }

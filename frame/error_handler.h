@@ -53,8 +53,6 @@ class ErrorHandler {
   std::string reportText(const RunTimeError& error) const;
 
  private:
-  std::string messagePath() const;
-
   SharedState& state_;
   Console& console_;
   bool printerPrompt_ = true;

@@ -10,8 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -61,15 +60,9 @@ Json outcomeOf(const SharedState& state, const std::string& module) {
   return outcome.value("module", std::string()) == module ? outcome : Json();
 }
 
-// The message text of an error number from "error.msg", as the modules find
-// it (the current folder first, then the programs' folder).
+// The message text of an error number, as the modules find it.
 std::string messageFor(int number) {
-  for (const std::string& place : {std::string("error.msg"), programFolder() + "/error.msg"}) {
-    std::string path = resolveAnyCase(place);
-    if (path.empty()) continue;
-    if (auto message = findErrorMessage(path, number)) return cp437ToUtf8(*message);
-  }
-  return std::string();
+  return cp437ToUtf8(findShippedErrorMessage(number).value_or(std::string()));
 }
 
 std::string errorText(int number, const std::string& message) {
@@ -99,8 +92,14 @@ void forget(SharedState& state, std::initializer_list<const char*> keys) {
   for (const char* name : keys) state.otherKeys.erase(name);
 }
 
-// The summary on standard error and the run's exit status; QZMAIN's keys
-// leave the state.
+// QZMAIN's keys leave the state, and no module is to follow.
+void endRun(SharedState& state, const std::string& statePath) {
+  forget(state, {kQueueKey, kSummaryKey, kRunningKey, kWatchedKey, kAppendOutputKey});
+  state.returnModule.clear();
+  saveSharedState(statePath, state);
+}
+
+// The summary on standard error and the run's exit status; the run ends.
 int finishRun(SharedState& state, const std::string& statePath) {
   Json summary = jsonKey(state, kSummaryKey, Json::array());
   int printed = 0, nothing = 0, failed = 0;
@@ -111,12 +110,11 @@ int finishRun(SharedState& state, const std::string& statePath) {
     else if (outcome == "nothing") ++nothing;
     else ++failed;
   }
-  std::fprintf(stderr, "QZMAIN: %zu module%s: %d printed, %d with nothing to print, %d %s\n",
-               summary.size(), summary.size() == 1 ? "" : "s", printed, nothing, failed,
-               failed == 1 ? "did not end normally" : "did not end normally");
-  forget(state, {kQueueKey, kSummaryKey, kRunningKey, kWatchedKey, kAppendOutputKey});
-  state.returnModule.clear();
-  saveSharedState(statePath, state);
+  std::fprintf(stderr,
+               "QZMAIN: %zu module%s: %d printed, %d with nothing to print, %d did not end "
+               "normally\n",
+               summary.size(), summary.size() == 1 ? "" : "s", printed, nothing, failed);
+  endRun(state, statePath);
   return failed > 0 ? kRunSomeFailed : kRunAllNormal;
 }
 
@@ -153,22 +151,40 @@ std::vector<std::string> queueOf(const std::vector<std::string>& asked) {
   return queue;
 }
 
+// While it lives, Ctrl-C and the quit key reach the module on the terminal, not
+// this watching QZMAIN, which reports the module they end.
+class IgnoredInterrupts {
+ public:
+  IgnoredInterrupts() {
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    ::sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGINT, &ignore, &savedInt_);
+    ::sigaction(SIGQUIT, &ignore, &savedQuit_);
+  }
+  ~IgnoredInterrupts() { restore(); }
+  IgnoredInterrupts(const IgnoredInterrupts&) = delete;
+  IgnoredInterrupts& operator=(const IgnoredInterrupts&) = delete;
+  // What the process had before (for a child that starts the modules).
+  void restore() const {
+    ::sigaction(SIGINT, &savedInt_, nullptr);
+    ::sigaction(SIGQUIT, &savedQuit_, nullptr);
+  }
+
+ private:
+  struct sigaction savedInt_{}, savedQuit_{};
+};
+
 // Runs the chain of modules from a child process, again after any module
 // that broke it, until the queue is empty. Returns kRunReaderGone when the
 // screen's reader went away, else what finishRun returns.
 int watchQueue(const std::string& statePath) {
-  struct sigaction ignore{}, savedInt{}, savedQuit{};
-  ignore.sa_handler = SIG_IGN;
-  ::sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGINT, &ignore, &savedInt);
-  ::sigaction(SIGQUIT, &ignore, &savedQuit);
-  bool interrupted = false;
+  const IgnoredInterrupts interrupts;
   for (;;) {
     pid_t child = ::fork();
     if (child < 0) throw DescriptionError(std::string("cannot start the run: ") + std::strerror(errno));
     if (child == 0) {
-      ::sigaction(SIGINT, &savedInt, nullptr);
-      ::sigaction(SIGQUIT, &savedQuit, nullptr);
+      interrupts.restore();
       try {
         SharedState state = loadSharedState(statePath);
         ::_exit(continueQueue(state, statePath));
@@ -181,17 +197,15 @@ int watchQueue(const std::string& statePath) {
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     SharedState state = loadSharedState(statePath);
-    Json queue = jsonKey(state, kQueueKey, Json::array());
     const std::string running = runningModule(state);
+    bool interrupted = false;
     if (!running.empty()) {
       // The chain broke while this module ran: it died, or ended without
       // starting QZMAIN again.
       Json outcome = outcomeOf(state, running);
       if (WIFEXITED(status) && WEXITSTATUS(status) == kRunReaderGone &&
           outcome.value("readerGone", false)) {
-        forget(state, {kQueueKey, kSummaryKey, kRunningKey, kWatchedKey, kAppendOutputKey});
-        state.returnModule.clear();
-        saveSharedState(statePath, state);
+        endRun(state, statePath);
         return kRunReaderGone;
       }
       std::string line = running + ": ";
@@ -207,17 +221,15 @@ int watchQueue(const std::string& statePath) {
       summary.push_back(entry(running, Outcome::failed, line));
       saveEntries(state, summary);
       forget(state, {kRunningKey, kModuleOutcomeKey});
-      if (interrupted) state.otherKeys[kQueueKey] = Json::array().dump();
       saveSharedState(statePath, state);
     } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       // The chain's own QZMAIN could not go on (its message is out).
-      return finishRun(state, statePath) == kRunAllNormal ? kRunSomeFailed : kRunSomeFailed;
+      finishRun(state, statePath);
+      return kRunSomeFailed;
     }
-    if (jsonKey(state, kQueueKey, Json::array()).empty() || interrupted) {
-      ::sigaction(SIGINT, &savedInt, nullptr);
-      ::sigaction(SIGQUIT, &savedQuit, nullptr);
+    // Ctrl-C ends the whole run, with its summary.
+    if (interrupted || jsonKey(state, kQueueKey, Json::array()).empty())
       return finishRun(state, statePath);
-    }
   }
 }
 
@@ -351,9 +363,10 @@ int printClient(const PrintRequest& given) {
 
   if (isPlainFileDevice(request.device)) startOutputFile(request.device);
   if (files) writeClientFiles(*files, baseName);
-  for (const char* name : {"returnNames", "taxpayerSsn"}) {
-    const std::string& value = std::string_view(name) == "returnNames" ? state.returnNames : state.taxpayerSsn;
-    if (value.empty())
+  const std::pair<const char*, const std::string*> heads[] = {
+      {"returnNames", &state.returnNames}, {"taxpayerSsn", &state.taxpayerSsn}};
+  for (const auto& [name, value] : heads) {
+    if (value->empty())
       std::fprintf(stderr, "QZMAIN: %s is empty: the form heads will show none (%s)\n", name,
                    files ? "give it in the description's \"state\""
                          : "write the client with QZMAIN write from a description that has it");
