@@ -5,8 +5,8 @@
 // width the pieces are cut into rows of that width, each a channel item: the
 // channel's width rule then breaks a long line where it would break it
 // whole. On a channel without a width (a file) nothing is ever broken, and
-// lines are gathered into large writes, so that a big notepad prints at the
-// speed of the disk.
+// the pieces go to the channel as they come; the channel gathers them into
+// large writes.
 #pragma once
 
 #include <cstddef>
@@ -29,14 +29,9 @@ class NotepadPrinter {
   void flush();                            // what is held goes to the channel
 
  private:
-  void hold(std::string_view bytes);  // channels without a width only
-
-  static constexpr std::size_t kBatchSize = 128 * 1024;
   OutputChannel& channel_;
   const std::size_t width_;  // 0: none
-  // Channels without a width: the bytes gathered for one write. With a
-  // width: the current row of the line, at most width bytes.
-  std::string held_;
+  std::string row_;          // with a width: the current row, at most width bytes
 };
 
 }  // namespace qz
