@@ -101,9 +101,8 @@ void OutputChannel::moveToColumn(int column) {
 }
 
 void OutputChannel::formFeed() {
-  // A page end, not an item of the line: it follows whatever the page put
-  // last directly, and takes no column of the line.
-  send("\f");
+  // An item of the line like any other, under the width rule.
+  print("\f");
   flush();
   ++formFeeds_;  // a page counts once the device has taken it
 }

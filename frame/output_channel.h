@@ -47,9 +47,8 @@ class OutputChannel {
   // Pads with blanks so the next item starts at `column` (from 1); a line
   // already past column − 1 is ended first and the new one padded.
   void moveToColumn(int column);
-  // A form feed (character 12), no line end after it. It ends the page
-  // directly after the last item, outside the width rule, and takes no
-  // column of the line.
+  // A form feed (character 12), no line end after it: an item of the line
+  // like any other, under the width rule.
   void formFeed();
 
   int lineLength() const { return lineLength_; }

@@ -105,10 +105,9 @@ TEST(Form3903Test, FooterIsFramedAndEndsInTheFormFeed) {
   const FooterCase cases[] = {
       {"", "", footer + "\f"},
       {"\x1B\x0F", "\x12", "\x1B\x0F" + footer + "\x12\f"},
-      // Texts that just fill the 135 columns: the form feed still follows
-      // directly (it takes no column); longer ones do not fit beside the
-      // footer, and the width rule moves wideLineOff to a line of its own.
-      {"<W", "/>", "<W" + footer + "/>\f"},
+      // Longer texts do not fit beside the footer in 135 columns: the width
+      // rule moves wideLineOff, or the form feed, to a line of its own.
+      {"<W", "/>", "<W" + footer + "/>\r\n\f"},
       {"<W>", "</W>", "<W>" + footer + "\r\n</W>\f"},
   };
   for (const FooterCase& test : cases) {

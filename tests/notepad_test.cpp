@@ -179,8 +179,9 @@ TEST(NotepadTest, APrinterOfWidth80BreaksWideLinesByTheChannelsRule) {
          for (int i = 0; i < 1000; ++i) rows += row + "\r\n";
          return rows + "rrrrrrr\r\n";
        }()},
-      // A form feed takes no column: a line of the full width follows it.
-      {"full width after a form feed", sixtyThree + row + "\r\n", sixtyThree + "\f" + row + "\r\n"},
+      // After a form feed the line already holds one character: a line of
+      // the full width starts on the next one.
+      {"full width after a form feed", sixtyThree + row + "\r\n", sixtyThree + "\f\r\n" + row + "\r\n"},
       {"one less after a form feed", sixtyThree + row.substr(1) + "\r\n", sixtyThree + "\f" + row.substr(1) + "\r\n"},
   };
   for (const WidthCase& test : cases) {

@@ -94,20 +94,6 @@ TEST(OutputChannelTest, ControlTextsCountAndFormFeedHasNoLineEnd) {
   EXPECT_EQ(out, "\x1b[W  x\f");
 }
 
-// A page end follows a line that fills the width directly: no line end is
-// put before it, and it takes no column of the next line.
-TEST(OutputChannelTest, AFormFeedIsOutsideTheWidthRule) {
-  std::string out;
-  auto c = channel(out, 10);
-  c->print("0123456789");
-  c->formFeed();
-  EXPECT_EQ(c->lineLength(), 10);
-  c->endLine();
-  c->print("0123456789");
-  c->flush();
-  EXPECT_EQ(out, "0123456789\f\r\n0123456789");
-}
-
 TEST(OutputChannelTest, ReturnInThePrinterPromptResumesWhereTheDeviceStopped) {
   std::string out;
   SharedState state;
