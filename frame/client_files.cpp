@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "frame/run_time_error.h"
+#include "errors/run_time_error.h"
 #include "platform/files.h"
 #include "qzlib/qzlib.h"
 

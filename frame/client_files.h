@@ -10,7 +10,7 @@
 
 #include "frame/field_codec.h"
 #include "frame/record_layout.h"
-#include "frame/shared_state.h"
+#include "state/shared_state.h"
 
 namespace qz {
 

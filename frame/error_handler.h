@@ -9,8 +9,8 @@
 #include <functional>
 #include <string>
 
-#include "frame/run_time_error.h"
-#include "frame/shared_state.h"
+#include "errors/run_time_error.h"
+#include "state/shared_state.h"
 #include "platform/console.h"
 
 namespace qz {

@@ -30,7 +30,7 @@ void FormPage::setAmounts(std::vector<double> amounts) {
 double FormPage::amount(int k) const {
   if (k < 1 || k > amountCount()) {
     std::fprintf(stderr, "%.*s: no amount %d (the form has %d)\n",
-                 static_cast<int>(info_.module.name.size()), info_.module.name.data(), k,
+                 static_cast<int>(info_.module.identity.name.size()), info_.module.identity.name.data(), k,
                  amountCount());
     std::abort();
   }

@@ -141,7 +141,7 @@ void Module::closeAllFiles() {
 namespace {
 
 void printHelp(const ModuleInfo& info) {
-  const std::string name(info.name);
+  const std::string name(info.identity.name);
   std::printf(
       "%s - %.*s\n"
       "\n"
@@ -169,13 +169,13 @@ void printHelp(const ModuleInfo& info) {
       "  141  the screen's output went into a pipe whose reader has gone\n"
       "Errors met while printing are reported (and left in the state's\n"
       "moduleOutcome); the module then ends the normal way.\n",
-      name.c_str(), static_cast<int>(info.title.size()), info.title.data(), name.c_str());
+      name.c_str(), static_cast<int>(info.identity.title.size()), info.identity.title.data(), name.c_str());
 }
 
 }  // namespace
 
 int runModule(const ModuleInfo& info, int argc, char** argv, ModuleFlow flow) {
-  const std::string name(info.name);
+  const std::string name(info.identity.name);
   if (argc == 2 && std::string_view(argv[1]) == "--help") {
     printHelp(info);
     return 0;
@@ -195,7 +195,7 @@ int runModule(const ModuleInfo& info, ModuleFlow flow, const std::string& stateP
   try {
     state = loadSharedState(statePath);
   } catch (const StateFileError& problem) {
-    const std::string name(info.name);
+    const std::string name(info.identity.name);
     struct stat found;
     if (::stat(statePath.c_str(), &found) != 0 && errno == ENOENT) {
       // Run by hand in the wrong folder, most likely: say how to get one.
@@ -210,7 +210,7 @@ int runModule(const ModuleInfo& info, ModuleFlow flow, const std::string& stateP
   }
 
   Module module(info, state, console);
-  state.moduleName = std::string(info.name);
+  state.moduleName = std::string(info.identity.name);
   nlohmann::json report;  // null unless the module ends with a report
   bool readerGone = false;
   try {
@@ -248,7 +248,7 @@ int runModule(const ModuleInfo& info, ModuleFlow flow, const std::string& stateP
   ErrorHandler reporter(state, console);
   for (int attempt = 1;; ++attempt) {
     module.closeAllFiles();
-    nlohmann::json outcome{{"module", std::string(info.name)},
+    nlohmann::json outcome{{"module", std::string(info.identity.name)},
                            {"pages", module.pagesPrinted()},
                            {"bytes", module.bytesPrinted()}};
     if (!report.is_null()) outcome["report"] = report;

@@ -17,8 +17,9 @@
 #include "frame/client_files.h"
 #include "frame/error_handler.h"
 #include "frame/form_text.h"
+#include "frame/module_identity.h"
 #include "frame/output_channel.h"
-#include "frame/shared_state.h"
+#include "state/shared_state.h"
 
 namespace qz {
 
@@ -26,10 +27,7 @@ namespace qz {
 // module declares its departures from the common run in FormInfo
 // (frame/form_page.h), which holds one of these.
 struct ModuleInfo {
-  std::string_view name;  // "QZP2210"; must refer to static storage
-  // What it prints, one line for --help: "Form 2210, underpayment of
-  // estimated tax". Static storage too.
-  std::string_view title;
+  ModuleIdentity identity;
   // False for a module whose printer errors go straight to the report.
   bool printerPrompt = true;
 };
@@ -45,7 +43,7 @@ class Module {
 
   SharedState& state() { return state_; }
   const SharedState& state() const { return state_; }
-  std::string_view name() const { return info_.name; }
+  std::string_view name() const { return info_.identity.name; }
 
   bool plainCharacterMode() const { return state_.runMode == 1; }
   bool silentMode() const { return state_.runMode == 3; }

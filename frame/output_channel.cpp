@@ -1,6 +1,6 @@
 #include "frame/output_channel.h"
 
-#include "frame/run_time_error.h"
+#include "errors/run_time_error.h"
 
 namespace qz {
 

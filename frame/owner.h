@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "frame/shared_state.h"
+#include "state/shared_state.h"
 
 namespace qz {
 

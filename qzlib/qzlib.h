@@ -2,7 +2,7 @@
 // writes fixed variables of the shared state.
 #pragma once
 
-#include "frame/shared_state.h"
+#include "state/shared_state.h"
 
 namespace qz {
 

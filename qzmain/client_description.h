@@ -27,7 +27,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "frame/shared_state.h"
+#include "state/shared_state.h"
 #include "qzmain/description_error.h"
 
 namespace qz {

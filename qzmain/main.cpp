@@ -20,7 +20,7 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
-#include "frame/shared_state.h"
+#include "state/shared_state.h"
 #include "qzmain/batch.h"
 #include "qzmain/client_description.h"
 #include "qzmain/print_run.h"

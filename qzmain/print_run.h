@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/shared_state.h"
+#include "state/shared_state.h"
 
 namespace qz {
 

@@ -18,7 +18,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "frame/shared_state.h"
+#include "state/shared_state.h"
 #include "qzview/printed_pages.h"
 #include "qzview/render.h"
 

@@ -4,7 +4,7 @@
 
 #include "frame/client_files.h"
 #include "frame/mbf.h"
-#include "frame/run_time_error.h"
+#include "errors/run_time_error.h"
 #include "tests/support/module_run.h"
 
 namespace qz {

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/shared_state.h"
+#include "state/shared_state.h"
 #include "tests/support/pdf_text.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/module_run.h"
@@ -133,7 +133,10 @@ TEST_F(CupsTest, ARawQueueGetsEveryByteOfEverySampleOnce) {
     SCOPED_TRACE(name);
     ScratchClient client;
     client.writeFile(name, testing::sample(name).dump());
-    client.writeFile("devices.json", json{{"LPT1:", "|" + lp("Dotmatrix") + " -o raw"}}.dump());
+    std::string command = "|";
+    command += lp("Dotmatrix");
+    command += " -o raw";
+    client.writeFile("devices.json", json{{"LPT1:", command}}.dump());
     RunResult toFile = qzmain(client, "print --client " + name + " --device out.prn");
     ASSERT_EQ(toFile.status, 0) << toFile.errors;
     const std::string printed = client.readFile("out.prn");

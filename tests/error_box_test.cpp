@@ -125,7 +125,10 @@ TEST_P(BuildMessageLinesTest, SplitsAndLabels) {
 
 std::string words(int count) {
   std::string text;
-  for (int i = 0; i < count; ++i) text += (i ? " " : "") + std::string("abcdefghi");
+  for (int i = 0; i < count; ++i) {
+    if (i) text += ' ';
+    text += "abcdefghi";
+  }
   return text;
 }
 

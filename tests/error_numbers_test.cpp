@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "frame/client_files.h"
-#include "frame/run_time_error.h"
+#include "errors/run_time_error.h"
 #include "platform/error_numbers.h"
 #include "platform/output_device.h"
 #include "tests/support/module_run.h"

@@ -41,7 +41,7 @@ TEST(FormPagePatternTest, TheStartUpSetsThePatternUnlessTheFormKeepsTheGivenOne)
     state.amountPattern = "###";
     client.writeFile("qzstate.json", serializeSharedState(state));
     FormInfo info;
-    info.module.name = "QZPTEST";
+    info.module.identity.name = "QZPTEST";
     info.setsAmountPattern = test.setsAmountPattern;
     VirtualConsole console;
     int status = runModule(

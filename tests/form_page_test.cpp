@@ -97,7 +97,7 @@ FormRun runTestForm(const ScratchClient& client, const FormInfo& info, SharedSta
 }
 
 FormInfo testInfo() {
-  return {.module = {.name = "QZPTEST", .title = "a test form"},
+  return {.module = {.identity = {.name = "QZPTEST", .title = "a test form"}},
           .formCode = "ET ",
           .lineWidth = 140,
           .formText = testText,

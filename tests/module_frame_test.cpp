@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "frame/module.h"
-#include "frame/run_time_error.h"
+#include "errors/run_time_error.h"
 #include "platform/cp437.h"
 #include "tests/support/module_run.h"
 
@@ -14,7 +14,7 @@ namespace {
 
 using testing::ScratchClient;
 
-const ModuleInfo kTestModule{.name = "QZP2210", .title = "a test module"};
+const ModuleInfo kTestModule{.identity = {.name = "QZP2210", .title = "a test module"}};
 
 std::string statePath(const ScratchClient& client, const SharedState& state) {
   client.writeFile("qzstate.json", serializeSharedState(state));
@@ -90,7 +90,7 @@ TEST(ModuleFrameTest, EveryFailureIsReportedAndTheModuleEndsNormally) {
     ScratchClient client;
     VirtualConsole console;
     console.feedKeys("\r");
-    ModuleInfo info{.name = "QZP6251", .title = "a test module"};
+    ModuleInfo info{.identity = {.name = "QZP6251", .title = "a test module"}};
     bool runTimeError = c.runTimeError;
     int status = runModule(
         info,

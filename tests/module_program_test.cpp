@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "frame/shared_state.h"
+#include "state/shared_state.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/module_run.h"
 #include "tests/support/terminal_run.h"

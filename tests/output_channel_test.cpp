@@ -5,7 +5,7 @@
 
 #include "frame/error_handler.h"
 #include "frame/output_channel.h"
-#include "frame/run_time_error.h"
+#include "errors/run_time_error.h"
 #include "platform/console.h"
 
 namespace qz {

@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/shared_state.h"
+#include "state/shared_state.h"
 #include "qzmain/client_description.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/module_run.h"

@@ -232,10 +232,13 @@ TEST(QzviewTest, TextOutputIsUtf8WithoutControlTexts) {
     ViewRun run = runIn(folder, qzview() + " '" + printed + "'");
     ASSERT_EQ(run.exitStatus, 0) << run.errors;
     std::string expected;
-    for (std::string page : paperText(sample.printed, sample.wideOn, sample.wideOff)) {
-      for (std::size_t at; (at = page.find("\r\n")) != std::string::npos;) page.replace(at, 2, "\n");
+    for (const std::string& paper : paperText(sample.printed, sample.wideOn, sample.wideOff)) {
+      std::string page;  // CR LF as LF
+      for (std::size_t i = 0; i < paper.size(); ++i)
+        if (paper[i] != '\r' || i + 1 == paper.size() || paper[i + 1] != '\n') page += paper[i];
       if (!page.ends_with("\n")) page += "\n";
-      expected += (expected.empty() ? "" : "\f\n") + page;
+      if (!expected.empty()) expected += "\f\n";
+      expected += page;
     }
     EXPECT_EQ(run.out, expected) << testing::firstDifference(expected, run.out);
   }

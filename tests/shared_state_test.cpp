@@ -11,8 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "frame/run_time_error.h"
-#include "frame/shared_state.h"
+#include "errors/run_time_error.h"
+#include "state/shared_state.h"
 #include "tests/support/module_run.h"
 
 namespace qz {

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "frame/form_page.h"
+#include "modules/estimated/identity.h"
 #include "modules/estimated/form_text.h"
 #include "modules/estimated/layout.h"
 
@@ -138,8 +139,7 @@ class EstimatedTax : public FormPage {
 };
 
 constexpr FormInfo kEstimatedTax{
-    .module = {.name = "QZPEST",
-                .title = "1990 estimated tax: the blank worksheet and amended schedule, and four payment vouchers"},
+    .module = {.identity = kEstimatedTaxIdentity},
     .formCode = kEstimatedTaxLayout.formCode,
     .lineWidth = kLineWidth,
     .formText = estimatedTaxText,

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "frame/form_page.h"
+#include "modules/form1040ez/identity.h"
 #include "modules/form1040ez/form_text.h"
 
 namespace qz {
@@ -132,9 +133,7 @@ class Form1040ez : public FormPage {
 };
 
 constexpr FormInfo kForm1040ez{
-    .module = {.name = "QZP1040Z",
-                .title = "Form 1040EZ, the return for single filers with no dependents",
-                .printerPrompt = false},
+    .module = {.identity = kForm1040EZIdentity, .printerPrompt = false},
     .formCode = "",
     .lineWidth = kLineWidth,
     .formText = form1040ezText,

@@ -4,6 +4,7 @@
 // pages (nothing in silent mode), exit.
 
 #include "frame/form_page.h"
+#include "modules/form2210/identity.h"
 #include "modules/form2210/form_text.h"
 #include "modules/form2210/layout.h"
 
@@ -141,8 +142,7 @@ class Form2210 : public FormPage {
 };
 
 constexpr FormInfo kForm2210{
-    .module = {.name = "QZP2210",
-                .title = "Form 2210, underpayment of estimated tax"},
+    .module = {.identity = kForm2210Identity},
     .formCode = kForm2210Layout.formCode,
     .lineWidth = kLineWidth,
     .formText = form2210Text,

@@ -6,6 +6,7 @@
 // module: 1 from the start, the last entry's instance number once found.
 
 #include "frame/form_page.h"
+#include "modules/form3800/identity.h"
 #include "modules/form3800/form_text.h"
 #include "modules/form3800/layout.h"
 
@@ -65,8 +66,7 @@ class Form3800 : public FormPage {
 };
 
 constexpr FormInfo kForm3800{
-    .module = {.name = "QZP3800",
-                .title = "Form 3800, general business credit"},
+    .module = {.identity = kForm3800Identity},
     .formCode = kForm3800Layout.formCode,
     .lineWidth = kLineWidth,
     .formText = form3800Text,

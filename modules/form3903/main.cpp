@@ -8,6 +8,7 @@
 #include <string>
 
 #include "frame/form_page.h"
+#include "modules/form3903/identity.h"
 #include "modules/form3903/form_text.h"
 #include "modules/form3903/layout.h"
 
@@ -101,8 +102,7 @@ class Form3903 : public FormPage {
 };
 
 constexpr FormInfo kForm3903{
-    .module = {.name = "QZP3903",
-                .title = "Form 3903, moving expenses"},
+    .module = {.identity = kForm3903Identity},
     .formCode = kForm3903Layout.formCode,
     .lineWidth = kLineWidth,
     .formText = form3903Text,

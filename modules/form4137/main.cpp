@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "frame/form_page.h"
+#include "modules/form4137/identity.h"
 #include "frame/owner.h"
 #include "modules/form4137/form_text.h"
 #include "modules/form4137/layout.h"
@@ -174,8 +175,7 @@ class Form4137 : public FormPage {
 };
 
 constexpr FormInfo kForm4137{
-    .module = {.name = "QZP4137",
-                .title = "Form 4137, social security tax on unreported tip income, with Schedule U"},
+    .module = {.identity = kForm4137Identity},
     .formCode = kForm4137Layout.formCode,
     .lineWidth = kLineWidth,
     .formText = form4137Text,

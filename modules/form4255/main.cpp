@@ -21,7 +21,8 @@
 
 #include "frame/client_files.h"
 #include "frame/form_page.h"
-#include "frame/run_time_error.h"
+#include "modules/form4255/identity.h"
+#include "errors/run_time_error.h"
 #include "modules/form4255/form_text.h"
 #include "modules/form4255/layout.h"
 
@@ -243,8 +244,7 @@ class Form4255 : public FormPage {
 };
 
 constexpr FormInfo kForm4255{
-    .module = {.name = "QZP4255",
-                .title = "Form 4255, recapture of investment credit"},
+    .module = {.identity = kForm4255Identity},
     .formCode = kForm4255Layout.formCode,
     .lineWidth = kLineWidth,
     .formText = form4255Text,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "frame/form_page.h"
+#include "modules/form6251/identity.h"
 #include "modules/form6251/form_text.h"
 
 namespace qz {
@@ -103,8 +104,7 @@ class Form6251 : public FormPage {
 };
 
 constexpr FormInfo kForm6251{
-    .module = {.name = "QZP6251",
-                .title = "Form 6251, alternative minimum tax"},
+    .module = {.identity = kForm6251Identity},
     .formCode = "",
     .lineWidth = kLineWidth,
     .formText = form6251Text,

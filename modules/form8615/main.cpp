@@ -13,6 +13,7 @@
 #include "frame/amount_format.h"
 #include "frame/digit_field.h"
 #include "frame/form_page.h"
+#include "modules/form8615/identity.h"
 #include "modules/form8615/form_text.h"
 #include "modules/form8615/layout.h"
 
@@ -172,8 +173,7 @@ class Form8615 : public FormPage {
 };
 
 constexpr FormInfo kForm8615{
-    .module = {.name = "QZP8615",
-                .title = "Form 8615, tax for children under 14 with investment income"},
+    .module = {.identity = kForm8615Identity},
     .formCode = kForm8615Layout.formCode,
     .lineWidth = kLineWidth,
     .formText = form8615Text,

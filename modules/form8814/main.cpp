@@ -11,6 +11,7 @@
 #include <string>
 
 #include "frame/form_page.h"
+#include "modules/form8814/identity.h"
 #include "modules/form8814/form_text.h"
 #include "modules/form8814/layout.h"
 
@@ -108,8 +109,7 @@ class Form8814 : public FormPage {
 };
 
 constexpr FormInfo kForm8814{
-    .module = {.name = "QZP8814",
-                .title = "Form 8814, parents' election for a child's interest and dividends"},
+    .module = {.identity = kForm8814Identity},
     .formCode = kForm8814Layout.formCode,
     .lineWidth = kLineWidth,
     .formText = form8814Text,

@@ -10,7 +10,8 @@
 #include <string>
 
 #include "frame/form_page.h"
-#include "frame/run_time_error.h"
+#include "modules/notepad/identity.h"
+#include "errors/run_time_error.h"
 #include "modules/notepad/notepad_file.h"
 #include "modules/notepad/notepad_printer.h"
 
@@ -66,8 +67,7 @@ class NotepadListing : public FormPage {
 
 // No form text, no directory, no run mode, no amounts.
 constexpr FormInfo kNotepad{
-    .module = {.name = "QZPNOTE",
-                .title = "the client's notepad, in pages of 63 lines"},
+    .module = {.identity = kNotepadIdentity},
     .formCode = "",
     .lineWidth = 0,  // the device's default
     .formText = nullptr,

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "frame/run_time_error.h"
+#include "errors/run_time_error.h"
 #include "platform/files.h"
 
 namespace qz {

@@ -22,9 +22,10 @@
 
 #include "frame/digit_field.h"
 #include "frame/form_page.h"
+#include "modules/statements/identity.h"
 #include "frame/mbf.h"
 #include "frame/owner.h"
-#include "frame/run_time_error.h"
+#include "errors/run_time_error.h"
 #include "modules/statements/form_text.h"
 #include "modules/statements/layout.h"
 
@@ -69,7 +70,10 @@ struct Statement {
 // A number as a listing prints it: a blank (or the sign), the digits, a
 // blank.
 std::string listItem(int n) {
-  return (n < 0 ? "-" : " ") + std::to_string(n < 0 ? -static_cast<long>(n) : n) + " ";
+  std::string item(1, n < 0 ? '-' : ' ');
+  item += std::to_string(n < 0 ? -static_cast<long>(n) : n);
+  item += ' ';
+  return item;
 }
 
 // The column that centres a text of `length` on the page: 40 minus half the
@@ -296,8 +300,7 @@ class StatementListing : public FormPage {
 };
 
 constexpr FormInfo kStatementListing{
-    .module = {.name = "QZPW2",
-                .title = "wage and pension statement listing, or the Form 1040 line 22 attachment"},
+    .module = {.identity = kStatementListingIdentity},
     .formCode = kWageStatementLayout.formCode,
     .lineWidth = 0,
     .formText = nullptr,

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "frame/shared_state.h"
+#include "state/shared_state.h"
 #include "tests/support/module_run.h"
 
 namespace qz::testing {

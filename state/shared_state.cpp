@@ -1,4 +1,4 @@
-#include "frame/shared_state.h"
+#include "state/shared_state.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "frame/run_time_error.h"
+#include "errors/run_time_error.h"
 #include "platform/cp437.h"
 
 namespace qz {

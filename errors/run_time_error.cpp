@@ -1,4 +1,4 @@
-#include "frame/run_time_error.h"
+#include "errors/run_time_error.h"
 
 namespace qz {
 namespace {
