@@ -4,19 +4,11 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 
 #include "platform/files.h"
 #include "qzmain/description_error.h"
 
 namespace qz {
-
-void writeWholeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw DescriptionError("cannot write " + path + ": " + std::strerror(errno));
-}
 
 std::optional<std::string> readWholeFile(const std::string& path) {
   int fd = openReadOnlyAnyCase(path);

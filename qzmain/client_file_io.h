@@ -1,4 +1,4 @@
-// Whole client files as QZMAIN writes and dumps them: a file is its records
+// Whole client files as QZMAIN dumps them: a file is its records
 // one after the other, then whatever trailing bytes it has.
 #pragma once
 
@@ -9,9 +9,6 @@
 #include "frame/record_layout.h"
 
 namespace qz {
-
-// Replaces the file with `bytes`. Throws DescriptionError.
-void writeWholeFile(const std::string& path, const std::string& bytes);
 
 // The file's bytes (its name's letter case as openReadOnlyAnyCase finds it);
 // empty when it cannot be opened. Throws DescriptionError when reading fails.

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "frame/client_files.h"
+#include "platform/replace_files.h"
 #include "qzmain/client_description.h"
 #include "qzmain/client_file_io.h"
 #include "qzmain/description_text.h"
@@ -107,10 +108,13 @@ ClientFiles prepareClientFiles(const Json& description) {
 }
 
 void writeClientFiles(const ClientFiles& files, const std::string& baseName) {
-  writeWholeFile(directoryPath(baseName), files.directory);
-  writeWholeFile(returnDataPath(baseName), files.returnData);
-  if (files.notepad) writeWholeFile(baseName + ".Not", *files.notepad);
-  if (files.state) writeWholeFile(savedStatePath(baseName), files.state->dump(2) + "\n");
+  std::vector<FileContents> contents{{directoryPath(baseName), files.directory},
+                                     {returnDataPath(baseName), files.returnData}};
+  if (files.notepad) contents.push_back({baseName + ".Not", *files.notepad});
+  if (files.state) contents.push_back({savedStatePath(baseName), files.state->dump(2) + "\n"});
+  // All of them or none: a client half rewritten would be a client lost.
+  std::string problem = replaceFiles(contents);
+  if (!problem.empty()) throw DescriptionError(problem + "; the client's files are as they were");
 }
 
 void writeClientFiles(const Json& description, const std::string& baseName) {

@@ -1,0 +1,159 @@
+#include "platform/replace_files.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+namespace qz {
+namespace {
+
+std::string folderOf(const std::string& path) {
+  const std::string::size_type slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A name beside `path` that no other program can guess: "." and the file's
+// name, then 16 random hex digits.
+std::string unguessableNameBeside(const std::string& path, const char* purpose) {
+  unsigned char random[8] = {};
+  std::size_t got = 0;
+  while (got < sizeof random) {
+    ssize_t n = ::getrandom(random + got, sizeof random - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // leaves zeros: O_EXCL still refuses a planted file
+    got += static_cast<std::size_t>(n);
+  }
+  char hex[17];
+  for (std::size_t i = 0; i < sizeof random; ++i) std::snprintf(hex + 2 * i, 3, "%02x", random[i]);
+  const std::string::size_type slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  return folder + "." + name + "." + purpose + "." + hex;
+}
+
+std::string failure(const std::string& what, const std::string& path, int error) {
+  return what + " " + path + ": " + std::strerror(error);
+}
+
+// Writes `bytes` whole into a new file at a fresh name beside `target` and
+// syncs it. Returns "" and the name, or the problem with no file left.
+std::string writeNewFile(const std::string& target, const std::string& bytes,
+                         std::string& written) {
+  std::string name;
+  int fd = -1;
+  for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+    name = unguessableNameBeside(target, "new");
+    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return failure("cannot write", target, errno);
+  }
+  if (fd < 0) return failure("cannot write", target, EEXIST);
+  std::size_t done = 0;
+  int error = 0;
+  while (done < bytes.size() && error == 0) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = errno;
+    else done += static_cast<std::size_t>(n);
+  }
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) {
+    ::unlink(name.c_str());
+    return failure("cannot write", target, error);
+  }
+  written = name;
+  return "";
+}
+
+void syncFolder(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+struct Step {
+  std::string target;
+  std::string fresh;   // the new contents, until renamed into place
+  std::string backup;  // a second name of the old file, "" when none
+  bool hadOld = false;
+  bool placed = false;
+};
+
+// Undoes what the steps did so far: the old files back under their names,
+// new files gone.
+void rollBack(std::vector<Step>& steps) {
+  for (Step& step : steps) {
+    if (step.placed) {
+      if (!step.backup.empty()) {
+        if (::rename(step.backup.c_str(), step.target.c_str()) == 0) step.backup.clear();
+      } else if (!step.hadOld) {
+        ::unlink(step.target.c_str());
+      }
+    }
+    if (!step.fresh.empty() && !step.placed) ::unlink(step.fresh.c_str());
+    if (!step.backup.empty()) ::unlink(step.backup.c_str());
+  }
+}
+
+}  // namespace
+
+std::string replaceFiles(const std::vector<FileContents>& files) {
+  std::vector<Step> steps;
+  steps.reserve(files.size());
+  for (const FileContents& file : files) {
+    struct stat status;
+    if (::lstat(file.path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+      rollBack(steps);
+      return failure("cannot write", file.path, EISDIR);
+    }
+    Step step;
+    step.target = file.path;
+    std::string problem = writeNewFile(file.path, file.bytes, step.fresh);
+    if (!problem.empty()) {
+      rollBack(steps);
+      return problem;
+    }
+    steps.push_back(std::move(step));
+  }
+  // The old files keep a second name until the new ones are all in place.
+  for (Step& step : steps) {
+    const std::string backup = unguessableNameBeside(step.target, "old");
+    if (::link(step.target.c_str(), backup.c_str()) == 0) {
+      step.backup = backup;
+      step.hadOld = true;
+    } else if (errno == EPERM || errno == EOPNOTSUPP || errno == EXDEV || errno == EMLINK) {
+      // A file system without second names: each file is still replaced
+      // whole, but a later failure cannot bring this one back.
+      step.hadOld = true;
+    } else if (errno != ENOENT) {
+      const int error = errno;
+      rollBack(steps);
+      return failure("cannot keep the old", step.target, error);
+    }
+  }
+  for (Step& step : steps) {
+    if (::rename(step.fresh.c_str(), step.target.c_str()) != 0) {
+      const int error = errno;
+      rollBack(steps);
+      return failure("cannot write", step.target, error);
+    }
+    step.placed = true;
+  }
+  std::set<std::string> folders;
+  for (Step& step : steps) {
+    if (!step.backup.empty()) ::unlink(step.backup.c_str());
+    folders.insert(folderOf(step.target));
+  }
+  for (const std::string& folder : folders) syncFolder(folder);
+  return "";
+}
+
+}  // namespace qz

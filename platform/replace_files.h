@@ -1,0 +1,27 @@
+// Replacing a set of files as one: all of them, or none.
+//
+// Each file is first written whole to a new file in its own folder, created
+// exclusively under a name no other program can guess, and synced; only
+// then are they moved into place, one rename each, and the folders synced.
+// A rename replaces a link at the path itself and never writes through it.
+// When any step fails (a full disk, a folder that cannot be written, a path
+// that is a folder), every file that was there before is left byte for byte
+// as it was, and none of the new files remains, under its name or another.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qz {
+
+struct FileContents {
+  std::string path;
+  std::string bytes;
+};
+
+// Returns "" when every file is in place; otherwise what failed, naming the
+// file and the system's reason ("cannot write SMITH.CLI: No space left on
+// device"), with nothing changed.
+std::string replaceFiles(const std::vector<FileContents>& files);
+
+}  // namespace qz
