@@ -3,6 +3,7 @@
 
 #include "frame/client_files.h"
 #include "platform/cp437.h"
+#include "platform/json_text.h"
 #include "qzmain/client_description.h"
 #include "qzmain/client_file_io.h"
 #include "qzmain/directory_description.h"
@@ -81,6 +82,8 @@ Json dumpClientFiles(const std::string& baseName) {
   out["records"] = records;
   if (auto notepad = readWholeFile(baseName + ".Not")) out["notepad"] = describeNotepad(*notepad);
   if (auto saved = readWholeFile(savedStatePath(baseName))) {
+    if (std::string problem = jsonNestingProblem(*saved); !problem.empty())
+      throw DescriptionError(savedStatePath(baseName) + " " + problem);
     Json state = Json::parse(*saved, nullptr, false);
     if (!state.is_object())
       throw DescriptionError(savedStatePath(baseName) + " is not a JSON object");

@@ -10,6 +10,10 @@
 
 namespace qz {
 
+// The highest record number a client file can use: the directory names
+// records in fields of three digits.
+inline constexpr int kMaxRecordNumber = 999;
+
 // The file's bytes (its name's letter case as openReadOnlyAnyCase finds it);
 // empty when it cannot be opened. Throws DescriptionError when reading fails.
 std::optional<std::string> readWholeFile(const std::string& path);

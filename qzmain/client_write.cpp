@@ -33,9 +33,10 @@ void describedRecords(const Json& list, std::map<int, RecordBytes>& data) {
     const Json& entry = list[i];
     std::string where = "records[" + std::to_string(i) + "]";
     if (!entry.is_object() || !entry.contains("record") || !entry["record"].is_number_integer() ||
-        entry["record"].get<int>() < 1)
-      fail(where + " needs a record number from 1");
-    int number = entry["record"].get<int>();
+        entry["record"].get<long long>() < 1 || entry["record"].get<long long>() > kMaxRecordNumber)
+      fail(where + " needs a record number from 1 to " + std::to_string(kMaxRecordNumber) +
+           ", the numbers a client's directory can name");
+    const int number = entry["record"].get<int>();
     if (entry.contains("hex")) {
       RecordBytes bytes = descriptionHex(entry["hex"], where + ".hex");
       if (bytes.size() != kReturnRecordLength) fail(where + ".hex must hold 512 bytes");

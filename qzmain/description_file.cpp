@@ -1,6 +1,7 @@
 // Reading a description file, and the base name it gives the client.
 #include <fstream>
-#include <sstream>
+
+#include "platform/json_text.h"
 
 #include "qzmain/client_description.h"
 
@@ -8,12 +9,24 @@ namespace qz {
 
 using Json = nlohmann::json;
 
+// Far above any client's description (a whole household is 30 KB, a dump
+// with a long notepad a few MiB), far below what memory holds.
+constexpr std::size_t kMaxDescriptionBytes = std::size_t{64} << 20;
+
 Json readDescriptionFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw DescriptionError("cannot read " + path);
-  std::stringstream text;
-  text << in.rdbuf();
-  Json description = Json::parse(text.str(), nullptr, false);
+  // Read one byte past the bound, so that a larger file shows.
+  std::string text(kMaxDescriptionBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (in.bad()) throw DescriptionError("cannot read " + path);
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.size() > kMaxDescriptionBytes)
+    throw DescriptionError(path + " is larger than a description can be (" +
+                           std::to_string(kMaxDescriptionBytes >> 20) + " MiB)");
+  if (std::string problem = jsonNestingProblem(text); !problem.empty())
+    throw DescriptionError(path + " " + problem + "; a description is not that deep");
+  Json description = Json::parse(text, nullptr, false);
   if (description.is_discarded()) throw DescriptionError(path + " is not valid JSON");
   return description;
 }

@@ -153,5 +153,55 @@ TEST(ClientWriteTest, BaseMayStillNameAPath) {
   EXPECT_TRUE(fs::exists(client.path("elsewhere/QUILL.CLI")));
 }
 
+// A description is data from someone else: what would take the program's
+// stack or memory is refused with a message, and nothing is written.
+TEST(ClientWriteTest, DescriptionsBeyondTheFormatsBoundsAreRefused) {
+  const std::string deep = std::string(50000, '[') + std::string(50000, ']');
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* said;
+  };
+  const Case cases[] = {
+      {.name = "deep in an unknown state key",
+       .text = R"({"client":"DEEP","state":{"zz":)" + deep + "}}",
+       .said = "levels deep"},
+      {.name = "deep in a field",
+       .text = R"({"client":"DEEP","forms":[{"form":"ET ","fields":{"amount1":)" + deep + "}}]}",
+       .said = "levels deep"},
+      {.name = "a record the directory cannot name",
+       .text = R"({"client":"HUGE","records":[{"record":200000000,"hex":"00"}]})",
+       .said = "from 1 to 999"},
+      {.name = "a record number past 32 bits",
+       .text = R"({"client":"HUGE","records":[{"record":4294967297,"hex":"00"}]})",
+       .said = "from 1 to 999"},
+      {.name = "one past the highest record",
+       .text = R"({"client":"HUGE","records":[{"record":1000,"hex":"00"}]})",
+       .said = "from 1 to 999"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchClient client;
+    fs::create_directory(client.path("office"));
+    client.writeFile("office/d.json", c.text);
+    const auto before = filesOf(client.path("office"));
+    std::string errors;
+    EXPECT_EQ(qzmainIn(client.path("office"), "write d.json", errors), 2);
+    EXPECT_NE(errors.find(c.said), std::string::npos) << errors;
+    EXPECT_EQ(filesOf(client.path("office")), before);
+  }
+}
+
+TEST(ClientWriteTest, TheHighestRecordNumberIsWritten) {
+  ScratchClient client;
+  fs::create_directory(client.path("office"));
+  client.writeFile("office/d.json",
+                   R"({"client":"TOP","records":[{"record":999,"hex":")" + std::string(1024, '0') +
+                       R"("}]})");
+  std::string errors;
+  ASSERT_EQ(qzmainIn(client.path("office"), "write d.json", errors), 0) << errors;
+  EXPECT_EQ(fs::file_size(client.path("office/TOP.CLI")), 999u * 512u);
+}
+
 }  // namespace
 }  // namespace qz
