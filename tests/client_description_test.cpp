@@ -85,6 +85,7 @@ TEST(ClientDescriptionTest, BytesANumberCannotHoldAreDumpedRaw) {
   data[1024 + 8 + 3] = 0x55;
   data[1024 + 505] = 0x07;               // a flag byte
   data += "tail";                        // a partial record at the end
+  directory += "xy";                     // and one of the directory
   client.writeFile("CLIENT.FOR", directory);
   client.writeFile("CLIENT.CLI", data);
   json dumped = dumpClientFiles(client.baseName());

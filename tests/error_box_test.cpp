@@ -143,6 +143,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {std::string(71, 'x') + " In M"}},
         LinesCase{"LongLineBrokenAtLastFittingBlank", words(10), 0, "QZP2210",
                   {words(7), words(3) + " In QZP2210"}},
+        // The break at the last blank that keeps 76 characters: one at
+        // column 77 (index 76) is that blank, one further right is not.
+        LinesCase{"BlankJustPastSeventySixIsTheBreak", std::string(76, 'x') + " yyy", 0, "M",
+                  {std::string(76, 'x'), "yyy In M"}},
+        LinesCase{"BlankPastThatIsNot",
+                  std::string(10, 'a') + " " + std::string(66, 'x') + " yyy", 0, "M",
+                  {std::string(10, 'a'), std::string(66, 'x') + " yyy In M"}},
         LinesCase{"LongLineWithoutBlankBrokenHard", std::string(100, 'x'), 0, "M",
                   {std::string(76, 'x'), std::string(24, 'x') + " In M"}},
         LinesCase{"AtMostTwelveLines", "1:2:3:4:5:6:7:8:9:10:11:12:13:14", 0, "M",
