@@ -19,7 +19,7 @@ void writeWholeFile(const std::string& path, const std::string& bytes) {
 }
 
 std::optional<std::string> readWholeFile(const std::string& path) {
-  int fd = openReadOnlyAnyCase(path);
+  const int fd = openReadOnlyAnyCase(path).fd;
   if (fd < 0) return std::nullopt;
   std::string bytes;
   char buffer[65536];
