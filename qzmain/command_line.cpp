@@ -16,8 +16,9 @@ std::string helpFooter() {
          "read the client's files but print nothing (except those that print in every run "
          "mode); any other number prints as usual.\n"
          "Exit statuses: 0 every module ended normally; 1 a module did not end normally (a "
-         "report, not started, died); 2 the arguments, the description or the client files "
-         "are unusable (nothing was written or printed); 141 the screen's reader went away.\n";
+         "report, not started, died), or the run could not go on once begun; 2 the arguments, "
+         "the description or the client files are unusable (nothing was written or printed); "
+         "141 the screen's reader went away.\n";
 }
 
 void addPrint(CLI::App& app, PrintRequest& request) {
