@@ -15,8 +15,10 @@ std::string directoryPath(const std::string& baseName) { return baseName + ".FOR
 std::string returnDataPath(const std::string& baseName) { return baseName + ".CLI"; }
 
 RecordFile::RecordFile(const std::string& path, int recordLength)
-    : path_(path), recordLength_(recordLength), fd_(openReadOnlyAnyCase(path)) {
-  if (fd_ < 0) throw RunTimeError(err::fromErrno(errno), "cannot open " + path);
+    : path_(path), recordLength_(recordLength) {
+  OpenedFile opened = openReadOnlyAnyCase(path);
+  if (opened.errorNumber != 0) throw RunTimeError(opened.errorNumber, opened.detail);
+  fd_ = opened.fd;
 }
 
 RecordFile::~RecordFile() {
@@ -54,12 +56,13 @@ namespace {
 FormEntries walkDirectory(const std::string& baseName, std::string_view code, bool followChain) {
   FormEntries result;
   const std::string path = directoryPath(baseName);
-  int fd = openReadOnlyAnyCase(path);
-  if (fd < 0) {
+  OpenedFile opened = openReadOnlyAnyCase(path);
+  if (opened.errorNumber != 0) {
     // A client without a directory is a client without forms.
-    if (errno == ENOENT) return result;
-    throw RunTimeError(err::fromErrno(errno), "cannot open " + path);
+    if (opened.osError == ENOENT) return result;
+    throw RunTimeError(opened.errorNumber, opened.detail);
   }
+  const int fd = opened.fd;
   // Empty means no forms: judged by the file opened, whatever its letter
   // case, not by the name as given.
   struct stat info;

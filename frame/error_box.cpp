@@ -93,9 +93,9 @@ int boxTopRow(float wantedRow, int lineCount) {
 }  // namespace
 
 std::optional<std::string> findShippedErrorMessage(int errorNumber) {
-  std::string path = resolveAnyCase("error.msg");
-  if (path.empty()) path = resolveAnyCase(programFolder() + "/error.msg");
-  return path.empty() ? std::nullopt : findErrorMessage(path, errorNumber);
+  std::optional<std::string> path = resolveAnyCase("error.msg");
+  if (!path) path = resolveAnyCase(programFolder() + "/error.msg");
+  return path ? findErrorMessage(*path, errorNumber) : std::nullopt;
 }
 
 std::optional<std::string> findErrorMessage(const std::string& path, int errorNumber) {

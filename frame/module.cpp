@@ -259,7 +259,7 @@ int runModule(const ModuleInfo& info, ModuleFlow flow, const std::string& stateP
       // No one reads the run's screen any more: nothing further is started.
       if (readerGone) return kReaderGoneStatus;
       if (state.returnModule.empty() || !startNext) return 0;
-      int number = startProgram(state.returnModule);
+      const int number = startProgram(state.returnModule).errorNumber;
       throw RunTimeError(number, "cannot start module \"" + cp437ToUtf8(state.returnModule) + "\"");
     } catch (const RunTimeError& error) {
       if (attempt >= 3) {

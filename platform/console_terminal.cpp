@@ -184,7 +184,7 @@ class TerminalConsole final : public Console {
     gOriginalMode = foundMode;
     gCurrentMode = foundMode;
     // The screen is the terminal itself, whatever standard output is
-    // redirected to ("SCRN:" output goes there).
+    // redirected to (the screen device's output goes there).
     outputFd_ = ::open("/dev/tty", O_WRONLY | O_CLOEXEC | O_NOCTTY);
     ownsOutput_ = outputFd_ >= 0;
     if (!ownsOutput_) outputFd_ = STDIN_FILENO;

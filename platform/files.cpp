@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/error_numbers.h"
+
 namespace qz {
 namespace {
 
@@ -34,20 +36,18 @@ std::optional<std::string> sameNameOtherCase(const std::string& path) {
 
 }  // namespace
 
-int openReadOnlyAnyCase(const std::string& path) {
+OpenedFile openReadOnlyAnyCase(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd >= 0 || errno != ENOENT) return fd;
-  if (auto other = sameNameOtherCase(path)) {
-    fd = ::open(other->c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) return fd;
-  }
-  errno = ENOENT;
-  return -1;
+  const int error = errno;  // ENOENT too when the other name fails
+  if (fd < 0 && error == ENOENT)
+    if (auto other = sameNameOtherCase(path)) fd = ::open(other->c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) return {fd, 0, {}, 0};
+  return {-1, err::fromErrno(error), "cannot open " + path, error};
 }
 
-std::string resolveAnyCase(const std::string& path) {
+std::optional<std::string> resolveAnyCase(const std::string& path) {
   if (::access(path.c_str(), F_OK) == 0) return path;
-  return sameNameOtherCase(path).value_or(std::string());
+  return sameNameOtherCase(path);
 }
 
 std::string programFolder() {

@@ -1,23 +1,33 @@
 // Opening the files a module reads, and finding the programs beside it.
+// Failures follow platform/result.h.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace qz {
 
+// An opened file (platform/result.h): fd when errorNumber is 0, which the
+// caller then owns and closes; else the number for the errno (osError) and
+// detail "cannot open PATH".
+struct OpenedFile {
+  int fd = -1;
+  int errorNumber = 0;
+  std::string detail;
+  int osError = 0;
+};
+
 // Opens `path` read-only. When no file has exactly that name, a file in the
 // same folder whose name differs only in letter case is opened instead (the
-// first in byte order of the name). Returns the descriptor, or -1 with errno
-// set.
-int openReadOnlyAnyCase(const std::string& path);
+// first in byte order of the name).
+OpenedFile openReadOnlyAnyCase(const std::string& path);
 
-// The folder of the running program, e.g. "/opt/qz/bin".
+// The name under which `path` would be opened by openReadOnlyAnyCase;
+// nullopt when there is none.
+std::optional<std::string> resolveAnyCase(const std::string& path);
+
+// The folder of the running program, e.g. "/opt/qz/bin" ("." when the
+// system does not say).
 std::string programFolder();
 
-}  // namespace qz
-
-namespace qz {
-// The name under which `path` would be opened by openReadOnlyAnyCase, or
-// empty when there is none.
-std::string resolveAnyCase(const std::string& path);
 }  // namespace qz

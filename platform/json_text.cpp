@@ -2,7 +2,7 @@
 
 namespace qz {
 
-std::string jsonNestingProblem(std::string_view text, int maxDepth) {
+std::optional<std::string> jsonNestingProblem(std::string_view text, int maxDepth) {
   int depth = 0;
   bool inString = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -22,7 +22,7 @@ std::string jsonNestingProblem(std::string_view text, int maxDepth) {
       --depth;
     }
   }
-  return "";
+  return std::nullopt;
 }
 
 }  // namespace qz

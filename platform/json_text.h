@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,9 +15,9 @@ namespace qz {
 // levels), far below what the stack holds.
 inline constexpr int kMaxJsonDepth = 64;
 
-// "" when the text nests at most `maxDepth` arrays and objects deep;
-// otherwise what is wrong ("nests more than 64 levels deep, at byte 812").
-// Brackets inside strings do not count.
-std::string jsonNestingProblem(std::string_view text, int maxDepth = kMaxJsonDepth);
+// What is wrong when the text nests arrays and objects more than
+// `maxDepth` deep ("nests more than 64 levels deep, at byte 812"); none
+// when it does not. Brackets inside strings do not count.
+std::optional<std::string> jsonNestingProblem(std::string_view text, int maxDepth = kMaxJsonDepth);
 
 }  // namespace qz

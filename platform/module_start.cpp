@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/error_numbers.h"
 #include "platform/files.h"
@@ -17,14 +18,14 @@ bool isBareProgramName(const std::string& name) {
   return true;
 }
 
-int startProgram(const std::string& name) {
-  if (!isBareProgramName(name)) return err::kBadFileName;
+Status startProgram(const std::string& name) {
+  if (!isBareProgramName(name)) return {err::kBadFileName, "\"" + name + "\" is not a program name"};
   std::string path = programFolder() + "/" + name;
-  if (::access(path.c_str(), X_OK) != 0) return err::kFileNotFound;
+  if (::access(path.c_str(), X_OK) != 0) return {err::kFileNotFound, "no program " + path};
   std::fflush(nullptr);
   char* argv[] = {const_cast<char*>(name.c_str()), nullptr};
   ::execv(path.c_str(), argv);
-  return err::fromErrno(errno);
+  return {err::fromErrno(errno), "cannot start " + path + ": " + std::strerror(errno)};
 }
 
 }  // namespace qz

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +17,7 @@
 #include "platform/cp437.h"
 #include "platform/error_numbers.h"
 #include "platform/pdf_printer.h"
+#include "platform/process.h"
 
 namespace qz {
 namespace {
@@ -78,7 +78,7 @@ class FileDevice : public OutputDevice {
   int timeout_;
 };
 
-bool startCommand(const std::string& command, int& writeFd, pid_t& child);
+int startCommand(const std::string& command, int& writeFd, pid_t& child);
 
 // A printer reached through a command of the device table; the bytes go to
 // its standard input. The command starts with the first byte: a module
@@ -91,7 +91,7 @@ class CommandDevice : public OutputDevice {
     if (bytes.empty()) return {};
     if (!started_) {
       started_ = true;
-      if (!startCommand(command_, fd_, child_)) return {0, err::kDeviceUnavailable, errno};
+      if (int error = startCommand(command_, fd_, child_)) return {0, err::kDeviceUnavailable, error};
     }
     return writeWithTimeout(fd_, bytes, timeout_);
   }
@@ -101,16 +101,10 @@ class CommandDevice : public OutputDevice {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     if (child_ <= 0) return {};
-    int status = 0;
-    pid_t waited;
-    while ((waited = ::waitpid(child_, &status, 0)) < 0 && errno == EINTR) {
-    }
+    ProcessEnd end = waitProcess(child_);
     child_ = -1;
-    if (waited < 0) return {};
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
-    std::string how = WIFEXITED(status) ? "exited with status " + std::to_string(WEXITSTATUS(status))
-                                        : "was ended by signal " + std::to_string(WTERMSIG(status));
-    return {err::kDeviceFault, "print command \"" + command_ + "\" " + how};
+    if (end.errorNumber != 0 || end.succeeded()) return {};
+    return {err::kDeviceFault, "print command \"" + command_ + "\" " + endText(end)};
   }
   int defaultLineWidth() const override { return 80; }
 
@@ -161,30 +155,25 @@ OpenedDevice openPath(const std::string& path, int flags, int width, int timeout
   return opened;
 }
 
-// Starts the command with a pipe to its standard input; false (errno set)
-// when it cannot be started.
-bool startCommand(const std::string& command, int& writeFd, pid_t& child) {
+// Starts the command with a pipe to its standard input; returns 0, or the
+// errno of a start that failed.
+int startCommand(const std::string& command, int& writeFd, pid_t& child) {
   int pipeFds[2];
-  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return false;
-  child = ::fork();
-  if (child < 0) {
-    int forkError = errno;
-    ::close(pipeFds[0]);
-    ::close(pipeFds[1]);
-    errno = forkError;
-    return false;
-  }
-  if (child == 0) {
-    ::dup2(pipeFds[0], STDIN_FILENO);
-    // The device table is the administrator's configuration: running its
-    // command through the shell is its purpose.
-    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return errno;
+  // The device table is the administrator's configuration: running its
+  // command through the shell is its purpose.
+  ProcessStart started = startProcess({.program = "/bin/sh",
+                                       .argv = {"sh", "-c", command},
+                                       .input = Redirection::descriptor(pipeFds[0])});
   ::close(pipeFds[0]);
+  if (started.errorNumber != 0) {
+    ::close(pipeFds[1]);
+    return started.osError;
+  }
+  child = started.pid;
   ::fcntl(pipeFds[1], F_SETFL, ::fcntl(pipeFds[1], F_GETFL) | O_NONBLOCK);
   writeFd = pipeFds[1];
-  return true;
+  return 0;
 }
 
 OpenedDevice openCommand(const std::string& command, int timeout) {
@@ -210,7 +199,7 @@ bool isPdfEntry(const nlohmann::json& entry) {
 OpenedDevice openOutputDevice(const std::string& name, int timeout, FileOpening fileOpening) {
   // A printer that went away must show as a device fault, not end the run.
   ::signal(SIGPIPE, SIG_IGN);
-  if (name == "SCRN:") {
+  if (name == kScreenDevice) {
     OpenedDevice opened;
     opened.device = std::make_unique<ScreenDevice>();
     return opened;

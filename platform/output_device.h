@@ -21,6 +21,9 @@
 
 namespace qz {
 
+// The screen's device name.
+inline constexpr char kScreenDevice[] = "SCRN:";
+
 struct DeviceWrite {
   std::size_t accepted = 0;  // bytes the device took, from the first on
   int errorNumber = 0;       // 0 when it took them all

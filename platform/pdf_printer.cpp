@@ -1,7 +1,6 @@
 #include "platform/pdf_printer.h"
 
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +12,8 @@
 
 #include "platform/error_numbers.h"
 #include "platform/files.h"
+#include "platform/process.h"
+#include "platform/result.h"
 
 namespace qz {
 namespace {
@@ -27,28 +28,23 @@ int makePrivateFile(const std::string& prefix, const std::string& ending, std::s
   return ::mkostemps(path.data(), static_cast<int>(ending.size()), O_CLOEXEC);
 }
 
-// Runs QZVIEW SPOOL -o PDF; empty when it made the PDF, else what went
-// wrong (its own message when it gave one).
-std::string render(const std::string& spool, const std::string& pdf) {
+// Runs QZVIEW SPOOL -o PDF; a device fault when it did not make the PDF,
+// with what went wrong (its own message when it gave one).
+Status render(const std::string& spool, const std::string& pdf) {
   const std::string program = programFolder() + "/QZVIEW";
-  if (::access(program.c_str(), X_OK) != 0) return "no " + program + " to render the pages";
+  if (::access(program.c_str(), X_OK) != 0) return {err::kDeviceFault, "no " + program + " to render the pages"};
   int messages[2];
-  if (::pipe2(messages, O_CLOEXEC) != 0) return "cannot start " + program;
-  pid_t child = ::fork();
-  if (child < 0) {
-    ::close(messages[0]);
-    ::close(messages[1]);
-    return "cannot start " + program;
-  }
-  if (child == 0) {
-    int nothing = ::open("/dev/null", O_RDWR);
-    ::dup2(nothing, STDIN_FILENO);
-    ::dup2(nothing, STDOUT_FILENO);
-    ::dup2(messages[1], STDERR_FILENO);
-    ::execl(program.c_str(), program.c_str(), spool.c_str(), "-o", pdf.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
+  if (::pipe2(messages, O_CLOEXEC) != 0) return {err::kDeviceFault, "cannot start " + program};
+  ProcessStart started = startProcess({.program = program,
+                                       .argv = {program, spool, "-o", pdf},
+                                       .input = Redirection::file("/dev/null"),
+                                       .output = Redirection::file("/dev/null"),
+                                       .errors = Redirection::descriptor(messages[1])});
   ::close(messages[1]);
+  if (started.errorNumber != 0) {
+    ::close(messages[0]);
+    return {err::kDeviceFault, started.detail};
+  }
   std::string said;
   char buffer[512];
   for (ssize_t n; (n = ::read(messages[0], buffer, sizeof buffer)) != 0;) {
@@ -57,14 +53,11 @@ std::string render(const std::string& spool, const std::string& pdf) {
     said.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(messages[0]);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
+  ProcessEnd end = waitProcess(started.pid);
+  if (end.succeeded()) return {};
   while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
-  if (!said.empty()) return said;
-  return program + (WIFEXITED(status) ? " exited with status " + std::to_string(WEXITSTATUS(status))
-                                      : " was ended by signal " + std::to_string(WTERMSIG(status)));
+  if (!said.empty()) return {err::kDeviceFault, said};
+  return {err::kDeviceFault, program + " " + (end.errorNumber != 0 ? end.detail : endText(end))};
 }
 
 class PdfPrinter : public OutputDevice {
@@ -114,8 +107,8 @@ class PdfPrinter : public OutputDevice {
   }
 
   DeviceClose handOver(const std::string& pdfPath) {
-    const std::string problem = render(spoolPath_, pdfPath);
-    if (!problem.empty()) return {err::kDeviceFault, "the pages could not be rendered: " + problem};
+    const Status rendered = render(spoolPath_, pdfPath);
+    if (!rendered.ok()) return {rendered.errorNumber, "the pages could not be rendered: " + rendered.detail};
     std::ifstream in(pdfPath, std::ios::binary);
     std::ostringstream pdf;
     pdf << in.rdbuf();

@@ -4,7 +4,7 @@
 //
 // The module's bytes are kept in a private spool file. When the device is
 // closed, QZVIEW (the program beside the running one) renders them as the
-// print preview does into a private PDF, with the printer control texts of
+// print preview does into a private PDF, with the printer codes of
 // the module's state file (QZVIEW finds it by the modules' own rule,
 // $QZSTATE or qzstate.json, in the same environment and folder); the PDF
 // then goes to TARGET as a plain entry's bytes would (the standard input of

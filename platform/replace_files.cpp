@@ -10,6 +10,8 @@
 #include <cstring>
 #include <set>
 
+#include "platform/error_numbers.h"
+
 namespace qz {
 namespace {
 
@@ -38,13 +40,14 @@ std::string unguessableNameBeside(const std::string& path, const char* purpose) 
   return folder + "." + name + "." + purpose + "." + hex;
 }
 
-std::string failure(const std::string& what, const std::string& path, int error) {
-  return what + " " + path + ": " + std::strerror(error);
+Status failure(const std::string& what, const std::string& path, int error) {
+  return {.errorNumber = err::fromErrno(error),
+          .detail = what + " " + path + ": " + std::strerror(error)};
 }
 
 // Writes `bytes` whole into a new file at a fresh name beside `target` and
-// syncs it. Returns "" and the name, or the problem with no file left.
-std::string writeNewFile(const std::string& target, const std::string& bytes,
+// syncs it; on failure no file is left.
+Status writeNewFile(const std::string& target, const std::string& bytes,
                          std::string& written) {
   std::string name;
   int fd = -1;
@@ -69,7 +72,7 @@ std::string writeNewFile(const std::string& target, const std::string& bytes,
     return failure("cannot write", target, error);
   }
   written = name;
-  return "";
+  return {};
 }
 
 void syncFolder(const std::string& folder) {
@@ -105,7 +108,7 @@ void rollBack(std::vector<Step>& steps) {
 
 }  // namespace
 
-std::string replaceFiles(const std::vector<FileContents>& files) {
+Status replaceFiles(const std::vector<FileContents>& files) {
   std::vector<Step> steps;
   steps.reserve(files.size());
   for (const FileContents& file : files) {
@@ -116,10 +119,10 @@ std::string replaceFiles(const std::vector<FileContents>& files) {
     }
     Step step;
     step.target = file.path;
-    std::string problem = writeNewFile(file.path, file.bytes, step.fresh);
-    if (!problem.empty()) {
+    Status written = writeNewFile(file.path, file.bytes, step.fresh);
+    if (!written.ok()) {
       rollBack(steps);
-      return problem;
+      return written;
     }
     steps.push_back(std::move(step));
   }
@@ -153,7 +156,7 @@ std::string replaceFiles(const std::vector<FileContents>& files) {
     folders.insert(folderOf(step.target));
   }
   for (const std::string& folder : folders) syncFolder(folder);
-  return "";
+  return {};
 }
 
 }  // namespace qz

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/result.h"
+
 namespace qz {
 
 struct FileContents {
@@ -19,9 +21,9 @@ struct FileContents {
   std::string bytes;
 };
 
-// Returns "" when every file is in place; otherwise what failed, naming the
-// file and the system's reason ("cannot write SMITH.CLI: No space left on
-// device"), with nothing changed.
-std::string replaceFiles(const std::vector<FileContents>& files);
+// Every file in place, or the error number of what failed (61 for a full
+// disk, ...) and its detail, naming the file and the system's reason
+// ("cannot write SMITH.CLI: No space left on device"), with nothing changed.
+Status replaceFiles(const std::vector<FileContents>& files);
 
 }  // namespace qz

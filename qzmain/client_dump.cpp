@@ -82,8 +82,8 @@ Json dumpClientFiles(const std::string& baseName) {
   out["records"] = records;
   if (auto notepad = readWholeFile(baseName + ".Not")) out["notepad"] = describeNotepad(*notepad);
   if (auto saved = readWholeFile(savedStatePath(baseName))) {
-    if (std::string problem = jsonNestingProblem(*saved); !problem.empty())
-      throw DescriptionError(savedStatePath(baseName) + " " + problem);
+    if (std::optional<std::string> problem = jsonNestingProblem(*saved))
+      throw DescriptionError(savedStatePath(baseName) + " " + *problem);
     Json state = Json::parse(*saved, nullptr, false);
     if (!state.is_object())
       throw DescriptionError(savedStatePath(baseName) + " is not a JSON object");

@@ -11,7 +11,7 @@
 namespace qz {
 
 std::optional<std::string> readWholeFile(const std::string& path) {
-  int fd = openReadOnlyAnyCase(path);
+  const int fd = openReadOnlyAnyCase(path).fd;
   if (fd < 0) return std::nullopt;
   std::string bytes;
   char buffer[65536];

@@ -114,8 +114,8 @@ void writeClientFiles(const ClientFiles& files, const std::string& baseName) {
   if (files.notepad) contents.push_back({baseName + ".Not", *files.notepad});
   if (files.state) contents.push_back({savedStatePath(baseName), files.state->dump(2) + "\n"});
   // All of them or none: a client half rewritten would be a client lost.
-  std::string problem = replaceFiles(contents);
-  if (!problem.empty()) throw DescriptionError(problem + "; the client's files are as they were");
+  const Status replaced = replaceFiles(contents);
+  if (!replaced.ok()) throw DescriptionError(replaced.detail + "; the client's files are as they were");
 }
 
 void writeClientFiles(const Json& description, const std::string& baseName) {

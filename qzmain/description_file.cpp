@@ -24,8 +24,8 @@ Json readDescriptionFile(const std::string& path) {
   if (text.size() > kMaxDescriptionBytes)
     throw DescriptionError(path + " is larger than a description can be (" +
                            std::to_string(kMaxDescriptionBytes >> 20) + " MiB)");
-  if (std::string problem = jsonNestingProblem(text); !problem.empty())
-    throw DescriptionError(path + " " + problem + "; a description is not that deep");
+  if (std::optional<std::string> problem = jsonNestingProblem(text))
+    throw DescriptionError(path + " " + *problem + "; a description is not that deep");
   Json description = Json::parse(text, nullptr, false);
   if (description.is_discarded()) throw DescriptionError(path + " is not valid JSON");
   return description;

@@ -3,9 +3,9 @@
 //   QZVIEW PRINTED [-o OUT.pdf | -o OUT.png] [--state STATE]
 //
 // PRINTED holds the printer's bytes (a file a module printed to). The
-// control texts are those of the state file STATE, by default the one the
+// printer codes are those of the state file STATE, by default the one the
 // main module wrote ($QZSTATE, or qzstate.json here) when it exists.
-// Without -o the text goes to standard output as UTF-8, control texts
+// Without -o the text goes to standard output as UTF-8, printer codes
 // removed, a form-feed line between pages.
 //
 // Exit statuses: 0 done, 1 the printed file or the preview failed, 2 an
@@ -33,9 +33,9 @@ std::string readPrinted(const std::string& path) {
   return bytes.str();
 }
 
-// QZMAIN fills no control texts of its own: without a state file they are
+// QZMAIN fills no printer codes of its own: without a state file they are
 // all empty, and every byte prints.
-view::ControlTexts controlTextsOf(const std::string& statePath) {
+view::PrinterCodes printerCodesOf(const std::string& statePath) {
   if (!statePath.empty()) return loadSharedState(statePath).printerCodes;
   const std::string mainModuleState = stateFilePath();
   if (std::filesystem::exists(mainModuleState)) return loadSharedState(mainModuleState).printerCodes;
@@ -51,12 +51,12 @@ int main(int argc, char** argv) {
   std::string printed, output, statePath;
   app.add_option("PRINTED", printed, "the printed bytes (a file printed to)")->required();
   app.add_option("-o,--output", output, "write a preview: OUT.pdf, or OUT.png (OUT-1.png, ... for several pages)");
-  app.add_option("--state", statePath, "the state file whose printer control texts apply");
+  app.add_option("--state", statePath, "the state file whose printer codes apply");
   CLI11_PARSE(app, argc, argv);
 
-  view::ControlTexts controlTexts;
+  view::PrinterCodes printerCodes;
   try {
-    controlTexts = controlTextsOf(statePath);
+    printerCodes = printerCodesOf(statePath);
   } catch (const StateFileError& problem) {
     std::fprintf(stderr, "QZVIEW: %s\n", problem.what());
     return 2;
@@ -64,10 +64,10 @@ int main(int argc, char** argv) {
   try {
     const std::string bytes = readPrinted(printed);
     if (!output.empty()) {
-      view::renderPrinted(bytes, controlTexts, output);
+      view::renderPrinted(bytes, printerCodes, output);
       return 0;
     }
-    const std::string text = view::printedText(view::parsePrinted(bytes, controlTexts));
+    const std::string text = view::printedText(view::parsePrinted(bytes, printerCodes));
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
       throw view::PreviewError("cannot write the text on standard output");
     return 0;

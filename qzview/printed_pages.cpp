@@ -8,31 +8,31 @@
 namespace qz::view {
 namespace {
 
-// Indices into ControlTexts; the same order as qz::PrinterCode.
+// Indices into PrinterCodes; the same order as qz::PrinterCode.
 enum : std::size_t {
   kEmphasisOn = 2, kEmphasisOff = 3, kWideLineOn = 6, kWideLineOff = 7,
 };
 
 constexpr int kTabStop = 8;
 
-// One distinct control text and what it does to the two styles.
-struct ControlAction {
+// One distinct printer code and what it does to the two styles.
+struct CodeAction {
   std::string text;
   std::vector<std::size_t> codes;  // indices of every code that is this text
 };
 
-std::vector<ControlAction> controlActions(const ControlTexts& controlTexts) {
-  std::vector<ControlAction> actions;
-  for (std::size_t code = 0; code < controlTexts.size(); ++code) {
-    const std::string& text = controlTexts[code];
+std::vector<CodeAction> codeActions(const PrinterCodes& printerCodes) {
+  std::vector<CodeAction> actions;
+  for (std::size_t code = 0; code < printerCodes.size(); ++code) {
+    const std::string& text = printerCodes[code];
     if (text.empty()) continue;
     auto same = std::find_if(actions.begin(), actions.end(),
-                             [&](const ControlAction& a) { return a.text == text; });
+                             [&](const CodeAction& a) { return a.text == text; });
     if (same == actions.end()) actions.push_back({text, {code}});
     else same->codes.push_back(code);
   }
   // Longest first, so that a text that begins another never hides it.
-  std::stable_sort(actions.begin(), actions.end(), [](const ControlAction& a, const ControlAction& b) {
+  std::stable_sort(actions.begin(), actions.end(), [](const CodeAction& a, const CodeAction& b) {
     return a.text.size() > b.text.size();
   });
   return actions;
@@ -101,13 +101,13 @@ std::string PrintedLine::text() const {
   return all;
 }
 
-std::vector<PrintedPage> parsePrinted(std::string_view bytes, const ControlTexts& controlTexts) {
-  const std::vector<ControlAction> actions = controlActions(controlTexts);
+std::vector<PrintedPage> parsePrinted(std::string_view bytes, const PrinterCodes& printerCodes) {
+  const std::vector<CodeAction> actions = codeActions(printerCodes);
   PageBuilder builder;
   bool wide = false, emphasis = false;
   std::size_t at = 0;
   while (at < bytes.size()) {
-    auto matched = std::find_if(actions.begin(), actions.end(), [&](const ControlAction& a) {
+    auto matched = std::find_if(actions.begin(), actions.end(), [&](const CodeAction& a) {
       return bytes.substr(at).starts_with(a.text);
     });
     if (matched != actions.end()) {

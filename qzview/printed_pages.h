@@ -1,6 +1,6 @@
 // What a module printed, read back as the sheets a printer would give: the
-// printed bytes (CP437, CR LF line ends, form feeds, the printer's control
-// texts in between) cut into pages, lines and runs of one style.
+// printed bytes (CP437, CR LF line ends, form feeds, the printer codes in
+// between) cut into pages, lines and runs of one style.
 #pragma once
 
 #include <array>
@@ -10,10 +10,10 @@
 
 namespace qz::view {
 
-// The printer's control texts, in the shared state's printerCodes order
+// The printer codes, in the shared state's printerCodes order
 // (printerFinish, printerStart, emphasisOn, emphasisOff, spareCodeOn,
 // spareCodeOff, wideLineOn, wideLineOff).
-using ControlTexts = std::array<std::string, 8>;
+using PrinterCodes = std::array<std::string, 8>;
 
 // Characters printed in one style. `text` holds printable CP437 bytes only.
 struct PrintedRun {
@@ -42,14 +42,14 @@ struct PrintedPage {
 //   (and the line on it, when that holds characters). What follows the last
 //   form feed is a page only when it holds characters: a trailing form feed
 //   does not start an empty page.
-// - At every place the control texts are tried first, the longest first;
+// - At every place the printer codes are tried first, the longest first;
 //   empty ones never match. A matched text prints nothing: the wide and
 //   emphasis ones switch their style, which holds across line and page ends
 //   until switched off; a text that is both the on and the off text of a
-//   pair toggles it. Control texts may therefore hold any byte.
+//   pair toggles it. Printer codes may therefore hold any byte.
 // - A tab moves to the next multiple of 8 columns; other control bytes
 //   (below 0x20, and 0x7F) print nothing.
-std::vector<PrintedPage> parsePrinted(std::string_view bytes, const ControlTexts& controlTexts);
+std::vector<PrintedPage> parsePrinted(std::string_view bytes, const PrinterCodes& printerCodes);
 
 // The pages as UTF-8 text: each line ended by LF, a line holding only a form
 // feed between pages.

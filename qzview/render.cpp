@@ -114,7 +114,7 @@ void drawPage(cairo_t* cr, const Fonts& fonts, const PrintedPage& page) {
     double width = 0;
     for (const PrintedRun& run : line.runs) width += runWidth(run);
     // A line longer than the printer's carriage (an overflowing amount, or a
-    // wide line printed without its control texts) is squeezed to fit the
+    // wide line printed without its printer codes) is squeezed to fit the
     // paper instead of running off it.
     const double squeeze = width > kTextWidth ? kTextWidth / width : 1.0;
     const double top = kTopMargin + static_cast<double>(i) * linePitch;
@@ -212,9 +212,9 @@ std::vector<std::string> renderPages(const std::vector<PrintedPage>& pages, cons
   return pdf ? renderPdf(pages, outPath, fonts) : renderPng(pages, outPath, fonts);
 }
 
-std::vector<std::string> renderPrinted(std::string_view printedBytes, const ControlTexts& controlTexts,
+std::vector<std::string> renderPrinted(std::string_view printedBytes, const PrinterCodes& printerCodes,
                                        const std::string& outPath) {
-  return renderPages(parsePrinted(printedBytes, controlTexts), outPath);
+  return renderPages(parsePrinted(printedBytes, printerCodes), outPath);
 }
 
 }  // namespace qz::view

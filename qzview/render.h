@@ -33,7 +33,7 @@ class PreviewError : public std::runtime_error {
 std::vector<std::string> renderPages(const std::vector<PrintedPage>& pages, const std::string& outPath);
 
 // parsePrinted, then renderPages: the preview of what a module printed.
-std::vector<std::string> renderPrinted(std::string_view printedBytes, const ControlTexts& controlTexts,
+std::vector<std::string> renderPrinted(std::string_view printedBytes, const PrinterCodes& printerCodes,
                                        const std::string& outPath);
 
 }  // namespace qz::view

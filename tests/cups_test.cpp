@@ -103,8 +103,8 @@ std::string firstDifferentLine(const std::vector<std::string>& actual, const std
   return "";
 }
 
-// Printer control texts with visible wide-line texts: a PDF rendered
-// without the module's control texts would show them.
+// Printer codes with visible wide-line codes: a PDF rendered
+// without the module's printer codes would show them.
 const json kVisibleWideLines = {"", "", "", "", "", "", "<W>", "</W>"};
 
 // The summary lines "QZP2210: printed, 2 pages" of a run.
@@ -180,7 +180,7 @@ TEST_F(CupsTest, AnOfficeQueueGetsOnePdfOfRenderedPagesPerModule) {
   EXPECT_EQ(jobs.size(), modulesThatPrinted(toQueue.errors)) << toQueue.errors;
 
   // The jobs' pages, one after the other, are the preview's pages, with no
-  // control text to be seen.
+  // printer code to be seen.
   std::vector<std::vector<std::string>> received;
   for (std::size_t job = 0; job < jobs.size(); ++job) {
     SCOPED_TRACE("job " + std::to_string(job + 1));

@@ -28,23 +28,23 @@ std::string describe(const std::vector<PrintedPage>& pages) {
   return text;
 }
 
-// Control texts as a printer manual gives them: condensed SI / DC2, bold
+// Printer codes as a printer manual gives them: condensed SI / DC2, bold
 // ESC E / ESC F, reset ESC @ to start, a form feed with ESC to finish.
-ControlTexts printerTexts() {
+PrinterCodes manualCodes() {
   return {"\x1B\f", "\x1B@", "\x1B" "E", "\x1B" "F", "\x1B-1", "\x1B-0", "\x0F", "\x12"};
 }
 
-ControlTexts visibleTexts(const std::string& on, const std::string& off) {
-  ControlTexts texts;
-  texts[6] = on;
-  texts[7] = off;
-  return texts;
+PrinterCodes visibleCodes(const std::string& on, const std::string& off) {
+  PrinterCodes codes;
+  codes[6] = on;
+  codes[7] = off;
+  return codes;
 }
 
 struct ParseCase {
   const char* name;
   std::string printed;
-  ControlTexts controlTexts;
+  PrinterCodes printerCodes;
   const char* pages;
 };
 
@@ -59,44 +59,44 @@ TEST(PrintedPages, CutsPagesLinesAndStyledRuns) {
       {"a blank sheet fed out between pages", "a\f\fb\f", {}, "a\n=\n=\nb\n=\n"},
       {"nothing printed", "", {}, ""},
       {"what follows the last form feed holds no character",
-       "a\f\x1B\f\r\n", printerTexts(), "a\n=\n"},
-      {"a line of control texts only before the form feed",
-       "x\r\n</W>\f", visibleTexts("<W>", "</W>"), "x\n=\n"},
+       "a\f\x1B\f\r\n", manualCodes(), "a\n=\n"},
+      {"a line of printer codes only before the form feed",
+       "x\r\n</W>\f", visibleCodes("<W>", "</W>"), "x\n=\n"},
       {"CP437 graphics kept", bar + "1 " + bar + "\xB0\xB1\xB2\r\n\f", {}, "│1 │░▒▓\n=\n"},
       {"tab to the next eighth column, other control bytes print nothing",
        "ab\tc\x07" "d\x7F\r\n", {}, "ab      cd\n=\n"},
 
       // Wide lines.
-      {"wide line framed", "\x0F" "wide\x12\r\nplain\r\n\f", printerTexts(), "{wide}\nplain\n=\n"},
+      {"wide line framed", "\x0F" "wide\x12\r\nplain\r\n\f", manualCodes(), "{wide}\nplain\n=\n"},
       {"wide state spans lines until switched off",
-       "<W>a\r\nb\r\n</W>" + bar + "c\r\n", visibleTexts("<W>", "</W>"), "{a}\n{b}\n│c\n=\n"},
+       "<W>a\r\nb\r\n</W>" + bar + "c\r\n", visibleCodes("<W>", "</W>"), "{a}\n{b}\n│c\n=\n"},
       {"wide from the middle of a line",
-       bar + "Step 1 " + bar + " <W>Figure</W>\r\n", visibleTexts("<W>", "</W>"),
+       bar + "Step 1 " + bar + " <W>Figure</W>\r\n", visibleCodes("<W>", "</W>"),
        "│Step 1 │ {Figure}\n=\n"},
-      {"wide state holds across a form feed", "\x0F" "a\fb\x12" "c\f", printerTexts(), "{a}\n=\n{b}c\n=\n"},
-      {"off text a single character", "<Wfooter>\f", visibleTexts("<W", ">"), "{footer}\n=\n"},
-      {"empty control texts never match", "<W>a</W>\r\n", {}, "<W>a</W>\n=\n"},
+      {"wide state holds across a form feed", "\x0F" "a\fb\x12" "c\f", manualCodes(), "{a}\n=\n{b}c\n=\n"},
+      {"off text a single character", "<Wfooter>\f", visibleCodes("<W", ">"), "{footer}\n=\n"},
+      {"empty printer codes never match", "<W>a</W>\r\n", {}, "<W>a</W>\n=\n"},
 
-      // The other control texts.
+      // The other printer codes.
       {"emphasis in bold, inside a wide line too",
-       "\x1B" "ETitle\x1B" "F rest\x0F" "a\x1B" "Eb\x1B" "F\x12\r\n", printerTexts(),
+       "\x1B" "ETitle\x1B" "F rest\x0F" "a\x1B" "Eb\x1B" "F\x12\r\n", manualCodes(),
        "*Title* rest{a}{*b*}\n=\n"},
-      {"start, finish and spare texts print nothing",
-       "\x1B@\x1B-1u\x1B-0 x\r\n\x1B\f", printerTexts(), "u x\n=\n"},
+      {"start, finish and spare codes print nothing",
+       "\x1B@\x1B-1u\x1B-0 x\r\n\x1B\f", manualCodes(), "u x\n=\n"},
       {"the longest text first", "\x1B\x0F" "a\x1B" "b\r\n",
-       ControlTexts{"", "", "\x1B", "", "", "", "\x1B\x0F", ""}, "{a}{*b*}\n=\n"},
+       PrinterCodes{"", "", "\x1B", "", "", "", "\x1B\x0F", ""}, "{a}{*b*}\n=\n"},
       {"a text that is both on and off toggles", "\x0E" "a\x0E" "b\x0E" "c\r\n",
-       visibleTexts("\x0E", "\x0E"), "{a}b{c}\n=\n"},
+       visibleCodes("\x0E", "\x0E"), "{a}b{c}\n=\n"},
   };
   for (const ParseCase& test : cases) {
     SCOPED_TRACE(test.name);
-    EXPECT_EQ(describe(parsePrinted(test.printed, test.controlTexts)), test.pages);
+    EXPECT_EQ(describe(parsePrinted(test.printed, test.printerCodes)), test.pages);
   }
 }
 
 TEST(PrintedPages, TextIsUtf8WithAFormFeedLineBetweenPages) {
   const std::vector<PrintedPage> pages =
-      parsePrinted("\x0F" "a\xB3\x12\r\n\r\nb\fc\f", printerTexts());
+      parsePrinted("\x0F" "a\xB3\x12\r\n\r\nb\fc\f", manualCodes());
   EXPECT_EQ(printedText(pages), "a│\n\nb\n\f\nc\n");
   EXPECT_EQ(printedText({}), "");
 }

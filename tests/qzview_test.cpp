@@ -40,7 +40,7 @@ ViewRun runIn(const ScratchClient& folder, const std::string& command) {
 
 std::string qzview() { return std::string("'") + QZ_BIN_DIR + "/QZVIEW'"; }
 
-// A state file holding only the control texts given (the rest empty).
+// A state file holding only the printer codes given (the rest empty).
 std::string stateWith(const std::string& wideOn, const std::string& wideOff,
                       const std::string& emphasisOn = "", const std::string& emphasisOff = "") {
   nlohmann::json codes = {"", "", emphasisOn, emphasisOff, "", "", wideOn, wideOff};
@@ -51,7 +51,7 @@ void replaceAll(std::string& text, const std::string& what) {
   for (std::size_t at; !what.empty() && (at = text.find(what)) != std::string::npos;) text.erase(at, what.size());
 }
 
-// What a printed sample reads as on paper: its control texts removed (the
+// What a printed sample reads as on paper: its printer codes removed (the
 // longer first), in UTF-8, pages cut at the form feeds.
 std::vector<std::string> paperText(const std::string& name, const std::string& on, const std::string& off) {
   std::string bytes = testing::expectedPage(name);
@@ -223,7 +223,7 @@ TEST(QzviewTest, PngPagesAreReadableImagesWithinTheMargins) {
   }
 }
 
-TEST(QzviewTest, TextOutputIsUtf8WithoutControlTexts) {
+TEST(QzviewTest, TextOutputIsUtf8WithoutPrinterCodes) {
   for (const SampleCase& sample : kSamples) {
     SCOPED_TRACE(sample.printed);
     ScratchClient folder;
@@ -244,7 +244,7 @@ TEST(QzviewTest, TextOutputIsUtf8WithoutControlTexts) {
   }
 }
 
-TEST(QzviewTest, ControlTextsComeFromTheMainModulesStateFile) {
+TEST(QzviewTest, PrinterCodesComeFromTheMainModulesStateFile) {
   ScratchClient folder;
   folder.writeFile("wide.prn", "<W>wide</W>\r\n\f");
   folder.writeFile("other.json", stateWith("<W>", "</W>"));
@@ -253,7 +253,7 @@ TEST(QzviewTest, ControlTextsComeFromTheMainModulesStateFile) {
     const char* command;  // after "QZVIEW wide.prn"
     const char* text;
   } cases[] = {
-      {"no state file: QZMAIN's texts, all empty", "", "<W>wide</W>\n"},
+      {"no state file: QZMAIN's codes, all empty", "", "<W>wide</W>\n"},
       {"--state", " --state other.json", "wide\n"},
       {"$QZSTATE", "", "wide\n"},
       {"qzstate.json here", "", "wide\n"},

@@ -14,7 +14,7 @@
 namespace qz {
 
 NotepadFile::NotepadFile(const std::string& path) : path_(path) {
-  const std::string name = resolveAnyCase(path);
+  const std::string name = resolveAnyCase(path).value_or(std::string());
   if (name.empty()) throw RunTimeError(err::kFileNotFound, "no notepad " + path);
   // Not blocking: a pipe in the notepad's place must not hold the module
   // until someone writes to it.

@@ -9,32 +9,19 @@
 // named in the summary, and the run goes on with the next module.
 #pragma once
 
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "platform/output_device.h"
+#include "qzmain/run/exit_status.h"
 #include "state/shared_state.h"
 
 namespace qz {
 
-// Exit statuses of QZMAIN.
-inline constexpr int kRunAllNormal = 0;   // every module ended normally
-inline constexpr int kRunSomeFailed = 1;  // a module did not end normally
-inline constexpr int kRunUnusable = 2;    // arguments, description or files
-                                          // unusable: nothing written or run
-inline constexpr int kRunReaderGone = 141;  // "SCRN:"'s reader went away
-
-// The module programs in the order a full run prints them.
-const std::vector<std::string>& knownModules();
-
-// The known module of that name in any letter case ("qzp2210" is QZP2210).
-std::optional<std::string> knownModule(std::string_view name);
-
 struct PrintRequest {
   std::string descriptionPath;  // "" to print existing files
   std::string baseName;         // "" for the description's own
-  std::string device = "SCRN:";
+  std::string device = kScreenDevice;
   int runMode = 0;
   std::vector<std::string> modules;  // empty: every known module
   // With a path: the printed bytes are rendered there too (".pdf" or
@@ -47,15 +34,17 @@ struct PrintRequest {
 // existing client files), then writes the client's files, starts the
 // output file once for a plain file device, runs the queue, writes the
 // summary on standard error and renders the preview. Returns an exit status
-// above (a preview that fails makes it kRunSomeFailed).
+// (qzmain/run/exit_status.h); a preview that fails, or a run that cannot go
+// on once the files are written, makes it kRunSomeFailed. Throws
+// DescriptionError only before anything is written.
 int printClient(const PrintRequest& request);
 
-// Whether a device name is a plain file (neither "SCRN:" nor a printer).
+// Whether a device name is a plain file (neither the screen nor a printer).
 bool isPlainFileDevice(const std::string& device);
 
 // QZMAIN started again by a module: records what that module left and
-// starts the next, or ends the chain. Returns an exit status above when no
-// module is started.
+// starts the next, or ends the chain. Returns an exit status when no module
+// is started.
 int continueQueue(SharedState& state, const std::string& statePath);
 
 }  // namespace qz

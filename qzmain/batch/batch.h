@@ -21,8 +21,9 @@ struct BatchRequest {
 // OUT/NAME.log. One client's failure stops or spoils no other's. On a
 // terminal a progress line shows the clients done, failed and the time
 // left. At the end a summary names every client that did not print
-// normally. Returns 0 when every client printed normally, 1 otherwise, 2
-// when the request is unusable (nothing printed).
+// normally. Returns kRunAllNormal when every client printed normally,
+// kRunSomeFailed otherwise (qzmain/run/exit_status.h); throws
+// DescriptionError when the request is unusable (nothing printed).
 int printBatch(const BatchRequest& request);
 
 }  // namespace qz

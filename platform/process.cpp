@@ -1,0 +1,161 @@
+#include "platform/process.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+
+#include "platform/error_numbers.h"
+
+extern char** environ;
+
+namespace qz {
+namespace {
+
+// The guard in force, if any: its saved dispositions are the children's.
+const InterruptsForChildren* activeInterrupts = nullptr;
+
+// Adds the file action that puts one standard stream in place; returns 0,
+// or the error.
+int redirect(posix_spawn_file_actions_t& actions, const Redirection& how, int stream) {
+  switch (how.kind) {
+    case Redirection::Kind::inherited: return 0;
+    case Redirection::Kind::descriptor: return ::posix_spawn_file_actions_adddup2(&actions, how.fd, stream);
+    case Redirection::Kind::file:
+      return ::posix_spawn_file_actions_addopen(
+          &actions, stream, how.path.c_str(),
+          stream == STDIN_FILENO ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    case Redirection::Kind::toOutput:
+      return ::posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, stream);
+  }
+  return EINVAL;
+}
+
+// This process's environment with the additions; the texts live in `store`.
+std::vector<char*> environmentFor(const ProcessSpec& spec, std::vector<std::string>& store) {
+  std::map<std::string, std::string> added(spec.environment.begin(), spec.environment.end());
+  for (char** entry = environ; entry && *entry; ++entry) {
+    const std::string text = *entry;
+    if (!added.count(text.substr(0, text.find('=')))) store.push_back(text);
+  }
+  for (const auto& [name, value] : spec.environment) store.push_back(name + "=" + value);
+  std::vector<char*> pointers;
+  for (std::string& text : store) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+ProcessStart startFailure(const ProcessSpec& spec, int error) {
+  return {-1, err::fromErrno(error), "cannot start " + spec.program + ": " + std::strerror(error), error};
+}
+
+ProcessEnd endOf(pid_t pid, int status) {
+  ProcessEnd end;
+  end.pid = pid;
+  if (WIFSIGNALED(status)) end.signalNumber = WTERMSIG(status);
+  else end.exitStatus = WEXITSTATUS(status);
+  return end;
+}
+
+ProcessEnd waitFor(pid_t pid) {
+  int status = 0;
+  pid_t ended;
+  while ((ended = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+  }
+  if (ended < 0) {
+    ProcessEnd failed;
+    failed.osError = errno;
+    failed.errorNumber = err::fromErrno(errno);
+    failed.detail = std::string("cannot wait for a started program: ") + std::strerror(errno);
+    return failed;
+  }
+  return endOf(ended, status);
+}
+
+}  // namespace
+
+// Reads the saved dispositions of the guard in force for a child.
+struct InterruptsInChild {
+  static void signalsToReset(sigset_t& reset) {
+    ::sigemptyset(&reset);
+    if (!activeInterrupts) return;
+    // A signal the process ignored before stays ignored; one it handled or
+    // took by default is the default again (a handler does not survive exec).
+    if (activeInterrupts->savedInt_.sa_handler != SIG_IGN) ::sigaddset(&reset, SIGINT);
+    if (activeInterrupts->savedQuit_.sa_handler != SIG_IGN) ::sigaddset(&reset, SIGQUIT);
+  }
+};
+
+ProcessStart startProcess(const ProcessSpec& spec) {
+  if (spec.program.empty()) return startFailure(spec, ENOENT);
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  if (int error = ::posix_spawn_file_actions_init(&actions)) return startFailure(spec, error);
+  if (int error = ::posix_spawnattr_init(&attributes)) {
+    ::posix_spawn_file_actions_destroy(&actions);
+    return startFailure(spec, error);
+  }
+  int error = 0;
+  if (!spec.folder.empty()) error = ::posix_spawn_file_actions_addchdir_np(&actions, spec.folder.c_str());
+  if (!error) error = redirect(actions, spec.input, STDIN_FILENO);
+  if (!error) error = redirect(actions, spec.output, STDOUT_FILENO);
+  if (!error) error = redirect(actions, spec.errors, STDERR_FILENO);
+  sigset_t reset;
+  InterruptsInChild::signalsToReset(reset);
+  if (!error) error = ::posix_spawnattr_setsigdefault(&attributes, &reset);
+  if (!error) error = ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
+  std::vector<std::string> texts = spec.argv.empty() ? std::vector<std::string>{spec.program} : spec.argv;
+  std::vector<char*> argv;
+  for (std::string& text : texts) argv.push_back(text.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> environmentTexts;
+  std::vector<char*> environment = environmentFor(spec, environmentTexts);
+
+  pid_t pid = -1;
+  if (!error)
+    error = ::posix_spawn(&pid, spec.program.c_str(), &actions, &attributes, argv.data(), environment.data());
+  ::posix_spawnattr_destroy(&attributes);
+  ::posix_spawn_file_actions_destroy(&actions);
+  if (error) return startFailure(spec, error);
+  ProcessStart started;
+  started.pid = pid;
+  return started;
+}
+
+ProcessEnd waitProcess(pid_t pid) { return waitFor(pid); }
+
+ProcessEnd waitAnyProcess() { return waitFor(-1); }
+
+std::string endText(const ProcessEnd& end) {
+  return end.signalNumber ? "was ended by signal " + std::to_string(end.signalNumber)
+                          : "exited with status " + std::to_string(end.exitStatus);
+}
+
+std::string signalName(int signalNumber) {
+  const char* name = ::strsignal(signalNumber);
+  return "signal " + std::to_string(signalNumber) + (name ? std::string(", ") + name : "");
+}
+
+InterruptsForChildren::InterruptsForChildren() : outer_(activeInterrupts) {
+  struct sigaction ignore{};
+  ignore.sa_handler = SIG_IGN;
+  ::sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGINT, &ignore, &savedInt_);
+  ::sigaction(SIGQUIT, &ignore, &savedQuit_);
+  // A guard inside another saves "ignored"; the children's dispositions
+  // are the outermost's.
+  if (!outer_) activeInterrupts = this;
+}
+
+InterruptsForChildren::~InterruptsForChildren() {
+  ::sigaction(SIGINT, &savedInt_, nullptr);
+  ::sigaction(SIGQUIT, &savedQuit_, nullptr);
+  if (activeInterrupts == this) activeInterrupts = outer_;
+}
+
+}  // namespace qz

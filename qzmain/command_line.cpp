@@ -1,0 +1,79 @@
+#include "qzmain/command_line.h"
+
+#include <CLI/CLI.hpp>
+
+#include "qzmain/run/module_list.h"
+
+namespace qz {
+namespace {
+
+std::string helpFooter() {
+  std::string moduleList;
+  for (const std::string& name : knownModules()) moduleList += (moduleList.empty() ? "" : ", ") + name;
+  return "Modules (any letter case): " + moduleList +
+         ".\nRun modes: 0 prints every form as usual; 1 prints the forms with plain characters "
+         "in place of the box-drawing ones (for printers without them); 3 is silent: the modules "
+         "read the client's files but print nothing (except those that print in every run "
+         "mode); any other number prints as usual.\n"
+         "Exit statuses: 0 every module ended normally; 1 a module did not end normally (a "
+         "report, not started, died), or the run could not go on once begun; 2 the arguments, "
+         "the description or the client files are unusable (nothing was written or printed); "
+         "141 the screen's reader went away.\n";
+}
+
+void addPrint(CLI::App& app, PrintRequest& request) {
+  CLI::App* print = app.add_subcommand("print", "print a client through the modules");
+  print->add_option("--client", request.descriptionPath, "a client's JSON description");
+  print->add_option("--base", request.baseName, "existing client files, or where to write them");
+  print->add_option("--device", request.device, "output device (default SCRN:)");
+  print->add_option("--run-mode", request.runMode, "run mode (default 0)")->check(CLI::Range(-32768, 32767));
+  print->add_option("--modules", request.modules, "modules to run, in order (default: all)")->delimiter(',');
+  print->add_option("--preview", request.previewPath,
+                    "also render what was printed: OUT.pdf or OUT.png (the run prints "
+                    "into --device when it is a file, else into a temporary file)");
+}
+
+void addBatch(CLI::App& app, BatchRequest& request) {
+  CLI::App* batch = app.add_subcommand("batch", "print many clients, each with every module");
+  batch->add_option("descriptions", request.descriptionPaths, "the clients' JSON descriptions")->required();
+  batch->add_option("--out", request.outFolder,
+                    "the folder to print into: NAME.prn (and NAME.pdf) per description NAME.json")
+      ->required();
+  batch->add_option("--jobs", request.jobs, "clients printed at once (default: one per core)")
+      ->check(CLI::Range(1, 1024));
+  batch->add_flag("--preview", request.preview, "a PDF preview beside each printed file");
+}
+
+}  // namespace
+
+std::optional<CommandLine> parseCommandLine(int argc, char** argv, int& exitStatus) {
+  CommandLine line;
+  CLI::App app{"Stand-in main module: writes, dumps and prints client files"};
+  app.footer(helpFooter());
+  app.require_subcommand(1);
+
+  CLI::App* write = app.add_subcommand("write", "write client files from a description");
+  write->add_option("description", line.description, "the client's JSON description")->required();
+  write->add_option("--base", line.base, "base name of the files (default: from the description)");
+
+  CLI::App* dump = app.add_subcommand("dump", "describe existing client files");
+  dump->add_option("--base", line.base, "base name of the files")->required();
+  dump->add_option("--output", line.output, "write the description here instead of standard output");
+
+  addPrint(app, line.print);
+  addBatch(app, line.batch);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& problem) {
+    exitStatus = app.exit(problem) == 0 ? 0 : kRunUnusable;
+    return std::nullopt;
+  }
+  line.command = app.got_subcommand(write)  ? Command::write
+                 : app.got_subcommand(dump) ? Command::dump
+                 : app.got_subcommand("batch") ? Command::batch
+                                               : Command::print;
+  return line;
+}
+
+}  // namespace qz

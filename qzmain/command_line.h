@@ -1,0 +1,34 @@
+// QZMAIN's command line:
+//
+//   QZMAIN write DESCRIPTION [--base NAME]    client files from a description
+//   QZMAIN dump --base NAME [--output FILE]   the description of client files
+//   QZMAIN print (--client DESCRIPTION | --base NAME) [--device D]
+//                [--run-mode N] [--modules QZP2210,...] [--preview OUT.pdf]
+//   QZMAIN batch DESCRIPTIONS... --out FOLDER [--jobs N] [--preview]
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "qzmain/batch/batch.h"
+#include "qzmain/run/print_run.h"
+
+namespace qz {
+
+enum class Command { write, dump, print, batch };
+
+struct CommandLine {
+  Command command = Command::print;
+  std::string description;  // write: the description
+  std::string base;         // write, dump: the client's base name
+  std::string output;       // dump: "" for standard output
+  PrintRequest print;
+  BatchRequest batch;
+};
+
+// The command asked for; nullopt when there is none to run (help asked
+// for, or arguments that are wrong), with what was said already written and
+// `exitStatus` set: 0 for help, kRunUnusable for wrong arguments.
+std::optional<CommandLine> parseCommandLine(int argc, char** argv, int& exitStatus);
+
+}  // namespace qz

@@ -1,0 +1,39 @@
+// QZMAIN's own keys in the shared state, and reading them back: how the
+// QZMAIN that starts a run, the QZMAIN each module starts again and the
+// QZMAIN that watches the chain tell one another where the run is.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "state/shared_state.h"
+
+namespace qz::run {
+
+using Json = nlohmann::json;
+
+inline constexpr const char* kQueueKey = "qzmainQueue";      // modules still to run
+inline constexpr const char* kSummaryKey = "qzmainSummary";  // what each came to
+inline constexpr const char* kRunningKey = "qzmainRunning";  // the module started last
+inline constexpr const char* kWatchedKey = "qzmainWatched";  // a parent QZMAIN reports
+
+// The JSON value of a key; `fallback` when it is missing, unreadable or of
+// another type.
+Json jsonKey(const SharedState& state, const char* name, Json fallback);
+
+// The module started last, "" for none.
+std::string runningModule(const SharedState& state);
+
+// What the module that ran last left (moduleOutcome), if it is that
+// module's; null otherwise.
+Json outcomeOf(const SharedState& state, const std::string& module);
+
+void forget(SharedState& state, std::initializer_list<const char*> keys);
+
+// QZMAIN's keys leave the state, no module is to follow, and the state is
+// saved.
+void endRun(SharedState& state, const std::string& statePath);
+
+}  // namespace qz::run

@@ -1,0 +1,62 @@
+#include "qzmain/run/summary.h"
+
+#include <cstdio>
+
+#include "frame/error_box.h"
+#include "platform/cp437.h"
+#include "qzmain/run/exit_status.h"
+
+namespace qz::run {
+
+Json summaryEntry(const std::string& module, Outcome outcome, const std::string& line) {
+  static const char* const names[] = {"printed", "nothing", "failed"};
+  return Json{{"module", module}, {"outcome", names[static_cast<int>(outcome)]}, {"line", line}};
+}
+
+Json entryFromOutcome(const std::string& module, const Json& outcome) {
+  if (outcome.contains("report")) {
+    const Json& report = outcome["report"];
+    std::string line = module + ": error " + std::to_string(report.value("error", 0)) + " at line " +
+                       std::to_string(report.value("lineLabel", 0));
+    std::string message = report.value("message", std::string());
+    std::string detail = report.value("detail", std::string());
+    if (!message.empty()) line += ": " + message;
+    if (!detail.empty()) line += " (" + detail + ")";
+    return summaryEntry(module, Outcome::failed, line);
+  }
+  const int pages = outcome.value("pages", 0);
+  if (outcome.value("bytes", 0LL) == 0)
+    return summaryEntry(module, Outcome::nothing, module + ": nothing to print for this client");
+  return summaryEntry(module, Outcome::printed,
+                      module + ": printed, " + std::to_string(pages) + (pages == 1 ? " page" : " pages"));
+}
+
+std::string errorText(int number) {
+  // The message text of the number, as the modules find it.
+  const std::string message = cp437ToUtf8(findShippedErrorMessage(number).value_or(std::string()));
+  return "error " + std::to_string(number) + (message.empty() ? "" : ": " + message);
+}
+
+Json summaryOf(const SharedState& state) { return jsonKey(state, kSummaryKey, Json::array()); }
+
+void saveSummary(SharedState& state, const Json& summary) { state.otherKeys[kSummaryKey] = summary.dump(); }
+
+int finishRun(SharedState& state, const std::string& statePath) {
+  Json summary = summaryOf(state);
+  int printed = 0, nothing = 0, failed = 0;
+  for (const Json& line : summary) {
+    std::fprintf(stderr, "%s\n", line.value("line", std::string()).c_str());
+    const std::string outcome = line.value("outcome", std::string());
+    if (outcome == "printed") ++printed;
+    else if (outcome == "nothing") ++nothing;
+    else ++failed;
+  }
+  std::fprintf(stderr,
+               "QZMAIN: %zu module%s: %d printed, %d with nothing to print, %d did not end "
+               "normally\n",
+               summary.size(), summary.size() == 1 ? "" : "s", printed, nothing, failed);
+  endRun(state, statePath);
+  return failed > 0 ? kRunSomeFailed : kRunAllNormal;
+}
+
+}  // namespace qz::run
