@@ -17,6 +17,7 @@
 #include "frame/amount_format.h"
 #include "frame/client_files.h"
 #include "frame/error_box.h"
+#include "modules/registry.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/module_start.h"
@@ -278,9 +279,11 @@ bool isPlainFileDevice(const std::string& device) {
 }
 
 const std::vector<std::string>& knownModules() {
-  static const std::vector<std::string> modules = {
-      "QZPW2",  "QZP2210", "QZP4255",  "QZP4137", "QZP3903", "QZP8814",
-      "QZP8615", "QZPEST", "QZP1040Z", "QZP6251", "QZP3800", "QZPNOTE"};
+  static const std::vector<std::string> modules = [] {
+    std::vector<std::string> names;
+    for (const RegisteredModule& row : registeredModules()) names.emplace_back(row.identity.name);
+    return names;
+  }();
   return modules;
 }
 
