@@ -235,24 +235,17 @@ TEST(Form1040ezTest, PrinterErrorsGoStraightToTheReport) {
 TEST(Form1040ezTest, DamagedClientFilesAreReported) {
   const std::vector<DamageCase> cases = {
       // The directory is not used: whatever it holds, the form prints.
-      {"no directory", withoutFile("CLIENT.FOR"), "out.prn", "", true, true},
-      {"directory of garbage", [](ScratchClient& c) { c.writeFile("CLIENT.FOR", "\x01\xFFgarbage"); },
-       "out.prn", "", true, true},
-      {"files named in other letter cases", withFileNamesInOtherCases(), "out.prn", "", true, true},
+      {.name = "no directory", .damage = withoutFile("CLIENT.FOR"), .output = Output::printed},
+      {.name = "directory of garbage", .damage = [](ScratchClient& c) { c.writeFile("CLIENT.FOR", "\x01\xFFgarbage"); }, .output = Output::printed},
+      {.name = "files named in other letter cases", .damage = withFileNamesInOtherCases(), .output = Output::printed},
       // The device is opened first, the records read after: a record that
       // is missing is reported and the page stays empty.
-      {"return data missing", withoutFile("CLIENT.CLI"), "out.prn", reportLine("QZP1040Z", 53, 0, "File not found"),
-       true, false},
-      {"return data empty: no record 1", withReturnDataCutTo(0), "out.prn",
-       reportLine("QZP1040Z", 62, 0, "Input past end of file"), true, false},
-      {"record 1 only partly there", withReturnDataCutTo(300), "out.prn",
-       reportLine("QZP1040Z", 62, 0, "Input past end of file"), true, false},
-      {"no record 2", withReturnDataCutTo(512), "out.prn", reportLine("QZP1040Z", 62, 0, "Input past end of file"), true,
-       false},
-      {"record 2 only partly there", withReturnDataCutTo(1023), "out.prn",
-       reportLine("QZP1040Z", 62, 0, "Input past end of file"), true, false},
-      {"printer missing", [](ScratchClient&) {}, "LPT9:", reportLine("QZP1040Z", 68, 0, "Device unavailable"), false,
-       false},
+      {.name = "return data missing", .damage = withoutFile("CLIENT.CLI"), .reportText = reportLine("QZP1040Z", 53, 0, "File not found")},
+      {.name = "return data empty: no record 1", .damage = withReturnDataCutTo(0), .reportText = reportLine("QZP1040Z", 62, 0, "Input past end of file")},
+      {.name = "record 1 only partly there", .damage = withReturnDataCutTo(300), .reportText = reportLine("QZP1040Z", 62, 0, "Input past end of file")},
+      {.name = "no record 2", .damage = withReturnDataCutTo(512), .reportText = reportLine("QZP1040Z", 62, 0, "Input past end of file")},
+      {.name = "record 2 only partly there", .damage = withReturnDataCutTo(1023), .reportText = reportLine("QZP1040Z", 62, 0, "Input past end of file")},
+      {.name = "printer missing", .damage = [](ScratchClient&) {}, .device = "LPT9:", .reportText = reportLine("QZP1040Z", 68, 0, "Device unavailable"), .output = Output::none},
   };
   checkDamageCases("QZP1040Z", single(), cases);
 }

@@ -176,42 +176,25 @@ TEST(Form8615Test, TheLastEntryReachedIsPrinted) {
 TEST(Form8615Test, OpensTheOutputDeviceBeforeItSearchesTheDirectory) {
   const std::vector<DamageCase> cases = {
       // No "C14" entry: the device is open and nothing is written to it.
-      {"no directory", withoutFile("CLIENT.FOR"),
-       "out.prn", "", true, false},
-      {"other codes only",
-       withDirectory("4", {directoryRecord("PER", "1", "3", "0"), directoryRecord("c14", "1", "3", "0"),
-                       directoryRecord("C1 ", "1", "3", "0")}),
-       "out.prn", "", true, false},
-      {"entry beyond directorySize", withDirectory("1", {directoryRecord("C14", "1", "3", "0")}),
-       "out.prn", "", true, false},
+      {.name = "no directory", .damage = withoutFile("CLIENT.FOR")},
+      {.name = "other codes only", .damage = withDirectory("4", {directoryRecord("PER", "1", "3", "0"), directoryRecord("c14", "1", "3", "0"),
+                       directoryRecord("C1 ", "1", "3", "0")})},
+      {.name = "entry beyond directorySize", .damage = withDirectory("1", {directoryRecord("C14", "1", "3", "0")})},
       // The device comes first: a missing printer is reported even for a
       // return without the form.
-      {"no entry, printer missing", withDirectory("2", {directoryRecord("PER", "1", "3", "0")}),
-       "LPT9:", reportLine("QZP8615", 68, 0, "Device unavailable"), false, false},
-      {"bad record and printer missing: the device is reported",
-       withDirectory("2", {directoryRecord("C14", "1", "9", "0")}), "LPT9:",
-       reportLine("QZP8615", 68, 0, "Device unavailable"), false, false},
+      {.name = "no entry, printer missing", .damage = withDirectory("2", {directoryRecord("PER", "1", "3", "0")}), .device = "LPT9:", .reportText = reportLine("QZP8615", 68, 0, "Device unavailable"), .output = Output::none},
+      {.name = "bad record and printer missing: the device is reported", .damage = withDirectory("2", {directoryRecord("C14", "1", "9", "0")}), .device = "LPT9:", .reportText = reportLine("QZP8615", 68, 0, "Device unavailable"), .output = Output::none},
       // Files that fail to read are reported after the device was opened.
-      {"letters in the digit fields", withDirectory("2", {directoryRecord("C14", "A", "ABC", "0")}),
-       "out.prn", reportLine("QZP8615", 63, 0, "Bad record number"), true, false},
-      {"data record 0", withDirectory("2", {directoryRecord("C14", "1", "0", "0")}), "out.prn",
-       reportLine("QZP8615", 63, 0, "Bad record number"), true, false},
-      {"data record past the end", withDirectory("2", {directoryRecord("C14", "1", "9", "0")}),
-       "out.prn", reportLine("QZP8615", 62, 0, "Input past end of file"), true, false},
-      {"wanted record only partly there",
-       withReturnDataCutTo(512 * 2 + 217),
-       "out.prn", reportLine("QZP8615", 62, 0, "Input past end of file"), true, false},
-      {"return data missing", withoutFile("CLIENT.CLI"),
-       "out.prn", reportLine("QZP8615", 53, 0, "File not found"), true, false},
-      {"chain that loops",
-       withDirectory("3", {directoryRecord("C14", "1", "3", "3"), directoryRecord("C14", "2", "3", "2")}),
-       "out.prn", "", true, true},
-      {"files named in other letter cases",
-       withFileNamesInOtherCases(),
-       "out.prn", "", true, true},
+      {.name = "letters in the digit fields", .damage = withDirectory("2", {directoryRecord("C14", "A", "ABC", "0")}), .reportText = reportLine("QZP8615", 63, 0, "Bad record number")},
+      {.name = "data record 0", .damage = withDirectory("2", {directoryRecord("C14", "1", "0", "0")}), .reportText = reportLine("QZP8615", 63, 0, "Bad record number")},
+      {.name = "data record past the end", .damage = withDirectory("2", {directoryRecord("C14", "1", "9", "0")}), .reportText = reportLine("QZP8615", 62, 0, "Input past end of file")},
+      {.name = "wanted record only partly there", .damage = withReturnDataCutTo(512 * 2 + 217), .reportText = reportLine("QZP8615", 62, 0, "Input past end of file")},
+      {.name = "return data missing", .damage = withoutFile("CLIENT.CLI"), .reportText = reportLine("QZP8615", 53, 0, "File not found")},
+      {.name = "chain that loops", .damage = withDirectory("3", {directoryRecord("C14", "1", "3", "3"), directoryRecord("C14", "2", "3", "2")}), .output = Output::printed},
+      {.name = "files named in other letter cases", .damage = withFileNamesInOtherCases(), .output = Output::printed},
   };
   checkDamageCases("QZP8615", kiddie(), cases, [](const DamageCase& test, const ModuleResult& result) {
-    if (test.prints) {
+    if ((test.output == Output::printed)) {
       EXPECT_EQ(linesOf(result.printed).size(), kPageLines);
     }
   });

@@ -402,38 +402,25 @@ TEST(StatementListingTest, DamagedFilesEndInAReportOrTheQuietOutcome) {
   // One statement at return data record 3.
   const json description = client(true, {statement("T", "2", {{"1", 10.0}, {"4", 20.0}})});
   const std::vector<DamageCase> cases = {
-      {"chain shorter than its instance number",
-       withDirectory("3", {directoryRecord("W2 ", "1", "3", "3"), directoryRecord("W2 ", "3", "3", "0")}),
-       "out.prn", reportLine("QZPW2", 63, 0, "Bad record number"), true, true},
-      {"chain that loops",
-       withDirectory("3", {directoryRecord("W2 ", "1", "3", "3"), directoryRecord("W2 ", "2", "3", "2")}),
-       "out.prn", reportLine("QZPW2", 9, 0, "Subscript out of range"), true, true},
-      {"chain that loops on itself", withDirectory("9", {directoryRecord("W2 ", "1", "3", "2")}),
-       "out.prn", reportLine("QZPW2", 9, 0, "Subscript out of range"), true, true},
-      {"more entries than the table", withDirectory("53", chainOf(52, 1)), "out.prn",
-       reportLine("QZPW2", 9, 0, "Subscript out of range"), true, true},
-      {"more statements than the table", withDirectory("43", chainOf(42, 42)), "out.prn",
-       reportLine("QZPW2", 9, 0, "Subscript out of range"), true, true},
-      {"record past the end of the return data",
-       withDirectory("2", {directoryRecord("W2 ", "1", "9", "0")}), "out.prn",
-       reportLine("QZPW2", 62, 0, "Input past end of file"), true, true},
-      {"record only partly there", withReturnDataCutTo(512 * 2 + 300), "out.prn",
-       reportLine("QZPW2", 62, 0, "Input past end of file"), true, true},
-      {"directory shorter than its size", withDirectory("5", {directoryRecord("ET ", "1", "3", "0")}),
-       "out.prn", reportLine("QZPW2", 62, 0, "Input past end of file"), true, true},
-      {"no directory", withoutFile("CLIENT.FOR"), "out.prn", "", true, true},
-      {"printer missing", [](ScratchClient&) {}, "LPT9:", reportLine("QZPW2", 68, 0, "Device unavailable"), false, false},
+      {.name = "chain shorter than its instance number", .damage = withDirectory("3", {directoryRecord("W2 ", "1", "3", "3"), directoryRecord("W2 ", "3", "3", "0")}), .reportText = reportLine("QZPW2", 63, 0, "Bad record number"), .output = Output::printed},
+      {.name = "chain that loops", .damage = withDirectory("3", {directoryRecord("W2 ", "1", "3", "3"), directoryRecord("W2 ", "2", "3", "2")}), .reportText = reportLine("QZPW2", 9, 0, "Subscript out of range"), .output = Output::printed},
+      {.name = "chain that loops on itself", .damage = withDirectory("9", {directoryRecord("W2 ", "1", "3", "2")}), .reportText = reportLine("QZPW2", 9, 0, "Subscript out of range"), .output = Output::printed},
+      {.name = "more entries than the table", .damage = withDirectory("53", chainOf(52, 1)), .reportText = reportLine("QZPW2", 9, 0, "Subscript out of range"), .output = Output::printed},
+      {.name = "more statements than the table", .damage = withDirectory("43", chainOf(42, 42)), .reportText = reportLine("QZPW2", 9, 0, "Subscript out of range"), .output = Output::printed},
+      {.name = "record past the end of the return data", .damage = withDirectory("2", {directoryRecord("W2 ", "1", "9", "0")}), .reportText = reportLine("QZPW2", 62, 0, "Input past end of file"), .output = Output::printed},
+      {.name = "record only partly there", .damage = withReturnDataCutTo(512 * 2 + 300), .reportText = reportLine("QZPW2", 62, 0, "Input past end of file"), .output = Output::printed},
+      {.name = "directory shorter than its size", .damage = withDirectory("5", {directoryRecord("ET ", "1", "3", "0")}), .reportText = reportLine("QZPW2", 62, 0, "Input past end of file"), .output = Output::printed},
+      {.name = "no directory", .damage = withoutFile("CLIENT.FOR"), .output = Output::printed},
+      {.name = "printer missing", .damage = [](ScratchClient&) {}, .device = "LPT9:", .reportText = reportLine("QZPW2", 68, 0, "Device unavailable"), .output = Output::none},
       // Quiet: blank halves of the record, owner codes of neither owner.
-      {"amounts blank-filled", withReturnDataBytes(512 * 2, 512 * 2 + 104, ' '), "out.prn", "", true, true},
-      {"texts blank-filled", withReturnDataBytes(512 * 2 + 104, 512 * 3, ' '), "out.prn", "", true, true},
-      {"owner code of neither owner", withReturnDataBytes(512 * 2 + 104, 512 * 2 + 105, 'X'), "out.prn",
-       "", true, true},
-      {"type not a number", withReturnDataBytes(512 * 2 + 105, 512 * 2 + 107, '?'), "out.prn", "", true,
-       true},
+      {.name = "amounts blank-filled", .damage = withReturnDataBytes(512 * 2, 512 * 2 + 104, ' '), .output = Output::printed},
+      {.name = "texts blank-filled", .damage = withReturnDataBytes(512 * 2 + 104, 512 * 3, ' '), .output = Output::printed},
+      {.name = "owner code of neither owner", .damage = withReturnDataBytes(512 * 2 + 104, 512 * 2 + 105, 'X'), .output = Output::printed},
+      {.name = "type not a number", .damage = withReturnDataBytes(512 * 2 + 105, 512 * 2 + 107, '?'), .output = Output::printed},
   };
   checkDamageCases("QZPW2", description, cases, [](const DamageCase& test, const ModuleResult& result) {
     const std::string name = test.name;
-    if (!test.reportText.empty() && test.prints) {
+    if (!test.reportText.empty() && (test.output == Output::printed)) {
       // Reported before anything is printed; the closing form feed follows.
       EXPECT_EQ(result.printed, "\f");
       EXPECT_EQ(result.state.instanceCount, 1);
