@@ -1,7 +1,6 @@
 // Every registered module prints its sample exactly as its reviewed page in
 // tests/expected/ holds it, byte for byte, with the printer texts the page
-// was printed with; a module that sets its own amount pattern prints so
-// whatever pattern the main module left.
+// was printed with.
 
 #include <string>
 
@@ -24,7 +23,9 @@ TEST_P(ReviewedPageTest, SamplePrintsTheReviewedPage) {
   ScratchClient client;
   client.write(sample(std::string(module.sample)));
   SharedState state = reviewedPageState(module, client);
-  if (factsOf(module).setsAmountPattern) state.amountPattern = "###";
+  // A module that sets its own pattern shows it over any the main module
+  // left; one that keeps the main module's is given the standard one.
+  state.amountPattern = factsOf(module).setsAmountPattern ? "###" : "##,###,###";
   ModuleResult result = client.run(program, state);
   ASSERT_EQ(result.exitStatus, 0) << result.errors;
   EXPECT_EQ(result.errors, "");

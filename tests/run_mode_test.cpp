@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -45,10 +46,19 @@ TEST_P(RunModeTest, OnlySilentModeChangesWhatIsPrinted) {
   }
 }
 
-TEST_P(RunModeTest, SilentModeStillReadsTheRecords) {
+// The modules that print nothing in silent mode.
+std::vector<const RegisteredModule*> silentModules() {
+  std::vector<const RegisteredModule*> modules;
+  for (const RegisteredModule* module : everyModule())
+    if (factsOf(*module).silentModeSkipsPrinting) modules.push_back(module);
+  return modules;
+}
+
+class SilentModeTest : public ::testing::TestWithParam<const RegisteredModule*> {};
+
+TEST_P(SilentModeTest, StillReadsTheRecords) {
   const RegisteredModule& module = *GetParam();
   const ModuleFacts facts = factsOf(module);
-  if (!facts.silentModeSkipsPrinting) GTEST_SKIP() << "prints in silent mode";
   const std::string program(module.identity.name);
   ScratchClient client;
   client.write(sample(std::string(module.sample)));
@@ -66,6 +76,8 @@ TEST_P(RunModeTest, SilentModeStillReadsTheRecords) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, RunModeTest, ::testing::ValuesIn(everyModule()),
+                         [](const auto& paramInfo) { return nameOf(paramInfo.param); });
+INSTANTIATE_TEST_SUITE_P(Modules, SilentModeTest, ::testing::ValuesIn(silentModules()),
                          [](const auto& paramInfo) { return nameOf(paramInfo.param); });
 
 }  // namespace
