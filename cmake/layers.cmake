@@ -22,6 +22,9 @@ set(QZ_BELOW_state errors platform)
 set(QZ_BELOW_qzlib state errors platform)
 set(QZ_BELOW_frame qzlib state errors platform)
 set(QZ_BELOW_module frame qzlib state errors platform)
+# The files directly under modules/ (the registry of modules) see every
+# module folder and what the modules see.
+set(QZ_BELOW_modules frame qzlib state errors platform)
 set(QZ_BELOW_qzview frame qzlib state errors platform)
 set(QZ_BELOW_qzmain modules qzview frame qzlib state errors platform)
 set(QZ_BELOW_tests qzmain modules qzview frame qzlib state errors platform)

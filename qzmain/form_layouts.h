@@ -1,5 +1,6 @@
 // The data-record layouts of the forms QZMAIN can write and dump by named
-// fields, each the very table its module reads with.
+// fields, each the very table its module reads with: those the registry of
+// modules names, in its order.
 #pragma once
 
 #include <span>

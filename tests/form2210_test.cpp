@@ -1,6 +1,7 @@
 // QZP2210 end to end, and through it the life cycle every module shares:
-// the state handed over, run modes, client files that are missing or
-// damaged, the exit's start of the next module.
+// the state handed over, a state file that is unusable, printer faults,
+// the exit's start of the next module. (Its page, run modes and damaged
+// files are in the tables across modules.)
 
 #include <gtest/gtest.h>
 
@@ -21,43 +22,6 @@ using nlohmann::json;
 using namespace testing;
 
 json quill() { return sample("quill.json"); }
-
-TEST(Form2210Test, PrintsBothPagesOfTheSampleClient) {
-  ScratchClient client;
-  client.write(quill());
-  ModuleResult result = client.run("QZP2210", visibleWideLines(client.state()));
-  ASSERT_EQ(result.exitStatus, 0) << result.errors;
-  const std::string expected = testing::expectedPage("QZP2210_quill.prn");
-  EXPECT_EQ(result.printed, expected) << testing::firstDifference(expected, result.printed);
-}
-
-TEST(Form2210Test, SilentModeReadsButPrintsNothing) {
-  ScratchClient client;
-  client.write(quill());
-  SharedState state = client.state();
-  state.runMode = 3;
-  ModuleResult result = client.run("QZP2210", state);
-  EXPECT_EQ(result.exitStatus, 0) << result.errors;
-  EXPECT_TRUE(result.outputExists);
-  EXPECT_EQ(result.printed, "");
-
-  // The record is still read: a damaged one is reported in silent mode too.
-  client.writeFile("CLIENT.CLI", client.readFile("CLIENT.CLI").substr(0, 512 * 2 + 100));
-  result = client.run("QZP2210", state);
-  EXPECT_NE(result.errors.find(reportLine("QZP2210", 62, 0, "Input past end of file")), std::string::npos)
-      << result.errors;
-}
-
-TEST(Form2210Test, OtherRunModesPrintAsUsual) {
-  ScratchClient client;
-  client.write(quill());
-  SharedState state = client.state();
-  std::string normal = client.run("QZP2210", state).printed;
-  for (int mode : {2, 4, -1, 300}) {
-    state.runMode = static_cast<std::int16_t>(mode);
-    EXPECT_EQ(client.run("QZP2210", state).printed, normal) << "run mode " << mode;
-  }
-}
 
 TEST(Form2210Test, HandsTheStateOverWholeAndStartsCleanEachTime) {
   ScratchClient client;
@@ -91,35 +55,6 @@ TEST(Form2210Test, HandsTheStateOverWholeAndStartsCleanEachTime) {
   ModuleResult second = empty.run("QZP2210", next);
   EXPECT_EQ(second.exitStatus, 0) << second.errors;
   EXPECT_EQ(second.printed, "");
-}
-
-TEST(Form2210Test, DamagedClientFilesEndInAReportAndAreNeverChanged) {
-  // The output device is opened first: it exists whatever the files hold.
-  const std::vector<DamageCase> cases = {
-      {"no directory", withoutFile("CLIENT.FOR"), "out.prn", "", true, false},
-      {"empty directory", [](ScratchClient& c) { c.writeFile("CLIENT.FOR", ""); }, "out.prn", "",
-       true, false},
-      {"directory shorter than its size",
-       withDirectory("5", {directoryRecord("W2 ", "1", "3", "0")}), "out.prn",
-       reportLine("QZP2210", 62, 0, "Input past end of file"), true, false},
-      {"chain that loops",
-       withDirectory("3", {directoryRecord("ET ", "1", "3", "3"), directoryRecord("ET ", "2", "3", "2")}),
-       "out.prn", "", true, true},
-      {"letters in the digit fields", withDirectory("2", {directoryRecord("ET ", "A", "ABC", "0")}),
-       "out.prn", reportLine("QZP2210", 63, 0, "Bad record number"), true, false},
-      {"data record 0", withDirectory("2", {directoryRecord("ET ", "1", "0", "0")}), "out.prn",
-       reportLine("QZP2210", 63, 0, "Bad record number"), true, false},
-      {"data record past the end", withDirectory("2", {directoryRecord("ET ", "1", "9", "0")}),
-       "out.prn", reportLine("QZP2210", 62, 0, "Input past end of file"), true, false},
-      {"wanted record only partly there", withReturnDataCutTo(512 * 2 + 511), "out.prn",
-       reportLine("QZP2210", 62, 0, "Input past end of file"), true, false},
-      {"return data missing", withoutFile("CLIENT.CLI"), "out.prn", reportLine("QZP2210", 53, 0, "File not found"),
-       true, false},
-      {"files named in other letter cases", withFileNamesInOtherCases(), "out.prn", "", true, true},
-      {"printer missing, even without the form", withoutFile("CLIENT.FOR"), "LPT9:",
-       reportLine("QZP2210", 68, 0, "Device unavailable"), false, false},
-  };
-  checkDamageCases("QZP2210", quill(), cases);
 }
 
 TEST(Form2210Test, UnusableStateFileIsRefusedAndLeftAlone) {

@@ -272,37 +272,26 @@ TEST(Form4255Test, DamagedFilesEndInAReportOrTheirQuietOutcome) {
   };
   const std::string report9 = reportLine("QZP4255", 9, 0, "Subscript out of range");
   const std::vector<DamageCase> cases = {
-      {"no directory", withoutFile("CLIENT.FOR"), "out.prn", "", true, false},
-      {"no RIC entry", withDirectory("3", {directoryRecord("ET ", "1", "3", "0"), directoryRecord("ric", "5", "3", "0")}),
-       "out.prn", "", true, false},
-      {"instanceNumber 0", withDirectory("2", {directoryRecord("RIC", "0", "3", "0")}), "out.prn", "",
-       true, false},
+      {.name = "no directory", .damage = withoutFile("CLIENT.FOR")},
+      {.name = "no RIC entry", .damage = withDirectory("3", {directoryRecord("ET ", "1", "3", "0"), directoryRecord("ric", "5", "3", "0")})},
+      {.name = "instanceNumber 0", .damage = withDirectory("2", {directoryRecord("RIC", "0", "3", "0")})},
       // The chain names 5 properties and holds one record: the read of the
       // missing entries' record 0 fails before anything is printed.
-      {"chain shorter than the count", withDirectory("2", {directoryRecord("RIC", "5", "3", "0")}),
-       "out.prn", reportLine("QZP4255", 63, 0, "Bad record number"), true, false},
-      {"chain that loops", withDirectory("3", {directoryRecord("RIC", "2", "3", "3"), directoryRecord("RIC", "4", "4", "2")}),
-       "out.prn", "", true, true},
-      {"record past the end", withDirectory("2", {directoryRecord("RIC", "2", "9", "0")}), "out.prn",
-       reportLine("QZP4255", 62, 0, "Input past end of file"), true, false},
-      {"last record only partly there", withReturnDataCutTo(512 * 4 + 300), "out.prn",
-       reportLine("QZP4255", 62, 0, "Input past end of file"), true, false},
-      {"return data missing", withoutFile("CLIENT.CLI"), "out.prn", reportLine("QZP4255", 53, 0, "File not found"), true,
-       false},
-      {"letters in the digit fields", withDirectory("2", {directoryRecord("RIC", "2", "ABC", "0")}),
-       "out.prn", reportLine("QZP4255", 63, 0, "Bad record number"), true, false},
-      {"printer missing", [](ScratchClient&) {}, "LPT9:", reportLine("QZP4255", 68, 0, "Device unavailable"), false, false},
+      {.name = "chain shorter than the count", .damage = withDirectory("2", {directoryRecord("RIC", "5", "3", "0")}), .reportText = reportLine("QZP4255", 63, 0, "Bad record number")},
+      {.name = "chain that loops", .damage = withDirectory("3", {directoryRecord("RIC", "2", "3", "3"), directoryRecord("RIC", "4", "4", "2")}), .output = Output::printed},
+      {.name = "record past the end", .damage = withDirectory("2", {directoryRecord("RIC", "2", "9", "0")}), .reportText = reportLine("QZP4255", 62, 0, "Input past end of file")},
+      {.name = "last record only partly there", .damage = withReturnDataCutTo(512 * 4 + 300), .reportText = reportLine("QZP4255", 62, 0, "Input past end of file")},
+      {.name = "return data missing", .damage = withoutFile("CLIENT.CLI"), .reportText = reportLine("QZP4255", 53, 0, "File not found")},
+      {.name = "letters in the digit fields", .damage = withDirectory("2", {directoryRecord("RIC", "2", "ABC", "0")}), .reportText = reportLine("QZP4255", 63, 0, "Bad record number")},
+      {.name = "printer missing", .damage = [](ScratchClient&) {}, .device = "LPT9:", .reportText = reportLine("QZP4255", 68, 0, "Device unavailable"), .output = Output::none},
       // The tables' bounds: 60 properties fill them, 61 need a 62nd column
       // for the second half of their last record; 51 entries fit, 52 do not.
-      {"60 properties", chain(30, "60"), "out.prn", "", true, true},
-      {"61 properties", chain(31, "61"), "out.prn", report9.c_str(), true, false},
-      {"999 properties in 3 entries", chain(3, "999"), "out.prn", reportLine("QZP4255", 63, 0, "Bad record number"), true,
-       false},
-      {"51 entries", chain(51, "60"), "out.prn", "", true, true},
-      {"52 entries", chain(52, "8"), "out.prn", report9.c_str(), true, false},
-      {"a looping chain in a large directory",
-       withDirectory("200", {directoryRecord("RIC", "2", "3", "3"), directoryRecord("RIC", "4", "4", "2")}),
-       "out.prn", report9.c_str(), true, false},
+      {.name = "60 properties", .damage = chain(30, "60"), .output = Output::printed},
+      {.name = "61 properties", .damage = chain(31, "61"), .reportText = report9.c_str()},
+      {.name = "999 properties in 3 entries", .damage = chain(3, "999"), .reportText = reportLine("QZP4255", 63, 0, "Bad record number")},
+      {.name = "51 entries", .damage = chain(51, "60"), .output = Output::printed},
+      {.name = "52 entries", .damage = chain(52, "8"), .reportText = report9.c_str()},
+      {.name = "a looping chain in a large directory", .damage = withDirectory("200", {directoryRecord("RIC", "2", "3", "3"), directoryRecord("RIC", "4", "4", "2")}), .reportText = report9.c_str()},
   };
   // instanceCount as left for the main module (0: not set).
   const std::map<std::string, int> instanceCounts = {

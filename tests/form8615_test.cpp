@@ -50,8 +50,6 @@ TEST(Form8615Test, PrintsTheSampleClientsPage) {
   ModuleResult result = client.run("QZP8615", state);
   ASSERT_EQ(result.exitStatus, 0) << result.errors;
   EXPECT_EQ(result.errors, "");
-  const std::string expected = testing::expectedPage("QZP8615_kiddie.prn");
-  EXPECT_EQ(result.printed, expected) << testing::firstDifference(expected, result.printed);
   // The footer between the wide-line texts, its line end, the form feed.
   EXPECT_TRUE(result.printed.ends_with(cp437("┴───┴──────────\r\n") + "<W>" + kFooter + "</W>\r\n\f"));
   // Amount 20 is read and never printed.
@@ -146,20 +144,6 @@ TEST(Form8615Test, NamesAndNumbersSitAtColumns3And58) {
   EXPECT_EQ(lines[14], std::string(57, ' ') + cp437("│") + " ");
 }
 
-TEST(Form8615Test, EveryRunModePrintsTheForm) {
-  ScratchClient client;
-  client.write(kiddie());
-  SharedState state = visibleWideLines(client.state());
-  std::string normal = client.run("QZP8615", state).printed;
-  ASSERT_EQ(normal, testing::expectedPage("QZP8615_kiddie.prn"));
-  for (int mode : {3, 2, 4, 300, -1, -3}) {
-    state.runMode = static_cast<std::int16_t>(mode);
-    ModuleResult result = client.run("QZP8615", state);
-    EXPECT_EQ(result.exitStatus, 0) << result.errors;
-    EXPECT_EQ(result.printed, normal) << "run mode " << mode;
-  }
-}
-
 TEST(Form8615Test, TheLastEntryReachedIsPrinted) {
   json client = kiddie();
   json second = client["forms"][0];
@@ -171,50 +155,6 @@ TEST(Form8615Test, TheLastEntryReachedIsPrinted) {
   EXPECT_EQ(lines[74].substr(69), "     4,321");
   EXPECT_EQ(lines[18][6], 'X');
   EXPECT_EQ(lines[20][33], ' ');
-}
-
-TEST(Form8615Test, OpensTheOutputDeviceBeforeItSearchesTheDirectory) {
-  const std::vector<DamageCase> cases = {
-      // No "C14" entry: the device is open and nothing is written to it.
-      {"no directory", withoutFile("CLIENT.FOR"),
-       "out.prn", "", true, false},
-      {"other codes only",
-       withDirectory("4", {directoryRecord("PER", "1", "3", "0"), directoryRecord("c14", "1", "3", "0"),
-                       directoryRecord("C1 ", "1", "3", "0")}),
-       "out.prn", "", true, false},
-      {"entry beyond directorySize", withDirectory("1", {directoryRecord("C14", "1", "3", "0")}),
-       "out.prn", "", true, false},
-      // The device comes first: a missing printer is reported even for a
-      // return without the form.
-      {"no entry, printer missing", withDirectory("2", {directoryRecord("PER", "1", "3", "0")}),
-       "LPT9:", reportLine("QZP8615", 68, 0, "Device unavailable"), false, false},
-      {"bad record and printer missing: the device is reported",
-       withDirectory("2", {directoryRecord("C14", "1", "9", "0")}), "LPT9:",
-       reportLine("QZP8615", 68, 0, "Device unavailable"), false, false},
-      // Files that fail to read are reported after the device was opened.
-      {"letters in the digit fields", withDirectory("2", {directoryRecord("C14", "A", "ABC", "0")}),
-       "out.prn", reportLine("QZP8615", 63, 0, "Bad record number"), true, false},
-      {"data record 0", withDirectory("2", {directoryRecord("C14", "1", "0", "0")}), "out.prn",
-       reportLine("QZP8615", 63, 0, "Bad record number"), true, false},
-      {"data record past the end", withDirectory("2", {directoryRecord("C14", "1", "9", "0")}),
-       "out.prn", reportLine("QZP8615", 62, 0, "Input past end of file"), true, false},
-      {"wanted record only partly there",
-       withReturnDataCutTo(512 * 2 + 217),
-       "out.prn", reportLine("QZP8615", 62, 0, "Input past end of file"), true, false},
-      {"return data missing", withoutFile("CLIENT.CLI"),
-       "out.prn", reportLine("QZP8615", 53, 0, "File not found"), true, false},
-      {"chain that loops",
-       withDirectory("3", {directoryRecord("C14", "1", "3", "3"), directoryRecord("C14", "2", "3", "2")}),
-       "out.prn", "", true, true},
-      {"files named in other letter cases",
-       withFileNamesInOtherCases(),
-       "out.prn", "", true, true},
-  };
-  checkDamageCases("QZP8615", kiddie(), cases, [](const DamageCase& test, const ModuleResult& result) {
-    if (test.prints) {
-      EXPECT_EQ(linesOf(result.printed).size(), kPageLines);
-    }
-  });
 }
 
 }  // namespace

@@ -2,12 +2,16 @@
 
 #include <cctype>
 
+#include "modules/registry.h"
+
 namespace qz {
 
 const std::vector<std::string>& knownModules() {
-  static const std::vector<std::string> modules = {
-      "QZPW2",  "QZP2210", "QZP4255",  "QZP4137", "QZP3903", "QZP8814",
-      "QZP8615", "QZPEST", "QZP1040Z", "QZP6251", "QZP3800", "QZPNOTE"};
+  static const std::vector<std::string> modules = [] {
+    std::vector<std::string> names;
+    for (const RegisteredModule& row : registeredModules()) names.emplace_back(row.identity.name);
+    return names;
+  }();
   return modules;
 }
 

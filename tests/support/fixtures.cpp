@@ -99,8 +99,8 @@ void checkDamageCases(const std::string& program, const nlohmann::json& descript
     ModuleResult result =
         client.runWithStateText(program, serializeSharedState(state), "QZDEVICES=devices.json");
     EXPECT_EQ(result.exitStatus, 0) << result.errors;
-    EXPECT_EQ(result.outputExists, test.outputExists);
-    EXPECT_EQ(!result.printed.empty(), test.prints);
+    EXPECT_EQ(result.outputExists, test.output != Output::none);
+    EXPECT_EQ(!result.printed.empty(), test.output == Output::printed);
     if (!test.reportText.empty()) {
       EXPECT_NE(result.errors.find(test.reportText), std::string::npos) << result.errors;
     } else {

@@ -41,14 +41,20 @@ std::string directoryRecord(const std::string& code, const std::string& instance
 // A directory: the header holding directorySize, then the entries.
 std::string directoryOf(const std::string& size, const std::vector<std::string>& entries);
 
+// What a run leaves in the output device.
+enum class Output {
+  none,     // never opened (or failed to open)
+  empty,    // opened, nothing written
+  printed,  // something written
+};
+
 // A client's files damaged one way, and what the module must make of it.
 struct DamageCase {
   const char* name;
   std::function<void(ScratchClient&)> damage;
-  const char* device;      // "out.prn", or "LPT9:", a printer the device table lacks
-  std::string reportText;  // the report's line (see reportLine); "" when the run is quiet
-  bool outputExists;
-  bool prints;
+  const char* device = "out.prn";  // or "LPT9:", a printer the device table lacks
+  std::string reportText = "";     // the report's line (see reportLine); "" when the run is quiet
+  Output output = Output::empty;
 };
 
 // Damages: the directory replaced, a file removed, the return data cut.

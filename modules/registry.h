@@ -1,0 +1,41 @@
+// The one list of the module programs: a row per module, in the order a full
+// print run prints them, naming what the rest of the tree must know of it.
+//
+// QZMAIN takes its print order and the record layouts it writes and dumps
+// from here; the tests run their tables across modules over it and check it
+// against the programs the build makes and the README's table of programs;
+// bench/run reads it from bin/modules.json, which the build writes from this
+// table. A module program itself never includes this file (it sits above
+// the module folders).
+//
+// Adding a module: its folder, one row here, its sample, its reviewed page.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "frame/module_identity.h"
+#include "frame/record_layout.h"
+
+namespace qz {
+
+struct RegisteredModule {
+  ModuleIdentity identity;       // the program's name and title (its identity.h)
+  std::string_view folder;       // modules/<folder>
+  // The field table of its data record (its layout.h), which QZMAIN writes
+  // and dumps by name; null for a module that reads no record by name.
+  const RecordLayout* layout = nullptr;
+  std::string_view sample;        // samples/<sample>: a client that fills its form
+  std::string_view reviewedPage;  // tests/expected/<page>: what the sample prints
+
+  // The directory's code of its form, the layout's ("" without one).
+  std::string_view formCode() const { return layout ? layout->formCode : std::string_view(); }
+};
+
+// Every module, in print order.
+std::span<const RegisteredModule> registeredModules();
+
+// The row of the program named exactly `name`, or null.
+const RegisteredModule* registeredModule(std::string_view name);
+
+}  // namespace qz
