@@ -11,13 +11,11 @@ namespace qz {
 // set.
 int openReadOnlyAnyCase(const std::string& path);
 
-// The folder of the running program, e.g. "/opt/qz/bin".
-std::string programFolder();
-
-}  // namespace qz
-
-namespace qz {
 // The name under which `path` would be opened by openReadOnlyAnyCase, or
 // empty when there is none.
 std::string resolveAnyCase(const std::string& path);
+
+// The folder of the running program, e.g. "/opt/qz/bin".
+std::string programFolder();
+
 }  // namespace qz
