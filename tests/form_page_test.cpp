@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/form_page.h"
+#include "frame/module_run.h"
 #include "platform/console.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/module_run.h"
@@ -85,13 +85,7 @@ FormRun runTestForm(const ScratchClient& client, const FormInfo& info, SharedSta
   std::string statePath = client.path("qzstate.json");
   client.writeFile("qzstate.json", serializeSharedState(state));
   VirtualConsole console;
-  runModule(
-      info.module,
-      [&info](Module& m) {
-        TestForm form(m, info);
-        runFormSteps(form);
-      },
-      statePath, console, /*startNext=*/false);
+  runForm(info, makeForm<TestForm>, statePath, console, /*startNext=*/false);
   return {parseSharedState(client.readFile("qzstate.json"), "state"),
           std::filesystem::exists(client.path("out.prn")), client.readFile("out.prn")};
 }
