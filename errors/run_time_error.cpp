@@ -12,6 +12,5 @@ RunTimeError::RunTimeError(int number, const std::string& detail)
 
 LineLabel::LineLabel(int label) : previous_(currentLabel) { currentLabel = label; }
 LineLabel::~LineLabel() { currentLabel = previous_; }
-int LineLabel::current() { return currentLabel; }
 
 }  // namespace qz

@@ -41,8 +41,6 @@ class LineLabel {
   LineLabel(const LineLabel&) = delete;
   LineLabel& operator=(const LineLabel&) = delete;
 
-  static int current();
-
  private:
   int previous_;
 };

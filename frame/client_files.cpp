@@ -13,6 +13,7 @@ namespace qz {
 
 std::string directoryPath(const std::string& baseName) { return baseName + ".FOR"; }
 std::string returnDataPath(const std::string& baseName) { return baseName + ".CLI"; }
+std::string notepadPath(const std::string& baseName) { return baseName + ".Not"; }
 
 RecordFile::RecordFile(const std::string& path, int recordLength)
     : path_(path), recordLength_(recordLength) {

@@ -100,8 +100,13 @@ inline constexpr FieldSpec kDependentsFields[] = {
 inline constexpr RecordLayout kDependentsLayout{"Dependents", "", kReturnRecordLength,
                                                 kDependentsFields};
 
+// The records of the return data that every client has.
+inline constexpr int kClientRecordNumber = 1;      // kClientRecordLayout
+inline constexpr int kDependentsRecordNumber = 2;  // kDependentsLayout
+
 std::string directoryPath(const std::string& baseName);   // <base>.FOR
 std::string returnDataPath(const std::string& baseName);  // <base>.CLI
+std::string notepadPath(const std::string& baseName);     // <base>.Not
 
 // A file of fixed-length records, opened read-only (see openReadOnlyAnyCase
 // for the letter case of its name). Every failure is a RunTimeError.
@@ -160,7 +165,7 @@ FormEntries findFormEntries(const std::string& baseName, std::string_view code);
 // Every record from 2 to directorySize in order, nextEntry not followed.
 FormEntries scanFormEntries(const std::string& baseName, std::string_view code);
 
-// The run of MBF amounts `field` decoded, indexed from 1 (entry 0 stays 0).
+// The run of MBF amounts `field` decoded, indexed from 1 ([0] stays 0).
 // With the cent rule an amount whose absolute value is below the single
 // 0.01 becomes exactly 0.
 std::vector<double> unpackAmounts(const RecordBytes& record, const FieldSpec& field,

@@ -5,7 +5,6 @@
 #include "frame/error_box.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
-#include "qzlib/qzlib.h"
 
 namespace qz {
 
@@ -17,21 +16,8 @@ bool ErrorHandler::offerRetry(const RunTimeError& error) {
   const int number = error.number();
   if (printerPrompt_ && err::isPrinterError(number))
     return printerErrorPrompt(console_, number, state_.printerMessageTop, state_.keyPressed);
-  if (number == err::kOverflow) {
-    state_.libraryText = state_.numericText;
-    normalizeNumberText(state_);
-    state_.numericText = state_.libraryText;
-    for (char exponent : {'E', 'D'}) {
-      std::string::size_type at = state_.numericText.find(exponent);
-      if (at != std::string::npos) {
-        state_.numericText.erase(at);
-        return true;
-      }
-    }
-  }
   return false;
 }
-
 
 void ErrorHandler::reportRunTimeError(const RunTimeError& error) {
   auto message = findShippedErrorMessage(error.number());

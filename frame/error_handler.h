@@ -1,9 +1,8 @@
 // The module's single error handler. A failing step raises a RunTimeError;
 // the nearest retry scope (see retrying) asks the handler whether the step
-// may be tried again: the printer prompt for the printer's errors, the
-// overflow recovery for error 6. An error that is not retried travels on to
-// the module's run, which has the handler report it and then ends the module
-// the normal way.
+// may be tried again: the printer prompt for the printer's errors. An error
+// that is not retried travels on to the module's run, which has the handler
+// report it and then ends the module the normal way.
 #pragma once
 
 #include <functional>

@@ -1,22 +1,22 @@
 #include "frame/field_codec.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <source_location>
+#include <string>
 
 #include "frame/digit_field.h"
 #include "frame/mbf.h"
+#include "platform/check.h"
 
 namespace qz {
 namespace {
 
 bool isAmount(FieldKind kind) { return kind == FieldKind::mbfDouble || kind == FieldKind::mbfSingle; }
 
-[[noreturn]] void misuse(const FieldSpec& field, const char* problem) {
-  std::fprintf(stderr, "field %.*s: %s\n", static_cast<int>(field.name.size()), field.name.data(),
-               problem);
-  std::abort();
+[[noreturn]] void misuse(const FieldSpec& field, const char* problem,
+                         std::source_location where = std::source_location::current()) {
+  programmingError("field " + std::string(field.name) + ": " + problem, where);
 }
 
 enum class Use { text, amount, raw };

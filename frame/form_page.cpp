@@ -1,10 +1,13 @@
 #include "frame/form_page.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
+#include <string>
 #include <utility>
 
+#include "errors/run_time_error.h"
+#include "frame/amount_format.h"
+#include "platform/check.h"
+#include "platform/output_device.h"
 #include "qzlib/qzlib.h"
 
 namespace qz {
@@ -13,10 +16,6 @@ namespace {
 // negative pattern.
 constexpr std::size_t kAmountCellWidth = 10;
 }  // namespace
-
-FormPage::FormPage(Module& module, const FormInfo& info) : module_(module), info_(info) {
-  module_.setNarrowAmounts(info.narrowAmounts);
-}
 
 void FormPage::setAmounts(const RecordBytes& record, const FieldSpec& field) {
   amounts_ = unpackAmounts(record, field, info_.centRule);
@@ -28,26 +27,22 @@ void FormPage::setAmounts(std::vector<double> amounts) {
 }
 
 double FormPage::amount(int k) const {
-  if (k < 1 || k > amountCount()) {
-    std::fprintf(stderr, "%.*s: no amount %d (the form has %d)\n",
-                 static_cast<int>(info_.module.identity.name.size()), info_.module.identity.name.data(), k,
-                 amountCount());
-    std::abort();
-  }
+  if (k < 1 || k > amountCount())
+    programmingError(std::string(info_.module.identity.name) + ": no amount " + std::to_string(k) +
+                     " (the form has " + std::to_string(amountCount()) + ")");
   return amounts_[static_cast<std::size_t>(k)];
 }
 
 std::string FormPage::markedRow(int n, int column, char mark) const {
   std::string marked = row(n);
-  if (column < 1 || static_cast<std::size_t>(column) > marked.size()) {
-    std::fprintf(stderr, "form text line %d has no column %d\n", n, column);
-    std::abort();
-  }
+  if (column < 1 || static_cast<std::size_t>(column) > marked.size())
+    programmingError("form text row " + std::to_string(n) + " has no column " +
+                     std::to_string(column));
   marked[static_cast<std::size_t>(column - 1)] = mark;
   return marked;
 }
 
-void FormPage::printRow(int n) { module_.printLine(row(n)); }
+void FormPage::printRow(int n) { printLine(row(n)); }
 
 void FormPage::printRows(int first, int last) {
   for (int n = first; n <= last; ++n) printRow(n);
@@ -96,12 +91,45 @@ void FormPage::nameLine(std::string_view name, int nameColumn, std::string_view 
 }
 
 void FormPage::pauseOnScreen() {
-  if (state().outputDevice != "SCRN:") return;
-  module_.output().flush();
+  if (state().outputDevice != kScreenDevice) return;
+  output().flush();
   screenPause(state());
 }
 
 void FormPage::wideRow(int n, LineEnd lineEnd) { printWideLine(row(n), lineEnd); }
+
+void FormPage::splitWideRow(int n, std::size_t split) {
+  const std::string_view text = row(n);
+  print(text.substr(0, split));
+  printWideLine(text.substr(split));
+}
+
+void FormPage::print(std::string_view text) { output().print(text); }
+
+void FormPage::printLine(std::string_view text) {
+  output().print(text);
+  output().endLine();
+}
+
+void FormPage::endLine() { output().endLine(); }
+
+void FormPage::emptyLines(int count) {
+  for (int i = 0; i < count; ++i) output().endLine();
+}
+
+void FormPage::moveToColumn(int column) { output().moveToColumn(column); }
+
+void FormPage::formFeed() { output().formFeed(); }
+
+void FormPage::printAmount(double value, LineEnd lineEnd) {
+  output().print(formatAmount(value, state().amountPattern, module_.negativePattern(),
+                              info_.narrowAmounts));
+  if (lineEnd == LineEnd::yes) output().endLine();
+}
+
+void FormPage::printWideLine(std::string_view text, LineEnd lineEnd) {
+  inWidePrint([&] { print(text); }, lineEnd);
+}
 
 FormPage::PatternScope::PatternScope(FormPage& page, std::string_view pattern) : page_(page) {
   page_.module_.setAmountPattern(pattern);
@@ -114,7 +142,7 @@ void FormPage::startUp() {
   const std::string givenPattern = m.state().amountPattern;
   m.setAmountPatterns();
   if (!info_.setsAmountPattern) m.state().amountPattern = givenPattern;
-  m.copyPrinterTexts();
+  m.copyPrinterCodes();
   if (info_.outputOpening == OutputOpening::afterRead) m.closeAllFiles();
   m.openOutput(info_.lineWidth);
   const bool printing = !(info_.silentModeSkipsPrinting && m.silentMode());
@@ -129,15 +157,46 @@ void FormPage::startUp() {
                                         static_cast<std::size_t>(rule.length));
     }
   }
-  if (info_.instanceCounting == InstanceCounting::lastInstanceNumber) {
+  if (info_.instanceCounting == InstanceCounting::lastInstanceNumber ||
+      info_.instanceCounting == InstanceCounting::lastInstanceNumberOnceRead) {
     m.state().entryIndex = 1;
     m.state().instanceCount = 1;
   }
 }
 
+namespace {
+
+// A three-digit field: always within the 16-bit range.
+std::int16_t instanceCountOf(const FormEntries& entries) {
+  return static_cast<std::int16_t>(entries.instanceNumber);
+}
+
+// The frame's part of instanceCount and entryIndex once the entries are
+// found, before the read.
+void countBeforeRead(const FormInfo& info, const FormEntries& entries, SharedState& state) {
+  switch (info.instanceCounting) {
+    case InstanceCounting::untouched:
+      break;
+    case InstanceCounting::lastInstanceNumber:
+      if (!entries.found) break;
+      state.entryIndex = 1;
+      state.instanceCount = instanceCountOf(entries);
+      break;
+    case InstanceCounting::lastInstanceNumberOnceRead:
+      if (entries.found) state.entryIndex = 1;
+      break;
+    case InstanceCounting::instanceCountOnly:
+      state.instanceCount = entries.found ? instanceCountOf(entries) : std::int16_t{0};
+      break;
+  }
+}
+
+}  // namespace
+
 void runFormSteps(FormPage& page) {
   const FormInfo& info = page.info_;
   Module& m = page.module_;
+  if (info.tipModuleMarker) m.state().tipModuleMarker = *info.tipModuleMarker;
   if (info.outputOpening == OutputOpening::atStartUp) page.startUp();
   page.beforeFind();
 
@@ -146,13 +205,15 @@ void runFormSteps(FormPage& page) {
     entries = info.directorySearch == DirectorySearch::scanAll ? m.scanFormEntries(info.formCode)
                                                                : m.findFormEntries(info.formCode);
     if (!entries.found && !info.runsWithoutEntries) return;
-    if (entries.found && info.instanceCounting == InstanceCounting::lastInstanceNumber) {
-      m.state().entryIndex = 1;
-      // A three-digit field: always within the 16-bit range.
-      m.state().instanceCount = static_cast<std::int16_t>(entries.instanceNumber);
-    }
+    if (info.maxEntries > 0 && entries.matches.size() > static_cast<std::size_t>(info.maxEntries))
+      throw RunTimeError(err::kSubscriptOutOfRange,
+                         "more than " + std::to_string(info.maxEntries) + " \"" +
+                             std::string(info.formCode) + "\" entries in the directory");
+    countBeforeRead(info, entries, m.state());
   }
   page.read(entries);
+  if (entries.found && info.instanceCounting == InstanceCounting::lastInstanceNumberOnceRead)
+    m.state().instanceCount = instanceCountOf(entries);
 
   if (info.outputOpening == OutputOpening::afterRead) page.startUp();
   if (info.silentModeSkipsPrinting && m.silentMode()) return;

@@ -5,7 +5,7 @@
 // step, and declares in its FormInfo how its run departs from the common
 // one. runForm then does the run in the common order:
 //
-//   start-up   amount patterns, printer texts, output device opened with the
+//   start-up   amount patterns, printer codes, output device opened with the
 //              form's line width, form text loaded (translated in plain
 //              character mode), the column rule taken from it;
 //              then the module's beforeFind step;
@@ -14,11 +14,23 @@
 //   read       the module's read step, given the entries found; a return
 //              without an entry ends here;
 //   print      the module's print step (printForm), unless silent mode skips it;
-//   exit       the frame's (see runModule).
+//   exit       the frame's (see frame/module_run.h).
+//
+// Words, one meaning each, in the frame and the modules:
+//   row      a row of the form text, counted from 1 (row(n), printRow(n))
+//   line     a printed line: what goes to the device up to a line end
+//            (printLine, endLine, LineEnd). The paper form's own numbering
+//            ("line 4") appears in comments only, quoting the form.
+//   entry    a directory entry of the client's form directory (FormEntries,
+//            entryIndex); the shared returnLineValues are read by key
+//   rule     a ruled line of the form text: the column rule between cells,
+//            or an underline row
+//   printer codes  the printer's control texts (the shared printerCodes):
+//            emphasis, wide print, the printer's start and finish
 //
 // Printing helpers name one thing each, the same in every module:
-//   row(n)                   line n of the form text (from 1)
-//   printRows(a, b)          lines a to b, each with a line end
+//   row(n)                   row n of the form text
+//   printRows(a, b)          rows a to b, each on a line of its own
 //   amountAfterRow(n, v)     the row whole, then the amount (its cell
 //                            follows the row's last column)
 //   amountInCell(n, c, v)    the row with its ten-column cell from column c
@@ -27,10 +39,14 @@
 //                            gap g and the rule again (a line-number box
 //                            left empty after the amount)
 //   nameLine(...)            a name, the column rule at a column, a number
-//   wideRow(n)               row n between the wide-line control texts
+//   wideRow(n)               row n in wide print
+//   splitWideRow(n, k)       row n's first k characters, the rest in wide print
+//   inWidePrint(body)        what body prints, in wide print
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,10 +89,22 @@ enum class InstanceCounting {
   // Nothing: the module sets them itself, or leaves them as they were.
   untouched,
   // Both 1 at the end of the start-up; once an entry is found, entryIndex
-  // 1 and instanceCount the last entry's instanceNumber. A device that
-  // fails to open leaves both as the main module left them.
+  // 1 and instanceCount the last entry's instanceNumber, before the read. A
+  // device that fails to open leaves both as the main module left them.
   lastInstanceNumber,
+  // The same, but instanceCount is the last entry's instanceNumber only
+  // once the read step has returned: a read that fails leaves 1.
+  lastInstanceNumberOnceRead,
+  // instanceCount alone, set before the read: the last entry's
+  // instanceNumber, 0 when there is none (entryIndex untouched).
+  instanceCountOnly,
 };
+
+class FormPage;
+
+// A module's own case of the error handler, asked before the report: true
+// means the error is dealt with (the module ends without the report).
+using ModuleCase = bool (*)(FormPage& page, const RunTimeError& error);
 
 struct FormInfo {
   ModuleInfo module;             // the name and the error-handling choices
@@ -101,16 +129,25 @@ struct FormInfo {
   // The read and print steps also run when the directory has no entry for
   // the form (the module prints something of its own for that case).
   bool runsWithoutEntries = false;
+  // The module's tables hold this many entries of the form (0: no limit).
+  // A directory with more is damaged: error 9 after the find, before
+  // instanceCount is set and the read runs.
+  int maxEntries = 0;
   InstanceCounting instanceCounting = InstanceCounting::untouched;
   // Start-up sets amountPattern to the standard pattern. false: the module
   // prints positive amounts with the pattern the main module left in the
   // shared state (its negative pattern is still set).
   bool setsAmountPattern = true;
+  // Set in the shared tipModuleMarker first, before the start-up, for the
+  // main module to read back. Empty: left as it is.
+  std::optional<std::int16_t> tipModuleMarker = std::nullopt;
+  // Installed in the handler before the start-up; none by default.
+  ModuleCase moduleCase = nullptr;
 };
 
 class FormPage {
  public:
-  FormPage(Module& module, const FormInfo& info);
+  FormPage(Module& module, const FormInfo& info) : module_(module), info_(info) {}
   virtual ~FormPage() = default;
   FormPage(const FormPage&) = delete;
   FormPage& operator=(const FormPage&) = delete;
@@ -142,16 +179,16 @@ class FormPage {
 
   // --- the form text ---
   bool hasText() const { return !text_.empty(); }
-  // Line n, counted from 1; a line outside the text aborts.
-  const std::string& row(int n) const { return text_.line(n); }
-  // The same line, to be filled in place (check-box marks and the like).
-  std::string& editableRow(int n) { return text_.line(n); }
+  // Row n, counted from 1; a row outside the text aborts.
+  const std::string& row(int n) const { return text_.row(n); }
+  // The same row, to be filled in place (check-box marks and the like).
+  std::string& editableRow(int n) { return text_.row(n); }
   // Row n with `mark` in `column` (from 1), a copy; the row is unchanged.
   std::string markedRow(int n, int column, char mark) const;
   const std::string& columnRule() const { return columnRule_; }
 
   // --- printing a row ---
-  void printRow(int n);                 // the row and a line end
+  void printRow(int n);                 // the row on a line of its own
   void printRows(int first, int last);  // rows first to last
   void amountAfterRow(int n, double value, LineEnd lineEnd = LineEnd::yes);
   void amountInCell(int n, int column, double value);
@@ -165,21 +202,34 @@ class FormPage {
   void nameLine(std::string_view name, int nameColumn, std::string_view rule, int ruleColumn,
                 std::string_view gap, std::string_view number);
   void wideRow(int n, LineEnd lineEnd = LineEnd::yes);
+  // Row n's first `split` characters in normal print, the rest in wide
+  // print, a line end.
+  void splitWideRow(int n, std::size_t split);
 
   // --- printing text and amounts ---
-  void print(std::string_view text) { module_.print(text); }
-  void printLine(std::string_view text) { module_.printLine(text); }
-  void endLine() { module_.endLine(); }
-  void emptyLines(int count) { module_.emptyLines(count); }
-  void moveToColumn(int column) { module_.moveToColumn(column); }
-  void formFeed() { module_.formFeed(); }
-  void printAmount(double value, LineEnd lineEnd = LineEnd::no) {
-    module_.printAmount(value, lineEnd == LineEnd::yes);
+  // Each requires the output device open (the start-up opens it); otherwise
+  // error 52. Every item goes under the channel's width limit.
+  void print(std::string_view text);
+  void printLine(std::string_view text);  // the text and a line end
+  void endLine();
+  void emptyLines(int count);
+  void moveToColumn(int column);
+  void formFeed();
+  // The amount with amountPattern (negative ones with the negative pattern,
+  // 0 as underscores), narrowed as the form declares.
+  void printAmount(double value, LineEnd lineEnd = LineEnd::no);
+  void printWideLine(std::string_view text, LineEnd lineEnd = LineEnd::yes);
+  // wideLineOn, what `body` prints (through this page), wideLineOff, then a
+  // line end unless LineEnd::no.
+  template <class Body>
+  void inWidePrint(Body&& body, LineEnd lineEnd = LineEnd::yes) {
+    print(printerCode(wideLineOn));
+    body();
+    print(printerCode(wideLineOff));
+    if (lineEnd == LineEnd::yes) endLine();
   }
-  void printWideLine(std::string_view text, LineEnd lineEnd = LineEnd::yes) {
-    module_.printWideLine(text, lineEnd == LineEnd::yes);
-  }
-  const std::string& printerText(PrinterCode code) const { return module_.printerText(code); }
+  // The printer code as the start-up copied it from the shared state.
+  const std::string& printerCode(PrinterCode code) const { return module_.printerCode(code); }
   // On the screen device: what is printed so far shown, then the library's
   // screenPause, which holds the display until the user has read it. A
   // printer does not wait.
@@ -202,6 +252,7 @@ class FormPage {
   friend void runFormSteps(FormPage& page);
 
   void startUp();
+  OutputChannel& output() { return module_.output(); }
 
   Module& module_;
   const FormInfo& info_;
@@ -213,17 +264,5 @@ class FormPage {
 // The common run of a form page (see the top of this file), within the
 // module's run: errors go to its handler as any step's do.
 void runFormSteps(FormPage& page);
-
-// The whole program run of the form module Form (a FormPage with a
-// constructor taking (Module&, const FormInfo&)): runModule with the
-// common run as its flow, given the program's arguments. `info` must
-// outlive the call.
-template <class Form>
-int runForm(const FormInfo& info, int argc, char** argv) {
-  return runModule(info.module, argc, argv, [&info](Module& m) {
-    Form form(m, info);
-    runFormSteps(form);
-  });
-}
 
 }  // namespace qz

@@ -1,15 +1,15 @@
 #include "frame/form_text.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <string>
 #include <utility>
 
+#include "platform/check.h"
 #include "platform/cp437.h"
 
 namespace qz {
 
-void translateBoxCharacters(std::string& line) {
-  for (char& c : line) {
+void translateBoxCharacters(std::string& row) {
+  for (char& c : row) {
     switch (static_cast<unsigned char>(c)) {
       case 0xB3: case 0xC3: case 0xB4:  // │ ├ ┤
         c = '|';
@@ -27,33 +27,31 @@ void translateBoxCharacters(std::string& line) {
   }
 }
 
-FormText::FormText(std::initializer_list<std::string_view> lines) {
-  lines_.reserve(lines.size());
-  for (std::string_view text : lines) {
+FormText::FormText(std::initializer_list<std::string_view> rows) {
+  rows_.reserve(rows.size());
+  for (std::string_view text : rows) {
     auto bytes = utf8ToCp437(text);
     if (!bytes) {
-      std::fprintf(stderr, "form text line %zu has a character outside code page 437\n",
-                   lines_.size() + 1);
-      std::abort();
+      programmingError("form text row " + std::to_string(rows_.size() + 1) +
+                       " has a character outside code page 437");
     }
-    lines_.push_back(std::move(*bytes));
+    rows_.push_back(std::move(*bytes));
   }
 }
 
-const std::string& FormText::line(int n) const {
+const std::string& FormText::row(int n) const {
   if (n < 1 || n > size()) {
-    std::fprintf(stderr, "form text has no line %d\n", n);
-    std::abort();
+    programmingError("form text has no row " + std::to_string(n));
   }
-  return lines_[static_cast<std::size_t>(n - 1)];
+  return rows_[static_cast<std::size_t>(n - 1)];
 }
 
-std::string& FormText::line(int n) {
-  return const_cast<std::string&>(std::as_const(*this).line(n));
+std::string& FormText::row(int n) {
+  return const_cast<std::string&>(std::as_const(*this).row(n));
 }
 
 void FormText::translateBoxCharacters() {
-  for (std::string& line : lines_) qz::translateBoxCharacters(line);
+  for (std::string& row : rows_) qz::translateBoxCharacters(row);
 }
 
 FormText loadFormText(const FormText& table, bool plainCharacters) {

@@ -25,6 +25,7 @@ OutputChannel::~OutputChannel() {
   try {
     flush();
   } catch (const RunTimeError&) {
+  } catch (const ReaderGone&) {
   }
   if (device_) device_->close();
 }
@@ -35,7 +36,7 @@ std::unique_ptr<OutputChannel> OutputChannel::open(const std::string& deviceName
   if (!opened.device) throw RunTimeError(opened.errorNumber, opened.detail);
   // The screen is read as it is written: each line goes out at its end.
   return std::make_unique<OutputChannel>(std::move(opened.device), lineWidth, handler,
-                                         /*sendEachLine=*/deviceName == "SCRN:");
+                                         /*sendEachLine=*/deviceName == kScreenDevice);
 }
 
 void OutputChannel::close() {
@@ -60,12 +61,12 @@ void OutputChannel::flush() {
       DeviceWrite written = device_->write(std::string_view(pending_).substr(sent));
       sent += written.accepted;
       bytesSent_ += static_cast<long long>(written.accepted);
-      if (written.errorNumber == err::kReaderGone)
-        throw RunTimeError(written.errorNumber, "the screen's reader has gone");
+      if (written.readerGone) throw ReaderGone();
       if (written.errorNumber != 0) throw RunTimeError(written.errorNumber, "printer fault");
     });
-  } catch (const RunTimeError&) {
-    // Given up on: the bytes the device did not take are not sent again.
+  } catch (...) {
+    // Given up on, or no one to read them: the bytes the device did not
+    // take are not sent again.
     pending_.clear();
     throw;
   }

@@ -11,9 +11,14 @@
 // the handler's retry (the printer prompt) sends the bytes from the first
 // one the device did not accept, so nothing is printed twice and nothing is
 // lost; bytes the user gave up on are dropped.
+//
+// When the screen's output goes into a pipe whose reader has gone, the
+// channel throws ReaderGone, from whichever call sent the bytes: no device
+// fault, so no prompt and no report.
 #pragma once
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -21,6 +26,13 @@
 #include "platform/output_device.h"
 
 namespace qz {
+
+// The end of the run for a module printing on the screen: nobody reads it.
+// Not a RunTimeError, so that no handler retries or reports it.
+class ReaderGone : public std::runtime_error {
+ public:
+  ReaderGone() : std::runtime_error("the screen's reader has gone") {}
+};
 
 class OutputChannel {
  public:
@@ -57,7 +69,8 @@ class OutputChannel {
   int formFeeds() const { return formFeeds_; }
   long long bytesSent() const { return bytesSent_; }
   int lineWidth() const { return lineWidth_; }
-  // Sends what is held to the device; its faults are RunTimeErrors.
+  // Sends what is held to the device; its faults are RunTimeErrors, a
+  // reader gone is ReaderGone. Either way what was held is dropped.
   void flush();
   // Sends what is held and closes the device; printing afterwards is error
   // 52. A close that fails (the device lost the last bytes, the print

@@ -24,10 +24,6 @@ inline constexpr int kPermissionDenied = 70;
 inline constexpr int kPathFileAccess = 75;
 inline constexpr int kPathNotFound = 76;
 
-// Not one of the package's numbers: the reader of the screen's output has
-// gone (a closed pipe). No prompt, no report: the module ends at once.
-inline constexpr int kReaderGone = -1;
-
 // The number for a failed open, read or write of a file (the state file, a
 // client file, an output file being opened), from its errno: ENOENT 53,
 // ENOTDIR 76, EACCES/EPERM/EROFS 70, ENAMETOOLONG/EINVAL 52, ENOSPC/EDQUOT 61,

@@ -128,13 +128,13 @@ class ScreenDevice : public OutputDevice {
       endOf.push_back(shown.size());
     }
     DeviceWrite written = writeWithTimeout(STDOUT_FILENO, shown, kPrinterTimeoutMilliseconds);
-    if (written.errorNumber == 0) return {bytes.size(), 0, 0};
+    if (written.errorNumber == 0) return {bytes.size(), 0, 0, false};
     std::size_t whole = 0;
     while (whole < endOf.size() && endOf[whole] <= written.accepted) ++whole;
     // The reader of a pipe has gone (head, a pager quit): not a printer to
     // see to, the end of the run.
-    if (written.osError == EPIPE) return {whole, err::kReaderGone, EPIPE};
-    return {whole, written.errorNumber, written.osError};
+    if (written.osError == EPIPE) return {whole, 0, EPIPE, true};
+    return {whole, written.errorNumber, written.osError, false};
   }
   DeviceClose close() override { return {}; }
   int defaultLineWidth() const override { return 80; }

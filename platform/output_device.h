@@ -11,7 +11,8 @@
 // the printer's error numbers: no progress for the timeout -> 24, ENOSPC ->
 // 27, anything else -> 25; so do a close that fails and a command that
 // exits with a status other than 0 or is killed. "SCRN:" whose reader has
-// gone (EPIPE) is err::kReaderGone instead: no printer to see to.
+// gone (EPIPE) is no error number: the write says readerGone instead, as
+// there is no printer to see to.
 #pragma once
 
 #include <cstddef>
@@ -21,13 +22,17 @@
 
 namespace qz {
 
-// The screen's device name.
+// The screen's device name; a name ending in ":" is a printer, any other a
+// file.
 inline constexpr char kScreenDevice[] = "SCRN:";
 
 struct DeviceWrite {
   std::size_t accepted = 0;  // bytes the device took, from the first on
-  int errorNumber = 0;       // 0 when it took them all
+  int errorNumber = 0;       // 0 when it took them all or its reader is gone
   int osError = 0;           // the errno of the failed write, 0 for none
+  // The screen's output went into a pipe whose reader has gone: not a fault
+  // of a device, the end of the run.
+  bool readerGone = false;
 };
 
 // How a close went: errorNumber 0 when all is well.

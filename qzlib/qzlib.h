@@ -6,11 +6,6 @@
 
 namespace qz {
 
-// libraryText -> libraryText: the number text in the library's normal form
-// (no surrounding blanks, no leading "+", exponent letters in upper case). It
-// never adds an exponent part the text does not have.
-void normalizeNumberText(SharedState& state);
-
 // fieldText -> fieldLength: the length of fieldText without trailing blanks.
 void trimmedLength(SharedState& state);
 

@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "errors/run_time_error.h"
+#include "platform/error_numbers.h"
 #include "platform/cp437.h"
 
 namespace qz {
@@ -150,8 +150,8 @@ bool SharedState::appendsToOutputFile() const {
   return it != otherKeys.end() && it->second == "true";
 }
 
-double SharedState::returnLineValue(int entry) const {
-  auto it = returnLineValues.find(entry);
+double SharedState::returnLineValue(int key) const {
+  auto it = returnLineValues.find(key);
   return it == returnLineValues.end() ? 0.0 : it->second;
 }
 
@@ -227,7 +227,9 @@ std::string serializeSharedState(const SharedState& state) {
 
 SharedState loadSharedState(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) fail(path, "cannot be read (" + std::string(std::strerror(errno)) + ")");
+  if (!in)
+    throw StateFileError("state file " + path + ": cannot be read (" + std::strerror(errno) + ")",
+                         err::fromErrno(errno));
   std::ostringstream text;
   text << in.rdbuf();
   if (in.bad()) fail(path, "cannot be read");
@@ -238,7 +240,7 @@ void saveSharedState(const std::string& path, const SharedState& state) {
   const std::string text = serializeSharedState(state);
   const std::string temporary = path + ".tmp" + std::to_string(::getpid());
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) throw RunTimeError(err::fromErrno(errno), "cannot write state file " + path);
+  if (fd < 0) throw StateFileError("cannot write state file " + path, err::fromErrno(errno));
   std::size_t done = 0;
   while (done < text.size()) {
     ssize_t n = ::write(fd, text.data() + done, text.size() - done);
@@ -247,14 +249,14 @@ void saveSharedState(const std::string& path, const SharedState& state) {
       int saved = errno;
       ::close(fd);
       ::unlink(temporary.c_str());
-      throw RunTimeError(err::fromErrno(saved), "cannot write state file " + path);
+      throw StateFileError("cannot write state file " + path, err::fromErrno(saved));
     }
     done += static_cast<std::size_t>(n);
   }
   if (::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0) {
     int saved = errno;
     ::unlink(temporary.c_str());
-    throw RunTimeError(err::fromErrno(saved), "cannot write state file " + path);
+    throw StateFileError("cannot write state file " + path, err::fromErrno(saved));
   }
 }
 

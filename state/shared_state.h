@@ -47,7 +47,7 @@ struct SharedState {
   std::int16_t entryIndex = 0;
 
   // Module-specific variables.
-  std::map<int, double> returnLineValues;  // absent entries are 0
+  std::map<int, double> returnLineValues;  // by key; absent keys are 0
   std::string requestingModule;
   std::string filingStatus;
   std::string claimedAsDependent;
@@ -59,7 +59,8 @@ struct SharedState {
   // The main module's own part: key -> the value's JSON text, as read.
   std::map<std::string, std::string> otherKeys;
 
-  double returnLineValue(int entry) const;
+  // The returnLineValues value under `key`; 0 for a key not there.
+  double returnLineValue(int key) const;
 
   // The platform's own keys, kept among otherKeys (their JSON text).
   // Set by QZMAIN for the modules of a print run: true when a plain output
@@ -92,10 +93,17 @@ std::optional<VariableRole> variableRole(std::string_view name);
 // nothing copied, when the block has no such variable.
 bool copyVariable(std::string_view name, const SharedState& from, SharedState& to);
 
-// A state file that cannot be used; what() names the file and the problem.
+// A state file that cannot be read, used or written: what() names the file
+// and the problem; number() is the package's error number when the system
+// refused the file (err::fromErrno), 0 when its text is unusable.
 class StateFileError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit StateFileError(const std::string& what, int number = 0)
+      : std::runtime_error(what), number_(number) {}
+  int number() const { return number_; }
+
+ private:
+  int number_;
 };
 
 // The state file's path: $QZSTATE, or qzstate.json in the current directory.
@@ -109,7 +117,7 @@ std::string serializeSharedState(const SharedState& state);
 SharedState loadSharedState(const std::string& path);
 
 // Writes the whole state atomically (a temporary file beside it, then
-// rename). Throws RunTimeError when the file cannot be written.
+// rename); throws StateFileError, the file as it was.
 void saveSharedState(const std::string& path, const SharedState& state);
 
 }  // namespace qz

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/form_page.h"
+#include "frame/module_run.h"
 #include "tests/support/module_run.h"
 
 namespace qz {
@@ -44,13 +44,7 @@ TEST(FormPagePatternTest, TheStartUpSetsThePatternUnlessTheFormKeepsTheGivenOne)
     info.module.identity.name = "QZPTEST";
     info.setsAmountPattern = test.setsAmountPattern;
     VirtualConsole console;
-    int status = runModule(
-        info.module,
-        [&info](Module& m) {
-          AmountsPage page(m, info);
-          runFormSteps(page);
-        },
-        client.path("qzstate.json"), console, false);
+    int status = runForm(info, makeForm<AmountsPage>, client.path("qzstate.json"), console, false);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(client.readFile("page.prn"), test.printed);
     EXPECT_EQ(parseSharedState(client.readFile("qzstate.json"), "s").amountPattern,

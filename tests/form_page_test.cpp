@@ -9,7 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/form_page.h"
+#include "errors/run_time_error.h"
+#include "frame/module_run.h"
 #include "platform/console.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/module_run.h"
@@ -40,6 +41,8 @@ struct Seen {
   std::string amountPatternAtRead;
 };
 Seen seen;
+// Set by a test: the read step fails (error 63) once it has been seen.
+bool readFails = false;
 
 class TestForm : public FormPage {
  public:
@@ -50,6 +53,7 @@ class TestForm : public FormPage {
     seen.read = true;
     seen.entries = entries;
     seen.amountPatternAtRead = state().amountPattern;
+    if (readFails) throw RunTimeError(err::kBadRecordNumber, "the test's read fails");
     if (!entries.found) return;
     setAmounts(readReturnRecord(entries.dataRecord), kTestLayout.field("amount"));
     for (int k = 1; k <= amountCount(); ++k) seen.amounts.push_back(amount(k));
@@ -85,13 +89,7 @@ FormRun runTestForm(const ScratchClient& client, const FormInfo& info, SharedSta
   std::string statePath = client.path("qzstate.json");
   client.writeFile("qzstate.json", serializeSharedState(state));
   VirtualConsole console;
-  runModule(
-      info.module,
-      [&info](Module& m) {
-        TestForm form(m, info);
-        runFormSteps(form);
-      },
-      statePath, console, /*startNext=*/false);
+  runForm(info, makeForm<TestForm>, statePath, console, /*startNext=*/false);
   return {parseSharedState(client.readFile("qzstate.json"), "state"),
           std::filesystem::exists(client.path("out.prn")), client.readFile("out.prn")};
 }
@@ -219,21 +217,33 @@ TEST(FormPageTest, AFormThatRunsWithoutEntriesIsReadAndPrintedAnyway) {
 }
 
 TEST(FormPageTest, InstanceCountingFollowsTheDeclaredPolicy) {
+  enum class Read { succeeds, fails };
   struct Case {
     const char* name;
     InstanceCounting counting;
     bool found;
     const char* device;  // "" for the scratch file; LPT9: is in no device table
+    Read read;
     int entryIndex;
     int instanceCount;
   };
+  using enum InstanceCounting;
   const Case cases[] = {
-      {"untouched, found", InstanceCounting::untouched, true, "", 7, 8},
-      {"last instance, found", InstanceCounting::lastInstanceNumber, true, "", 1, 4},
-      {"last instance, no entry", InstanceCounting::lastInstanceNumber, false, "", 1, 1},
-      {"last instance, device fails", InstanceCounting::lastInstanceNumber, true, "LPT9:", 7, 8},
+      {"untouched, found", untouched, true, "", Read::succeeds, 7, 8},
+      {"last instance, found", lastInstanceNumber, true, "", Read::succeeds, 1, 4},
+      {"last instance, no entry", lastInstanceNumber, false, "", Read::succeeds, 1, 1},
+      {"last instance, device fails", lastInstanceNumber, true, "LPT9:", Read::succeeds, 7, 8},
+      {"last instance, read fails", lastInstanceNumber, true, "", Read::fails, 1, 4},
+      {"once read, found", lastInstanceNumberOnceRead, true, "", Read::succeeds, 1, 4},
+      {"once read, no entry", lastInstanceNumberOnceRead, false, "", Read::succeeds, 1, 1},
+      {"once read, read fails", lastInstanceNumberOnceRead, true, "", Read::fails, 1, 1},
+      {"count only, found", instanceCountOnly, true, "", Read::succeeds, 7, 4},
+      {"count only, no entry", instanceCountOnly, false, "", Read::succeeds, 7, 0},
+      {"count only, read fails", instanceCountOnly, true, "", Read::fails, 7, 4},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    readFails = c.read == Read::fails;
     ScratchClient client;
     client.write(testClient());
     client.writeFile("CLIENT.FOR",
@@ -241,13 +251,86 @@ TEST(FormPageTest, InstanceCountingFollowsTheDeclaredPolicy) {
                              : testing::directoryOf("1", {}));
     FormInfo info = testInfo();
     info.instanceCounting = c.counting;
+    info.runsWithoutEntries = true;  // counted for a return without the form too
+    info.formText = nullptr;         // nothing printed: only the counts matter here
     SharedState state = client.state();
     state.entryIndex = 7;
     state.instanceCount = 8;
     state = runTestForm(client, info, state, c.device).state;
-    EXPECT_EQ(state.entryIndex, c.entryIndex) << c.name;
-    EXPECT_EQ(state.instanceCount, c.instanceCount) << c.name;
+    EXPECT_EQ(state.entryIndex, c.entryIndex);
+    EXPECT_EQ(state.instanceCount, c.instanceCount);
   }
+  readFails = false;
+}
+
+// The report the run left in moduleOutcome, null when it ended without one.
+json reportOf(const SharedState& state) {
+  return json::parse(state.otherKeys.at(kModuleOutcomeKey)).value("report", json());
+}
+
+TEST(FormPageTest, MoreEntriesThanTheTablesHoldAreReportedBeforeTheCountAndTheRead) {
+  ScratchClient client;
+  client.write(testClient());
+  // A chain of three entries, the last naming 5 instances.
+  client.writeFile("CLIENT.FOR", testing::directoryOf("4", {testing::directoryRecord("ET ", "1", "3", "3"),
+                                                            testing::directoryRecord("ET ", "2", "3", "4"),
+                                                            testing::directoryRecord("ET ", "5", "3", "0")}));
+  FormInfo info = testInfo();
+  info.instanceCounting = InstanceCounting::instanceCountOnly;
+  SharedState state = client.state();
+  state.instanceCount = 8;
+  for (int maxEntries : {2, 3, 0}) {
+    SCOPED_TRACE(maxEntries);
+    info.maxEntries = maxEntries;
+    FormRun run = runTestForm(client, info, state);
+    const bool tooMany = maxEntries == 2;
+    EXPECT_EQ(seen.read, !tooMany);
+    EXPECT_EQ(run.state.instanceCount, tooMany ? 8 : 5);
+    const json report = reportOf(run.state);
+    if (tooMany) {
+      ASSERT_FALSE(report.is_null());
+      EXPECT_EQ(report["error"], 9);
+      EXPECT_EQ(report["detail"], "more than 2 \"ET \" entries in the directory");
+    } else {
+      EXPECT_TRUE(report.is_null()) << report.dump();
+    }
+  }
+}
+
+TEST(FormPageTest, TheTipModuleMarkerIsSetBeforeTheStartUp) {
+  ScratchClient client;
+  client.write(testClient());
+  FormInfo info = testInfo();
+  SharedState state = client.state();
+  state.tipModuleMarker = 5;
+  EXPECT_EQ(runTestForm(client, info, state).state.tipModuleMarker, 5) << "not declared: left";
+  info.tipModuleMarker = 2;
+  EXPECT_EQ(runTestForm(client, info, state, "LPT9:").state.tipModuleMarker, 2)
+      << "set although the device fails to open";
+}
+
+// The module's case of the handler, declared in FormInfo, is asked with the
+// page before the report: it may still print, and it may take the error.
+bool printsThenTakesNothing(FormPage& page, const RunTimeError&) {
+  page.print("[case]");
+  return false;
+}
+bool takesEveryError(FormPage&, const RunTimeError&) { return true; }
+
+TEST(FormPageTest, TheModulesCaseIsAskedWithThePageBeforeTheReport) {
+  ScratchClient client;
+  client.write(testClient());
+  FormInfo info = testInfo();
+  info.formText = nullptr;
+  readFails = true;
+  info.moduleCase = printsThenTakesNothing;
+  FormRun run = runTestForm(client, info, client.state());
+  EXPECT_EQ(run.printed, "[case]");
+  EXPECT_EQ(reportOf(run.state)["error"], 63);
+  info.moduleCase = takesEveryError;
+  run = runTestForm(client, info, client.state());
+  EXPECT_TRUE(reportOf(run.state).is_null());
+  readFails = false;
 }
 
 TEST(FormPageDeathTest, AnAmountOutsideTheRecordIsAProgrammingError) {

@@ -1,10 +1,12 @@
-// The module frame in process: a flow's failure reaches the single handler,
+// The module frame in process: a step's failure reaches the single handler,
 // which shows the report on the console and still ends the module the
 // normal way, with the state written back.
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
-#include "frame/module.h"
+#include "frame/module_run.h"
 #include "errors/run_time_error.h"
 #include "platform/cp437.h"
 #include "tests/support/module_run.h"
@@ -14,9 +16,28 @@ namespace {
 
 using testing::ScratchClient;
 
-const ModuleInfo kTestModule{.identity = {.name = "QZP2210", .title = "a test module"}};
+const FormInfo kTestModule{.module = {.identity = {.name = "QZP2210", .title = "a test module"}},
+                           .formCode = "",
+                           .lineWidth = 140};
 
-std::string statePath(const ScratchClient& client, const SharedState& state) {
+// A form without directory code whose read step is the test's step.
+std::function<void(FormPage&)> testStep;
+class StepForm : public FormPage {
+ public:
+  using FormPage::FormPage;
+  void read(const FormEntries&) override { testStep(*this); }
+  void printForm() override {}
+};
+
+int runStep(const FormInfo& info, std::function<void(FormPage&)> step, const std::string& statePath,
+            Console& console) {
+  testStep = std::move(step);
+  return runForm(info, makeForm<StepForm>, statePath, console, /*startNext=*/false);
+}
+
+// The state file, printing into the scratch folder unless it names a device.
+std::string statePath(const ScratchClient& client, SharedState state) {
+  if (state.outputDevice.empty()) state.outputDevice = client.path("out.prn");
   client.writeFile("qzstate.json", serializeSharedState(state));
   return client.path("qzstate.json");
 }
@@ -30,13 +51,13 @@ TEST(ModuleFrameTest, AFailingStepIsReportedInTheBoxAndTheModuleEndsNormally) {
   console.feedKeys("\r");
   static bool reachedTheEnd;
   reachedTheEnd = false;
-  int status = runModule(
+  int status = runStep(
       kTestModule,
-      [](Module& m) {
-        m.readReturnRecord(1);  // the client has no files
+      [](FormPage& page) {
+        page.readReturnRecord(1);  // the client has no files
         reachedTheEnd = true;
       },
-      statePath(client, state), console, /*startNext=*/false);
+      statePath(client, state), console);
   EXPECT_EQ(status, 0);
   EXPECT_FALSE(reachedTheEnd);
   EXPECT_EQ(console.beeps(), 1);
@@ -61,13 +82,13 @@ TEST(ModuleFrameTest, TheLineLabelOfTheFailingStepIsShown) {
   VirtualConsole console;
   SharedState state;
   state.messageBoxRow = 10;
-  int status = runModule(
+  int status = runStep(
       kTestModule,
-      [](Module&) {
+      [](FormPage&) {
         LineLabel label(100);
         throw RunTimeError(err::kBadRecordNumber);
       },
-      statePath(client, state), console, false);
+      statePath(client, state), console);
   EXPECT_EQ(status, 0);
   EXPECT_NE(console.rowText(11).find("Bad record number At Line 100 In QZP2210"), std::string::npos)
       << console.rowText(11);
@@ -90,15 +111,16 @@ TEST(ModuleFrameTest, EveryFailureIsReportedAndTheModuleEndsNormally) {
     ScratchClient client;
     VirtualConsole console;
     console.feedKeys("\r");
-    ModuleInfo info{.identity = {.name = "QZP6251", .title = "a test module"}};
+    const FormInfo info{.module = {.identity = {.name = "QZP6251", .title = "a test module"}},
+                        .formCode = ""};
     bool runTimeError = c.runTimeError;
-    int status = runModule(
+    int status = runStep(
         info,
-        [runTimeError](Module&) {
+        [runTimeError](FormPage&) {
           if (runTimeError) throw RunTimeError(err::kFileNotFound, "early");
           throw std::runtime_error("something else");
         },
-        statePath(client, SharedState{}), console, false);
+        statePath(client, SharedState{}), console);
     EXPECT_EQ(status, 0) << c.name;
     EXPECT_EQ(console.beeps(), 1) << c.name;
     std::string screen;
@@ -124,22 +146,20 @@ TEST(ModuleFrameTest, OutputOnTheScreenDeviceAndPatternsPutBack) {
   state.outputDevice = client.path("page.prn");
   state.printerCodes[wideLineOn] = "[";
   state.printerCodes[wideLineOff] = "]";
-  int status = runModule(
+  int status = runStep(
       kTestModule,
-      [](Module& m) {
-        m.setAmountPatterns();
-        m.copyPrinterTexts();
-        m.openOutput(140);
-        m.setAmountPattern(" #### Days");
-        m.printAmount(45);
-        m.printAmount(0, true);
-        m.restoreStandardPattern();
-        m.printAmount(-1234);
-        m.printAmount(1234567.5);
-        m.printWideLine("wide", false);
-        m.formFeed();
+      [](FormPage& page) {
+        {
+          FormPage::PatternScope days(page, " #### Days");
+          page.printAmount(45);
+          page.printAmount(0, LineEnd::yes);
+        }
+        page.printAmount(-1234);
+        page.printAmount(1234567.5);
+        page.printWideLine("wide", LineEnd::no);
+        page.formFeed();
       },
-      statePath(client, state), console, false);
+      statePath(client, state), console);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(client.readFile("page.prn"),
             "   45 Days__________\r\n<    1234> 1,234,568[wide]\f");

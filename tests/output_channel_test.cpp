@@ -176,16 +176,10 @@ TEST(OutputChannelTest, OutputIsSentInLargePieces) {
   EXPECT_EQ(writes, (std::vector<std::string>{"one\r\n", "two\r\n"}));
 }
 
-TEST(OverflowRecoveryTest, CutsTheExponentAndRetriesOtherwiseReports) {
+TEST(ErrorHandlerTest, OnlyThePrinterPromptRetries) {
   SharedState state;
   VirtualConsole console;
   ErrorHandler handler(state, console);
-  state.numericText = " +1.5e+12";
-  EXPECT_TRUE(handler.offerRetry(RunTimeError(err::kOverflow)));
-  EXPECT_EQ(state.numericText, "1.5");
-  state.numericText = "2.5D-3";
-  EXPECT_TRUE(handler.offerRetry(RunTimeError(err::kOverflow)));
-  EXPECT_EQ(state.numericText, "2.5");
   EXPECT_FALSE(handler.offerRetry(RunTimeError(err::kOverflow)));
   EXPECT_FALSE(handler.offerRetry(RunTimeError(err::kFileNotFound)));
   handler.setPrinterPrompt(false);

@@ -102,14 +102,14 @@ TEST(SharedStateTest, AWriteThatFailsLeavesTheOldFileWhole) {
   std::filesystem::create_directory(path + ".tmp" + std::to_string(::getpid()));
   SharedState next;
   next.returnModule = "QZP2210";
-  EXPECT_THROW(saveSharedState(path, next), RunTimeError);
+  EXPECT_THROW(saveSharedState(path, next), StateFileError);
   EXPECT_EQ(client.readFile("qzstate.json"), before);
   std::filesystem::remove(path + ".tmp" + std::to_string(::getpid()));
 
   if (::geteuid() != 0) {
     // A folder that takes no new file: the old file stays as it was.
     ::chmod(client.folder().c_str(), 0555);
-    EXPECT_THROW(saveSharedState(path, next), RunTimeError);
+    EXPECT_THROW(saveSharedState(path, next), StateFileError);
     ::chmod(client.folder().c_str(), 0755);
     EXPECT_EQ(client.readFile("qzstate.json"), before);
   }
@@ -129,7 +129,7 @@ TEST(SharedStateTest, SavingReplacesTheFileWholeAndLeavesNoTemporary) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
                           std::filesystem::directory_iterator()),
             1);
-  EXPECT_THROW(saveSharedState((folder / "no" / "such.json").string(), state), RunTimeError);
+  EXPECT_THROW(saveSharedState((folder / "no" / "such.json").string(), state), StateFileError);
   std::filesystem::remove_all(folder);
 }
 

@@ -1,19 +1,18 @@
 // QZPEST: the estimated-tax papers for the coming year: the worksheet and
-// the amended schedule, both printed blank, and four payment vouchers.
+// the amended schedule, both printed blank, and four payment vouchers with
+// the payments of the "EST" record. Without an "EST" entry nothing is
+// printed.
 //
-// Start-up (the amount patterns, the printer texts, the output device opened
-// with a width of 140, the form text, the column rule; instanceCount and
-// entryIndex 1), the client's address read from record 1 of the return data
-// before the directory is opened (also for a return without the form), the
-// "EST" entry found and its
-// record's 20 amounts read as stored, the two pages printed in every run
-// mode, exit. Without an "EST" entry nothing is printed.
+// Its departures (kEstimatedTax): the client's address read from the client
+// record before the directory is opened, also for a return without the
+// form; amounts as stored (no cent rule); instanceCount and entryIndex 1,
+// then the last entry's instanceNumber.
 
 #include <array>
 #include <string>
 #include <string_view>
 
-#include "frame/form_page.h"
+#include "frame/module_run.h"
 #include "modules/estimated/identity.h"
 #include "modules/estimated/form_text.h"
 #include "modules/estimated/layout.h"
@@ -27,7 +26,7 @@ constexpr int kVoucherCount = 4;
 constexpr int kFirstVoucherAmount = 12;  // amounts 12 to 15: vouchers 1 to 4
 
 // The two heading rows wider than the page: the part past the column given
-// goes between the wide-line texts.
+// goes in wide print.
 constexpr int kWorksheetHeadingRow = 2;
 constexpr int kWorksheetHeadingSplit = 29;
 constexpr int kScheduleHeadingRow = 39;
@@ -49,6 +48,19 @@ constexpr std::array<std::string_view, kVoucherCount> kDueDateText = {
 // The filing status of a joint return: only it prints the spouse's number.
 constexpr std::string_view kMarriedFilingJointly = "2";
 
+constexpr FormInfo kEstimatedTax{
+    .module = {.identity = kEstimatedTaxIdentity},
+    .formCode = kEstimatedTaxLayout.formCode,
+    .lineWidth = kLineWidth,
+    .formText = estimatedTaxText,
+    .columnRule = {.row = kColumnRuleRow},
+    // The payments are printed as stored: no cent rule.
+    .centRule = false,
+    // The address is read whether or not the return holds the form.
+    .runsWithoutEntries = true,
+    .instanceCounting = InstanceCounting::lastInstanceNumber,
+};
+
 class EstimatedTax : public FormPage {
  public:
   using FormPage::FormPage;
@@ -56,7 +68,9 @@ class EstimatedTax : public FormPage {
   // Record 1 is read before the directory is opened: a damaged client
   // record is reported even for a return without vouchers, and before any
   // fault of the directory.
-  void beforeFind() override { address_ = clientAddress(state(), readReturnRecord(1)); }
+  void beforeFind() override {
+    address_ = clientAddress(state(), readReturnRecord(kClientRecordNumber));
+  }
 
   void read(const FormEntries& entries) override {
     if (!entries.found) return;
@@ -86,14 +100,6 @@ class EstimatedTax : public FormPage {
   }
 
  private:
-  // The row's first `split` characters, then the rest between the wide-line
-  // texts, then a line end.
-  void splitWideRow(int n, std::size_t split) {
-    const std::string_view text = row(n);
-    print(text.substr(0, split));
-    printWideLine(text.substr(split));
-  }
-
   // The row's first columns, up to the address.
   std::string_view addressLead(int n) const {
     return std::string_view(row(n)).substr(0, kAddressColumn - 1);
@@ -136,19 +142,6 @@ class EstimatedTax : public FormPage {
 
   ClientAddress address_;
   bool found_ = false;
-};
-
-constexpr FormInfo kEstimatedTax{
-    .module = {.identity = kEstimatedTaxIdentity},
-    .formCode = kEstimatedTaxLayout.formCode,
-    .lineWidth = kLineWidth,
-    .formText = estimatedTaxText,
-    .columnRule = {.row = kColumnRuleRow},
-    // The payments are printed as stored: no cent rule.
-    .centRule = false,
-    // The address is read whether or not the return holds the form.
-    .runsWithoutEntries = true,
-    .instanceCounting = InstanceCounting::lastInstanceNumber,
 };
 
 }  // namespace

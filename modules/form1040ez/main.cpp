@@ -1,18 +1,16 @@
-// QZP1040Z: Form 1040EZ, one page, from the return's line values.
+// QZP1040Z: Form 1040EZ, one page: the nine amounts from the shared
+// returnLineValues, the name and number from the shared state, the address
+// and the campaign fund answer from the client record; the dependents
+// record is read and trimmed too, and nothing of it printed.
 //
-// No directory and no form record: the nine amounts are entries of the
-// shared returnLineValues, the name and number come from the shared state,
-// the address and the campaign fund answer from the client's record (record
-// 1 of the return data), and the dependents record (record 2) is read and
-// trimmed too. Start-up (the amount patterns, the printer texts, the output
-// device opened with a width of 135, the form text), the two records read,
-// the page printed (nothing in silent mode), exit. Printer errors are not
-// retried: they go straight to the report.
+// Its departures (kForm1040ez): no directory; printer errors go straight
+// to the report, without the prompt; nothing printed in silent mode; the
+// box-drawing characters printed in every run mode.
 
 #include <string>
 #include <string_view>
 
-#include "frame/form_page.h"
+#include "frame/module_run.h"
 #include "modules/form1040ez/identity.h"
 #include "modules/form1040ez/form_text.h"
 
@@ -26,12 +24,17 @@ constexpr int kYesBoxColumn = 73;      // campaign fund, row 14
 constexpr int kNoBoxColumn = 77;
 constexpr int kDependentBoxColumn = 14;  // line 4's boxes, rows 32 and 34
 constexpr int kOweCaptionColumn = 9;   // row 55 from here goes one line lower
-constexpr int kSignatureMargin = 9;    // rows 60 to 62: this much before the wide text
+constexpr std::size_t kSignatureMargin = 9;  // rows 60 to 62: this much before the wide print
 constexpr int kFooterRow = 73;
 
-// Record numbers in the return data.
-constexpr int kClientRecord = 1;
-constexpr int kDependentsRecord = 2;
+constexpr FormInfo kForm1040ez{
+    .module = {.identity = kForm1040EZIdentity, .printerPrompt = false},
+    .formCode = "",
+    .lineWidth = kLineWidth,
+    .formText = form1040ezText,
+    .silentModeSkipsPrinting = true,
+    .honoursPlainCharacterMode = false,
+};
 
 class Form1040ez : public FormPage {
  public:
@@ -39,13 +42,13 @@ class Form1040ez : public FormPage {
 
   void read(const FormEntries&) override {
     SharedState& s = state();
-    const RecordBytes client = readReturnRecord(kClientRecord);
+    const RecordBytes client = readReturnRecord(kClientRecordNumber);
     address_ = clientAddress(s, client);
     campaignFundAnswer_ = trimmedField(s, client, kClientRecordLayout.field("campaignFund"));
     // Every field of the dependents record goes through trimmedLength, as
     // the main module expects: the state handed back holds the last one in
     // fieldText and fieldLength. Nothing of it is printed.
-    const RecordBytes dependents = readReturnRecord(kDependentsRecord);
+    const RecordBytes dependents = readReturnRecord(kDependentsRecordNumber);
     for (const FieldSpec& field : kDependentsLayout.fields) trimmedField(s, dependents, field);
   }
 
@@ -100,12 +103,7 @@ class Form1040ez : public FormPage {
     printRows(56, 57);
     amountAfterRow(58, lineValue(120));  // line 9, amount owed
     printRow(59);
-    for (int n = 60; n <= 62; ++n) {
-      const std::string_view signatureRow = row(n);
-      const std::size_t wideAt = static_cast<std::size_t>(kSignatureMargin);
-      print(signatureRow.substr(0, wideAt));
-      printWideLine(signatureRow.substr(wideAt));
-    }
+    for (int n = 60; n <= 62; ++n) splitWideRow(n, kSignatureMargin);
     printRows(63, 72);
     wideRow(kFooterRow);
     formFeed();
@@ -115,9 +113,9 @@ class Form1040ez : public FormPage {
   double lineValue(int entry) { return state().returnLineValue(entry); }
 
   void emphasised(std::string_view text) {
-    print(printerText(emphasisOn));
+    print(printerCode(emphasisOn));
     print(text);
-    print(printerText(emphasisOff));
+    print(printerCode(emphasisOff));
   }
 
   // `left` from the address column, `right` from the number column, a line end.
@@ -130,15 +128,6 @@ class Form1040ez : public FormPage {
 
   ClientAddress address_;
   std::string campaignFundAnswer_;
-};
-
-constexpr FormInfo kForm1040ez{
-    .module = {.identity = kForm1040EZIdentity, .printerPrompt = false},
-    .formCode = "",
-    .lineWidth = kLineWidth,
-    .formText = form1040ezText,
-    .silentModeSkipsPrinting = true,
-    .honoursPlainCharacterMode = false,
 };
 
 }  // namespace

@@ -1,9 +1,9 @@
-// QZP2210: Form 2210, underpayment of estimated tax, two pages.
+// QZP2210: Form 2210, underpayment of estimated tax, two pages, from the
+// 63 amounts of the "ET " record.
 //
-// Start-up, find the "ET " entry, read its record's 63 amounts, print both
-// pages (nothing in silent mode), exit.
+// Its departures (kForm2210): nothing printed in silent mode.
 
-#include "frame/form_page.h"
+#include "frame/module_run.h"
 #include "modules/form2210/identity.h"
 #include "modules/form2210/form_text.h"
 #include "modules/form2210/layout.h"
@@ -16,6 +16,15 @@ constexpr std::string_view kDaysPattern = " #### Days";
 constexpr double kEmpty = 0.0;  // the cells that always show the empty mark
 constexpr int kShadedColumnRow = 87;  // the rule and shading of column (d)
 constexpr int kFooterRow = 86;
+
+constexpr FormInfo kForm2210{
+    .module = {.identity = kForm2210Identity},
+    .formCode = kForm2210Layout.formCode,
+    .lineWidth = kLineWidth,
+    .formText = form2210Text,
+    .columnRule = {.row = 1, .column = 22, .length = 1},
+    .silentModeSkipsPrinting = true,
+};
 
 class Form2210 : public FormPage {
  public:
@@ -104,15 +113,14 @@ class Form2210 : public FormPage {
   void printPage2() {
     const SharedState& s = state();
     emptyLines(6);
-    print(printerText(wideLineOn));
-    print("Form 2210       ");
-    print(s.returnNames);
-    print("   SSN:");
-    print(s.taxpayerSsn);
-    moveToColumn(125);
-    print("Page 2");
-    print(printerText(wideLineOff));
-    endLine();
+    inWidePrint([&] {
+      print("Form 2210       ");
+      print(s.returnNames);
+      print("   SSN:");
+      print(s.taxpayerSsn);
+      moveToColumn(125);
+      print("Page 2");
+    });
     printRows(51, 58);
     fourColumn(59, amount(16), amount(30), amount(44), amount(58));
     printRows(60, 64);
@@ -139,15 +147,6 @@ class Form2210 : public FormPage {
     wideRow(kFooterRow);
     formFeed();
   }
-};
-
-constexpr FormInfo kForm2210{
-    .module = {.identity = kForm2210Identity},
-    .formCode = kForm2210Layout.formCode,
-    .lineWidth = kLineWidth,
-    .formText = form2210Text,
-    .columnRule = {.row = 1, .column = 22, .length = 1},
-    .silentModeSkipsPrinting = true,
 };
 
 }  // namespace

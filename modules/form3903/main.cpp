@@ -1,13 +1,12 @@
-// QZP3903: Form 3903, moving expenses, one page.
+// QZP3903: Form 3903, moving expenses, one page, from the "ME " record.
 //
-// Find the "ME " entry and read its record before anything else: a return
-// without the form never opens the output device. Then the start-up (the
-// amount patterns, the printer texts, the output device opened with a width
-// of 135, the form text), the page printed (nothing in silent mode), exit.
+// Its departures (kForm3903): the entry found and its record read before
+// the start-up, so that a return without the form never opens the output
+// device; nothing printed in silent mode.
 
 #include <string>
 
-#include "frame/form_page.h"
+#include "frame/module_run.h"
 #include "modules/form3903/identity.h"
 #include "modules/form3903/form_text.h"
 #include "modules/form3903/layout.h"
@@ -21,6 +20,15 @@ constexpr int kMiddleColumn = 55;  // the cells of columns 55 to 64
 constexpr int kInnerColumn = 40;   // the cells of columns 40 to 49
 constexpr int kNumberRuleRow = 6;  // the rule before the identifying number
 constexpr int kFooterRow = 61;
+
+constexpr FormInfo kForm3903{
+    .module = {.identity = kForm3903Identity},
+    .formCode = kForm3903Layout.formCode,
+    .lineWidth = kLineWidth,
+    .formText = form3903Text,
+    .outputOpening = OutputOpening::afterRead,
+    .silentModeSkipsPrinting = true,
+};
 
 // The check-box mark of a box: "X" when the line's code is the box's code.
 // The code is compared as stored, one byte, nothing trimmed.
@@ -99,15 +107,6 @@ class Form3903 : public FormPage {
  private:
   std::string line17Code_;
   std::string line18Code_;
-};
-
-constexpr FormInfo kForm3903{
-    .module = {.identity = kForm3903Identity},
-    .formCode = kForm3903Layout.formCode,
-    .lineWidth = kLineWidth,
-    .formText = form3903Text,
-    .outputOpening = OutputOpening::afterRead,
-    .silentModeSkipsPrinting = true,
 };
 
 }  // namespace

@@ -1,13 +1,12 @@
 // QZP4137: Form 4137, social security tax on unreported tip income, with its
-// Schedule U on the same sheet, for one or two persons of a return.
+// Schedule U on the same sheet, for one or two persons of a return: the
+// "TIP" record read as two form copies, copy 1 printed, copy 2 printed when
+// it holds a form. On the screen the display is held three times per copy:
+// after line 4, after line 10 and after the Schedule U.
 //
-// Start-up (tipModuleMarker, the amount patterns, the printer texts, the
-// output device opened with a width of 135, the form text), the client's
-// address from return data record 1, the directory scanned for its last
-// "TIP" entry (nextEntry not followed), that record read as two form
-// copies, copy 1 printed, copy 2 printed when it holds a form, exit. The
-// form prints in every run mode. On the screen the display is held three
-// times per copy: after line 4, after line 10 and after the Schedule U.
+// Its departures (kForm4137): tipModuleMarker 2 before the start-up; the
+// client's address read from the client record before the directory; the
+// directory scanned for its last "TIP" entry (nextEntry not followed).
 
 #include <array>
 #include <cstdint>
@@ -15,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/form_page.h"
-#include "modules/form4137/identity.h"
+#include "frame/module_run.h"
 #include "frame/owner.h"
 #include "modules/form4137/form_text.h"
+#include "modules/form4137/identity.h"
 #include "modules/form4137/layout.h"
 
 namespace qz {
@@ -27,7 +26,6 @@ namespace {
 constexpr int kLineWidth = 135;
 constexpr std::int16_t kTipModuleMarker = 2;
 constexpr std::string_view kSpouseFlag = "S";
-constexpr int kClientRecordNumber = 1;
 
 constexpr int kRightColumn = 70;  // the cells of columns 70 to 79
 constexpr int kInnerColumn = 56;  // the cells of columns 56 to 65
@@ -38,6 +36,15 @@ constexpr int kNumberRuleColumn = 49;
 constexpr int kOccupationRuleRow = 54;
 constexpr int kOccupationRuleColumn = 42;
 constexpr int kFooterRow = 36;
+
+constexpr FormInfo kForm4137{
+    .module = {.identity = kForm4137Identity},
+    .formCode = kForm4137Layout.formCode,
+    .lineWidth = kLineWidth,
+    .formText = form4137Text,
+    .directorySearch = DirectorySearch::scanAll,
+    .tipModuleMarker = kTipModuleMarker,
+};
 
 // One form copy, one half of the record.
 struct TipFormCopy {
@@ -80,9 +87,7 @@ OwnerRole ownerRole(const TipFormCopy& copy) {
 
 class Form4137 : public FormPage {
  public:
-  Form4137(Module& module, const FormInfo& info) : FormPage(module, info) {
-    state().tipModuleMarker = kTipModuleMarker;
-  }
+  using FormPage::FormPage;
 
   // The address comes before the directory: it is read whether the return
   // holds the form or not, and a failure to read it is the one reported
@@ -172,14 +177,6 @@ class Form4137 : public FormPage {
 
   ClientAddress address_;
   std::array<TipFormCopy, 2> copies_;
-};
-
-constexpr FormInfo kForm4137{
-    .module = {.identity = kForm4137Identity},
-    .formCode = kForm4137Layout.formCode,
-    .lineWidth = kLineWidth,
-    .formText = form4137Text,
-    .directorySearch = DirectorySearch::scanAll,
 };
 
 }  // namespace

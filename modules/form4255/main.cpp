@@ -1,30 +1,28 @@
-// QZP4255: Form 4255, recapture of investment credit.
+// QZP4255: Form 4255, recapture of investment credit: one page per four
+// properties, in the columns A to D, each page with the totals of the last
+// record loaded. The "RIC" entries each name a return data record of two
+// properties; every record is loaded before the first page. On the screen
+// the page pauses four times.
 //
-// Start-up (the amount patterns, the printer texts, the output device opened
-// with a width of 135, the form text, the column rule), then formNumber 37
-// and the "RIC" entries of the directory, one per return data record of two
-// properties; instanceCount is the last entry's instanceNumber, taken as the
-// number of properties. Every record is loaded before the first page: one
-// page per four properties, in the columns A to D, each page with the totals
-// of the last record loaded. On the screen the page pauses four times.
-//
-// The tables have room for 61 property columns and 51 directory entries. A
-// directory that names more is damaged: it is reported (error 9) before
-// anything is printed, never printed with properties left out.
+// Its departures (kForm4255): formNumber 37 on the way to the directory;
+// instanceCount the last entry's instanceNumber, taken as the number of
+// properties (0 without the form, which still runs its steps). The tables
+// have room for 61 property columns and 51 directory entries: a directory
+// that names more is damaged and reported (error 9) before anything is
+// printed, never printed with properties left out.
 
 #include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "frame/client_files.h"
-#include "frame/form_page.h"
-#include "modules/form4255/identity.h"
 #include "errors/run_time_error.h"
+#include "frame/client_files.h"
+#include "frame/module_run.h"
 #include "modules/form4255/form_text.h"
+#include "modules/form4255/identity.h"
 #include "modules/form4255/layout.h"
+#include "platform/check.h"
 
 namespace qz {
 namespace {
@@ -66,6 +64,18 @@ constexpr int kNameRuleColumn = 49;
 constexpr int kFooterRow = 64;
 constexpr int kKindRows[] = {13, 15, 17, 19};
 
+constexpr FormInfo kForm4255{
+    .module = {.identity = kForm4255Identity},
+    .formCode = kForm4255Layout.formCode,
+    .lineWidth = kLineWidth,
+    .formText = form4255Text,
+    .columnRule = {.row = kColumnRuleRow},
+    // A return without the form still leaves instanceCount 0.
+    .runsWithoutEntries = true,
+    .maxEntries = kLastDirectoryEntry,
+    .instanceCounting = InstanceCounting::instanceCountOnly,
+};
+
 struct Property {
   std::array<double, kAmountRows + 1> amounts{};
   std::array<std::string, kTextRows + 1> texts;
@@ -80,7 +90,6 @@ class Form4255 : public FormPage {
 
   void read(const FormEntries& entries) override {
     findProperties(entries);
-    state().instanceCount = static_cast<std::int16_t>(propertyCount_);
     loadRecords();
   }
 
@@ -90,16 +99,12 @@ class Form4255 : public FormPage {
   }
 
  private:
-  // The "RIC" entries in the order of the chain. A three-digit field:
-  // instanceNumber is always within the 16-bit range.
+  // The "RIC" entries in the order of the chain; the frame has kept them
+  // within the table.
   void findProperties(const FormEntries& entries) {
     int n = 0;
     for (const DirectoryMatch& match : entries.matches) {
       ++n;
-      if (n > kLastDirectoryEntry)
-        throw RunTimeError(err::kSubscriptOutOfRange,
-                           "more than " + std::to_string(kLastDirectoryEntry) +
-                               " \"RIC\" entries in the directory");
       propertyCount_ = match.instanceNumber;
       recaptureRecords_[static_cast<std::size_t>(n)] = match.dataRecord;
     }
@@ -142,10 +147,8 @@ class Form4255 : public FormPage {
 
   // Property k of the tables; the load keeps every page within them.
   const Property& property(int k) const {
-    if (k < 0 || k > kLastPropertyColumn) {
-      std::fprintf(stderr, "QZP4255: no property column %d\n", k);
-      std::abort();
-    }
+    if (k < 0 || k > kLastPropertyColumn)
+      programmingError("QZP4255: no property column " + std::to_string(k));
     return properties_[static_cast<std::size_t>(k)];
   }
 
@@ -241,16 +244,6 @@ class Form4255 : public FormPage {
   std::array<Property, kLastPropertyColumn + 1> properties_{};
   std::array<double, kTotals + 1> totals_{};
   std::array<int, kLastDirectoryEntry + 1> recaptureRecords_{};
-};
-
-constexpr FormInfo kForm4255{
-    .module = {.identity = kForm4255Identity},
-    .formCode = kForm4255Layout.formCode,
-    .lineWidth = kLineWidth,
-    .formText = form4255Text,
-    .columnRule = {.row = kColumnRuleRow},
-    // A return without the form still leaves instanceCount 0.
-    .runsWithoutEntries = true,
 };
 
 }  // namespace

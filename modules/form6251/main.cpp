@@ -1,18 +1,16 @@
-// QZP6251: Form 6251, alternative minimum tax, one page.
+// QZP6251: Form 6251, alternative minimum tax, one page, from the return's
+// line values 700 to 748 of the shared state.
 //
-// The module reads no client file: its 47 amounts are the return's line
-// values 700 to 748 of the shared state, printed from the double with every
-// digit (never narrowed to single precision). The error handler is armed
-// from the start, so that a device that fails to open is reported too. Then
-// the start-up (the amount patterns, the printer texts, the output device
-// with a width of 135, the form text), the page (in every run mode), exit.
+// Its departures (kForm6251): no client file and no directory; amounts
+// printed from the double with every digit, never narrowed to single
+// precision.
 
 #include <utility>
 #include <vector>
 
-#include "frame/form_page.h"
-#include "modules/form6251/identity.h"
+#include "frame/module_run.h"
 #include "modules/form6251/form_text.h"
+#include "modules/form6251/identity.h"
 
 namespace qz {
 namespace {
@@ -24,21 +22,30 @@ constexpr int kFooterRow = 76;
 // amount after them (columns 70 to 79); rows with the amount in the inner
 // column get it in their cell of columns 59 to 68.
 constexpr int kInnerColumn = 59;
-// The line values the form prints: entries 700 to 748 (731 and 733 belong
-// to the never printed rows 53 and 55).
-constexpr int kFirstEntry = 700;
-constexpr int kLastEntry = 748;
+// The line values the form prints: keys 700 to 748 (731 and 733 belong to
+// the never printed rows 53 and 55).
+constexpr int kFirstKey = 700;
+constexpr int kLastKey = 748;
+
+constexpr FormInfo kForm6251{
+    .module = {.identity = kForm6251Identity},
+    .formCode = "",
+    .lineWidth = kLineWidth,
+    .formText = form6251Text,
+    .columnRule = {.row = kNumberRuleRow},
+    .narrowAmounts = false,
+};
 
 class Form6251 : public FormPage {
  public:
   using FormPage::FormPage;
 
-  // Entry e of the line values becomes amount e - 699; an entry the main
-  // module did not fill is 0.
+  // The line value of key k becomes amount k - 699; a key the main module
+  // did not fill is 0.
   void read(const FormEntries&) override {
     std::vector<double> amounts{0.0};  // [0] unused
-    for (int entry = kFirstEntry; entry <= kLastEntry; ++entry)
-      amounts.push_back(state().returnLineValue(entry));
+    for (int key = kFirstKey; key <= kLastKey; ++key)
+      amounts.push_back(state().returnLineValue(key));
     setAmounts(std::move(amounts));
   }
 
@@ -99,17 +106,8 @@ class Form6251 : public FormPage {
   }
 
  private:
-  // Entry `entry` of the return's line values, as read.
-  double lineValue(int entry) const { return amount(entry - kFirstEntry + 1); }
-};
-
-constexpr FormInfo kForm6251{
-    .module = {.identity = kForm6251Identity},
-    .formCode = "",
-    .lineWidth = kLineWidth,
-    .formText = form6251Text,
-    .columnRule = {.row = kNumberRuleRow},
-    .narrowAmounts = false,
+  // The return's line value of `key`, as read.
+  double lineValue(int key) const { return amount(key - kFirstKey + 1); }
 };
 
 }  // namespace

@@ -1,10 +1,9 @@
-// QZP8615: Form 8615, tax for children under 14 with investment income.
+// QZP8615: Form 8615, tax for children under 14 with investment income, one
+// page from the "C14" record's 20 amounts and the parent's data. The return
+// is the child's: the taxpayer's name and number head the form, the
+// parent's come from the record.
 //
-// Start-up (the amount patterns, the printer texts, the output device opened
-// with a width of 140, the form text, the column rule), find the "C14" entry,
-// read its record's 20 amounts and the parent's data, print the page in
-// every run mode, exit. The return is the child's: the taxpayer's name and
-// number head the form, the parent's come from the record.
+// Its departures: none; the common run.
 
 #include <array>
 #include <string>
@@ -12,7 +11,7 @@
 
 #include "frame/amount_format.h"
 #include "frame/digit_field.h"
-#include "frame/form_page.h"
+#include "frame/module_run.h"
 #include "modules/form8615/identity.h"
 #include "modules/form8615/form_text.h"
 #include "modules/form8615/layout.h"
@@ -28,6 +27,14 @@ constexpr int kExemptionsRow = 18;
 constexpr int kFooterRow = 84;
 constexpr std::string_view kDecimalPattern = "###,###.##";  // the ratio of line 12b
 constexpr std::string_view kExemptionPattern = "###";
+
+constexpr FormInfo kForm8615{
+    .module = {.identity = kForm8615Identity},
+    .formCode = kForm8615Layout.formCode,
+    .lineWidth = kLineWidth,
+    .formText = form8615Text,
+    .columnRule = {.row = kColumnRuleRow},
+};
 
 // The box cell of each filing-status code 1 to 5 (row, column from 1).
 struct BoxCell {
@@ -98,7 +105,6 @@ class Form8615 : public FormPage {
     texts_ = trimmedTexts(state(), record);
   }
 
-  // Printed in every run mode: silent mode does not apply to this form.
   void printForm() override {
     const SharedState& s = state();
     emptyLines(5);
@@ -170,14 +176,6 @@ class Form8615 : public FormPage {
   RecordTexts texts_;
   // Places 0 to 6, one per filing-status code; 0 and 6 have no box.
   std::array<char, 7> statusMarks_{' ', ' ', ' ', ' ', ' ', ' ', ' '};
-};
-
-constexpr FormInfo kForm8615{
-    .module = {.identity = kForm8615Identity},
-    .formCode = kForm8615Layout.formCode,
-    .lineWidth = kLineWidth,
-    .formText = form8615Text,
-    .columnRule = {.row = kColumnRuleRow},
 };
 
 }  // namespace

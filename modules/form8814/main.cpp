@@ -1,16 +1,12 @@
 // QZP8814: Form 8814, the parents' election to report a child's interest
-// and dividends, one page.
+// and dividends, one page from the "PER" record's 20 amounts and the
+// child's name and number.
 //
-// Start-up (the amount patterns, the printer texts, the output device opened
-// with a width of 140, the form text and its column rule), find the "PER"
-// entry, read its record's 20 amounts and the child's name and number,
-// print the page in every run mode, exit. The output device is opened before
-// the directory is read, so it is opened (and left empty) for a return
-// without the form too.
+// Its departures: none; the common run.
 
 #include <string>
 
-#include "frame/form_page.h"
+#include "frame/module_run.h"
 #include "modules/form8814/identity.h"
 #include "modules/form8814/form_text.h"
 #include "modules/form8814/layout.h"
@@ -27,6 +23,14 @@ constexpr int kInnerColumn = 48;   // the cells of columns 48 to 57
 // Where a step caption leaves normal print: its box "│Step 1 │ ".
 constexpr std::size_t kStepBoxWidth = 10;
 
+constexpr FormInfo kForm8814{
+    .module = {.identity = kForm8814Identity},
+    .formCode = kForm8814Layout.formCode,
+    .lineWidth = kLineWidth,
+    .formText = form8814Text,
+    .columnRule = {.row = kColumnRuleRow},
+};
+
 class Form8814 : public FormPage {
  public:
   using FormPage::FormPage;
@@ -42,7 +46,7 @@ class Form8814 : public FormPage {
     const SharedState& s = state();
     emptyLines(3);
     printRows(1, 5);
-    // The general instructions, rows 6 to 16, in wide-line print.
+    // The general instructions, rows 6 to 16, in wide print.
     rowAfter(wideLineOn, 6);
     printRows(7, 16);
     rowAfter(wideLineOff, 17);
@@ -77,7 +81,7 @@ class Form8814 : public FormPage {
     printRows(62, 65);
     amountAfterRow(66, amount(11));
     printRows(67, 68);
-    // The note below line 8, rows 69 and 70, in wide-line print.
+    // The note below line 8, rows 69 and 70, in wide print.
     rowAfter(wideLineOn, 69);
     printRow(70);
     rowAfter(wideLineOff, 71);
@@ -87,33 +91,24 @@ class Form8814 : public FormPage {
 
  private:
   // A step caption: its box in normal print, the rest (and its
-  // continuation row, if any) in wide-line print.
+  // continuation row, if any) in wide print.
   void stepCaption(int n, const std::string& continuation) {
     print(std::string_view(row(n)).substr(0, kStepBoxWidth));
-    print(printerText(wideLineOn));
-    print(std::string_view(row(n)).substr(kStepBoxWidth));
-    print(continuation);
-    print(printerText(wideLineOff));
-    endLine();
+    inWidePrint([&] {
+      print(std::string_view(row(n)).substr(kStepBoxWidth));
+      print(continuation);
+    });
   }
 
-  // Text that starts or ends wide-line print: the control text directly
-  // followed by the row.
+  // A row that starts or ends wide print over several rows: the printer
+  // code directly followed by the row.
   void rowAfter(PrinterCode code, int n) {
-    print(printerText(code));
+    print(printerCode(code));
     printRow(n);
   }
 
   std::string childName_;
   std::string childSsn_;
-};
-
-constexpr FormInfo kForm8814{
-    .module = {.identity = kForm8814Identity},
-    .formCode = kForm8814Layout.formCode,
-    .lineWidth = kLineWidth,
-    .formText = form8814Text,
-    .columnRule = {.row = kColumnRuleRow},
 };
 
 }  // namespace

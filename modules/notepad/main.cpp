@@ -1,17 +1,18 @@
-// QZPNOTE: the client's notepad, <base>.Not, listed in pages of 63 lines.
+// QZPNOTE: the client's notepad, <base>.Not, listed in pages of 63 lines:
+// the printer's start code, a header line naming the client, every notepad
+// line with a form feed after each 63rd, the finish code and a form feed.
 //
-// The output device opened with its default width, the notepad opened (line
-// label 100), the printer's start text, a header line naming the client,
-// every notepad line with a form feed after each 63rd, the finish text and a
-// form feed. No form text, no directory, no run mode. A client without a
-// notepad ends the module at once, nothing printed and nothing reported.
+// Its departures (kNotepad): no form text, no directory, no run mode, no
+// amounts, the device's default width; the notepad opened under line label
+// 100, and a client without a notepad ends the module at once, nothing
+// printed and nothing reported (isMissingNotepad).
 
 #include <memory>
 #include <string>
 
-#include "frame/form_page.h"
-#include "modules/notepad/identity.h"
 #include "errors/run_time_error.h"
+#include "frame/module_run.h"
+#include "modules/notepad/identity.h"
 #include "modules/notepad/notepad_file.h"
 #include "modules/notepad/notepad_printer.h"
 
@@ -22,23 +23,32 @@ constexpr int kOpenNotepadLabel = 100;
 constexpr int kLinesPerPage = 63;
 
 // The module's own case of the error handler: no notepad file.
-bool isMissingNotepad(const RunTimeError& error) {
+bool isMissingNotepad(FormPage&, const RunTimeError& error) {
   return error.number() == err::kFileNotFound && error.lineLabel() == kOpenNotepadLabel;
 }
+
+constexpr FormInfo kNotepad{
+    .module = {.identity = kNotepadIdentity},
+    .formCode = "",
+    .lineWidth = 0,  // the device's default
+    .formText = nullptr,
+    .honoursPlainCharacterMode = false,
+    .setsAmountPattern = false,
+    .moduleCase = isMissingNotepad,
+};
 
 class NotepadListing : public FormPage {
  public:
   using FormPage::FormPage;
 
   void read(const FormEntries&) override {
-    module().handler().setModuleCase(isMissingNotepad);
     LineLabel label(kOpenNotepadLabel);
-    notepad_ = std::make_unique<NotepadFile>(state().clientBaseName + ".Not");
+    notepad_ = std::make_unique<NotepadFile>(notepadPath(state().clientBaseName));
   }
 
   void printForm() override {
     const SharedState& s = state();
-    printLine(s.printerCodes[printerStart]);
+    printLine(printerCode(printerStart));
     print("  NOTEPAD FOR ");
     print(s.returnNames);
     print(" SSN: ");
@@ -57,22 +67,12 @@ class NotepadListing : public FormPage {
     }
     printer.flush();
 
-    print(s.printerCodes[printerFinish]);
+    print(printerCode(printerFinish));
     formFeed();
   }
 
  private:
   std::unique_ptr<NotepadFile> notepad_;
-};
-
-// No form text, no directory, no run mode, no amounts.
-constexpr FormInfo kNotepad{
-    .module = {.identity = kNotepadIdentity},
-    .formCode = "",
-    .lineWidth = 0,  // the device's default
-    .formText = nullptr,
-    .honoursPlainCharacterMode = false,
-    .setsAmountPattern = false,
 };
 
 }  // namespace

@@ -1,13 +1,13 @@
 // QZPW2: the client's wage and pension statements ("W2 " entries) as the
 // summary listing, or, when QZP1040 asks for it, as the Form 1040 line 22
-// attachment (other income and gambling only).
+// attachment (other income and gambling only): the taxpayer's statements,
+// the change of owner, the spouse's statements, a form feed at the end.
 //
-// The run: the output device opened at its default width, entryIndex and
-// instanceCount 1, the statements found and loaded; then the taxpayer's
-// statements, the change of owner, the spouse's statements, and a form feed
-// at the end, also when the directory has no statement at all and after a
-// reported error. Amounts are printed as stored (no cent rule) with the
-// amountPattern the main module left; the run mode is not consulted.
+// Its departures (kStatementListing): no form text; the device's default
+// width; amounts as stored, with the amountPattern the main module left;
+// the run mode is not consulted; the closing form feed also for a directory
+// without statements and before a reported error; instanceCount counted only
+// once the statements are loaded.
 //
 // A directory that names more statements than the tables hold, or whose
 // chain of statements comes back to an entry already visited, is damaged:
@@ -20,13 +20,13 @@
 #include <string>
 #include <vector>
 
-#include "frame/digit_field.h"
-#include "frame/form_page.h"
-#include "modules/statements/identity.h"
-#include "frame/mbf.h"
-#include "frame/owner.h"
 #include "errors/run_time_error.h"
+#include "frame/digit_field.h"
+#include "frame/field_codec.h"
+#include "frame/module_run.h"
+#include "frame/owner.h"
 #include "modules/statements/form_text.h"
+#include "modules/statements/identity.h"
 #include "modules/statements/layout.h"
 
 namespace qz {
@@ -34,7 +34,6 @@ namespace {
 
 constexpr int kMaxStatements = 41;        // positions 1 to 41
 constexpr int kMaxDirectoryEntries = 51;  // statement record numbers kept
-constexpr int kSubscriptOutOfRange = 9;
 
 constexpr int kNothingPrinted = 99;  // linesOnPage before the first page
 constexpr int kPageLines = 80;       // a block must end within these
@@ -54,6 +53,33 @@ constexpr int kGamblingType = 11;
 
 constexpr std::string_view kTaxpayerCode = "T";
 constexpr std::string_view kSpouseCode = "S";
+
+// The listing's closing step ends the page after a reported error too; the
+// page is ended as the report begins. Not after a printer error the user
+// gave up on: the printer would only fail again.
+bool endPageBeforeReport(FormPage& page, const RunTimeError& error) {
+  if (!err::isPrinterError(error.number())) {
+    try {
+      page.formFeed();
+    } catch (const RunTimeError&) {
+      // No device to end the page on: the report follows all the same.
+    }
+  }
+  return false;
+}
+
+constexpr FormInfo kStatementListing{
+    .module = {.identity = kStatementListingIdentity},
+    .formCode = kWageStatementLayout.formCode,
+    .lineWidth = 0,
+    .formText = nullptr,
+    .honoursPlainCharacterMode = false,
+    .centRule = false,
+    .runsWithoutEntries = true,
+    .instanceCounting = InstanceCounting::lastInstanceNumberOnceRead,
+    .setsAmountPattern = false,
+    .moduleCase = endPageBeforeReport,
+};
 
 struct Statement {
   std::array<double, kStatementAmounts> amounts{};
@@ -85,26 +111,9 @@ int centredColumn(std::size_t length) {
 
 class StatementListing : public FormPage {
  public:
-  StatementListing(Module& module, const FormInfo& info) : FormPage(module, info) {
-    // The listing's closing step ends the page after a reported error too;
-    // the page is ended as the report begins. Not after a printer error the
-    // user gave up on: the printer would only fail again.
-    module.handler().setModuleCase([&module](const RunTimeError& error) {
-      if (!err::isPrinterError(error.number())) {
-        try {
-          module.formFeed();
-        } catch (const RunTimeError&) {
-          // No device to end the page on: the report follows all the same.
-        }
-      }
-      return false;
-    });
-  }
+  using FormPage::FormPage;
 
   void read(const FormEntries& entries) override {
-    // The frame has counted the directory's instances; this listing counts
-    // them only once they are loaded, so a load that fails leaves 1.
-    state().instanceCount = 1;
     found_ = entries.found;
     if (!found_) return;
     checkTableBounds(entries);
@@ -117,8 +126,6 @@ class StatementListing : public FormPage {
       records[k + 1] = entries.matches[k].dataRecord;
     for (int p = 1; p <= statementCount_; ++p)
       load(statements_[static_cast<std::size_t>(p)], records[static_cast<std::size_t>(p)]);
-
-    state().instanceCount = static_cast<std::int16_t>(statementCount_);
     linesOnPage_ = kNothingPrinted;
   }
 
@@ -132,18 +139,18 @@ class StatementListing : public FormPage {
     std::vector<int> visited;
     for (const DirectoryMatch& match : entries.matches) {
       if (std::find(visited.begin(), visited.end(), match.directoryRecord) != visited.end())
-        throw RunTimeError(kSubscriptOutOfRange,
+        throw RunTimeError(err::kSubscriptOutOfRange,
                            "the chain of \"W2 \" entries comes back to directory record " +
                                std::to_string(match.directoryRecord));
       visited.push_back(match.directoryRecord);
     }
     if (entries.matches.size() > static_cast<std::size_t>(kMaxDirectoryEntries))
-      throw RunTimeError(kSubscriptOutOfRange,
+      throw RunTimeError(err::kSubscriptOutOfRange,
                          "the directory has " + std::to_string(entries.matches.size()) +
                              " \"W2 \" entries, more than " +
                              std::to_string(kMaxDirectoryEntries));
     if (entries.instanceNumber > kMaxStatements)
-      throw RunTimeError(kSubscriptOutOfRange,
+      throw RunTimeError(err::kSubscriptOutOfRange,
                          "the directory names " + std::to_string(entries.instanceNumber) +
                              " statements, more than " + std::to_string(kMaxStatements));
   }
@@ -151,8 +158,8 @@ class StatementListing : public FormPage {
   void load(Statement& statement, int recordNumber) {
     RecordBytes record = readReturnRecord(recordNumber);
     for (int s = 0; s < kStatementAmounts; ++s)
-      statement.amounts[static_cast<std::size_t>(s)] = decodeMbfDouble(
-          record.data() + kWageStatementFields[static_cast<std::size_t>(s)].offset);
+      statement.amounts[static_cast<std::size_t>(s)] =
+          readAmount(record, kWageStatementFields[static_cast<std::size_t>(s)]);
     for (int f = 0; f < kStatementTexts; ++f)
       statement.texts[static_cast<std::size_t>(f)] = trimmedField(
           state(), record, kWageStatementFields[static_cast<std::size_t>(kStatementAmounts + f)]);
@@ -297,18 +304,6 @@ class StatementListing : public FormPage {
   int statementCount_ = 0;
   int linesOnPage_ = kNothingPrinted;
   std::array<Statement, kMaxStatements + 1> statements_;  // [0] unused
-};
-
-constexpr FormInfo kStatementListing{
-    .module = {.identity = kStatementListingIdentity},
-    .formCode = kWageStatementLayout.formCode,
-    .lineWidth = 0,
-    .formText = nullptr,
-    .honoursPlainCharacterMode = false,
-    .centRule = false,
-    .runsWithoutEntries = true,
-    .instanceCounting = InstanceCounting::lastInstanceNumber,
-    .setsAmountPattern = false,
 };
 
 }  // namespace

@@ -1,0 +1,204 @@
+#include "frame/module_run.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "errors/run_time_error.h"
+#include "platform/cp437.h"
+#include "platform/module_start.h"
+
+namespace qz {
+namespace {
+
+// --- the arguments ---
+
+void printHelp(const ModuleInfo& info) {
+  const std::string name(info.identity.name);
+  std::printf(
+      "%s - %.*s\n"
+      "\n"
+      "Usage: %s [--help]\n"
+      "\n"
+      "Prints its form for the client the shared state names, to the device it\n"
+      "names (outputDevice), writes the state back and starts the module named in\n"
+      "returnModule. QZMAIN print starts it; by hand, run it in a folder that holds\n"
+      "a state file, with an empty returnModule.\n"
+      "\n"
+      "Reads:\n"
+      "  QZSTATE      names the shared state file (default: qzstate.json in the\n"
+      "               current folder); it is read first and written back at the end\n"
+      "  QZDEVICES    names the device table, for printer names ending in \":\"\n"
+      "  the client's files <base>.FOR, <base>.CLI and <base>.Not (clientBaseName),\n"
+      "               those the form needs, read only, in any letter case\n"
+      "  error.msg    the messages of the error report: the current folder, then\n"
+      "               the program's folder\n"
+      "\n"
+      "Exit statuses:\n"
+      "  0    the run ended with no module to start (returnModule empty)\n"
+      "  2    no state file, or one that cannot be read or holds a bad value\n"
+      "  3    returnModule could not be started in three attempts\n"
+      "  64   a wrong argument\n"
+      "  141  the screen's output went into a pipe whose reader has gone\n"
+      "Errors met while printing are reported (and left in the state's\n"
+      "moduleOutcome); the module then ends the normal way.\n",
+      name.c_str(), static_cast<int>(info.identity.title.size()), info.identity.title.data(), name.c_str());
+}
+
+// The exit status when the arguments end the program before the run
+// (--help, a usage error); nothing when the run is to go ahead.
+std::optional<int> answerArguments(const ModuleInfo& info, int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    printHelp(info);
+    return 0;
+  }
+  if (argc > 1) {
+    const std::string name(info.identity.name);
+    const char* wrong = std::string_view(argv[1]) == "--help" ? argv[2] : argv[1];
+    std::fprintf(stderr, "%s: unknown argument \"%s\"; %s takes no arguments but a lone --help\n",
+                 name.c_str(), wrong, name.c_str());
+    return kUsageStatus;
+  }
+  return std::nullopt;
+}
+
+// --- the state file ---
+
+// The state read, or nothing after a message on standard error.
+std::optional<SharedState> loadStateOrSay(const ModuleInfo& info, const std::string& statePath) {
+  try {
+    return loadSharedState(statePath);
+  } catch (const StateFileError& problem) {
+    const std::string name(info.identity.name);
+    struct stat found;
+    if (::stat(statePath.c_str(), &found) != 0 && errno == ENOENT) {
+      // Run by hand in the wrong folder, most likely: say how to get one.
+      const char* named = std::getenv("QZSTATE");
+      const char* where = named && *named ? " (named by QZSTATE)" : " here (or set QZSTATE)";
+      std::fprintf(stderr, "%s: no state file %s%s; QZMAIN print writes one\n", name.c_str(),
+                   statePath.c_str(), where);
+    } else {
+      std::fprintf(stderr, "%s: %s\n", name.c_str(), problem.what());
+    }
+    return std::nullopt;
+  }
+}
+
+// --- the run ---
+
+// What the run came to, for moduleOutcome.
+struct RunOutcome {
+  nlohmann::json report;  // null unless the module ended with a report
+  bool readerGone = false;
+};
+
+// The form's common run and the channel's close, every failure turned into
+// the outcome (reported by the handler first).
+RunOutcome runSteps(const FormInfo& info, MakeForm makeForm, Module& module) {
+  RunOutcome outcome;
+  std::unique_ptr<FormPage> form;  // outlives the steps: the module's case may use it
+  ErrorHandler& handler = module.handler();
+  try {
+    try {
+      form = makeForm(module, info);
+      if (info.moduleCase)
+        handler.setModuleCase([&info, &form](const RunTimeError& error) {
+          return info.moduleCase(*form, error);
+        });
+      runFormSteps(*form);
+      // Part of the work: a print command that failed, or a device that
+      // lost the last bytes, is reported like any fault (no prompt: the
+      // bytes are gone).
+      module.closeOutput();
+    } catch (const RunTimeError&) {
+      throw;
+    } catch (const ReaderGone&) {
+      throw;
+    } catch (const std::exception& failure) {
+      // Anything else that fails (memory, a library) is an illegal function
+      // call to the handler, never a crash.
+      throw RunTimeError(err::kIllegalFunctionCall, failure.what());
+    }
+  } catch (const ReaderGone&) {
+    // Ended quietly, as a program writing into a closed pipe is.
+    outcome.readerGone = true;
+  } catch (const RunTimeError& error) {
+    if (!handler.takenByModuleCase(error)) {
+      module.flushOutput();  // what was printed is out before the report
+      handler.reportRunTimeError(error);
+      outcome.report = nlohmann::json{{"error", error.number()},
+                                      {"lineLabel", error.lineLabel()},
+                                      {"message", cp437ToUtf8(handler.messageText(error.number()))},
+                                      {"detail", error.what()}};
+    }
+  }
+  return outcome;
+}
+
+// --- the exit ---
+
+// moduleOutcome's JSON text.
+std::string outcomeText(const ModuleInfo& info, const Module& module, const RunOutcome& outcome) {
+  nlohmann::json text{{"module", std::string(info.identity.name)},
+                      {"pages", module.pagesPrinted()},
+                      {"bytes", module.bytesPrinted()}};
+  if (!outcome.report.is_null()) text["report"] = outcome.report;
+  if (outcome.readerGone) text["readerGone"] = true;
+  return text.dump();
+}
+
+// Files closed before the state is written and the next module started,
+// so that it may open them again. A write or start that fails is reported
+// and tried again, three attempts in all.
+int exitRun(const ModuleInfo& info, Module& module, const RunOutcome& outcome,
+            const std::string& statePath, Console& console, bool startNext) {
+  SharedState& state = module.state();
+  ErrorHandler reporter(state, console);
+  for (int attempt = 1;; ++attempt) {
+    module.closeAllFiles();
+    state.otherKeys[kModuleOutcomeKey] = outcomeText(info, module, outcome);
+    try {
+      try {
+        saveSharedState(statePath, state);
+      } catch (const StateFileError& unwritten) {
+        throw RunTimeError(unwritten.number(), unwritten.what());
+      }
+      // No one reads the run's screen any more: nothing further is started.
+      if (outcome.readerGone) return kReaderGoneStatus;
+      if (state.returnModule.empty() || !startNext) return 0;
+      const int number = startProgram(state.returnModule).errorNumber;
+      throw RunTimeError(number, "cannot start module \"" + cp437ToUtf8(state.returnModule) + "\"");
+    } catch (const RunTimeError& error) {
+      if (attempt >= 3) {
+        std::fprintf(stderr, "%s\n", cp437ToUtf8(reporter.reportText(error)).c_str());
+        return 3;
+      }
+      reporter.reportRunTimeError(error);
+    }
+  }
+}
+
+}  // namespace
+
+int runForm(const FormInfo& info, MakeForm makeForm, int argc, char** argv) {
+  if (std::optional<int> status = answerArguments(info.module, argc, argv)) return *status;
+  return runForm(info, makeForm, stateFilePath(), processConsole());
+}
+
+int runForm(const FormInfo& info, MakeForm makeForm, const std::string& statePath,
+            Console& console, bool startNext) {
+  std::optional<SharedState> state = loadStateOrSay(info.module, statePath);
+  if (!state) return 2;
+  Module module(info.module, *state, console);
+  state->moduleName = std::string(info.module.identity.name);
+  const RunOutcome outcome = runSteps(info, makeForm, module);
+  return exitRun(info.module, module, outcome, statePath, console, startNext);
+}
+
+}  // namespace qz
