@@ -8,13 +8,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/cp437.h"
+#include "platform/device_table.h"
 #include "platform/error_numbers.h"
 #include "platform/pdf_printer.h"
 #include "platform/process.h"
@@ -188,12 +185,6 @@ OpenedDevice openTarget(const std::string& target, int timeout) {
   return openPath(target, O_CREAT | O_APPEND, 80, timeout);
 }
 
-// {"pdf": TARGET}: rendered pages for TARGET (platform/pdf_printer.h).
-bool isPdfEntry(const nlohmann::json& entry) {
-  return entry.is_object() && entry.size() == 1 && entry.contains("pdf") && entry["pdf"].is_string() &&
-         !entry["pdf"].get_ref<const std::string&>().empty();
-}
-
 }  // namespace
 
 OpenedDevice openOutputDevice(const std::string& name, int timeout, FileOpening fileOpening) {
@@ -209,31 +200,13 @@ OpenedDevice openOutputDevice(const std::string& name, int timeout, FileOpening 
     return openPath(name, O_CREAT | (fileOpening == FileOpening::append ? O_APPEND : O_TRUNC), 0,
                     timeout);
 
-  const char* tablePath = std::getenv("QZDEVICES");
-  if (!tablePath || !*tablePath) return failure(err::kDeviceUnavailable, "no device table for " + name);
-  std::ifstream in(tablePath, std::ios::binary);
-  if (!in) return failure(err::kDeviceUnavailable, std::string("cannot read device table ") + tablePath);
-  std::ostringstream text;
-  text << in.rdbuf();
-  const std::string unusable = std::string("device table ") + tablePath + " is unusable: ";
-  nlohmann::json table;
-  try {
-    table = nlohmann::json::parse(text.str());
-  } catch (const nlohmann::json::exception& problem) {
-    return failure(err::kDeviceUnavailable, unusable + problem.what());
-  }
-  if (!table.is_object()) return failure(err::kDeviceUnavailable, unusable + "not a JSON object");
-  for (const auto& [device, target] : table.items())
-    if (!target.is_string() && !isPdfEntry(target))
-      return failure(err::kDeviceUnavailable,
-                     unusable + "the entry \"" + device + "\" is not a text (nor {\"pdf\": a text})");
-  if (table.contains(name) && isPdfEntry(table[name])) {
-    const std::string target = table[name]["pdf"];
+  PrinterEntry entry = lookUpPrinter(name);
+  if (entry.errorNumber != 0) return failure(entry.errorNumber, entry.detail);
+  if (entry.pdf) {
+    const std::string target = entry.target;
     return openPdfPrinter([target, timeout] { return openTarget(target, timeout); });
   }
-  if (!table.contains(name) || table[name].get_ref<const std::string&>().empty())
-    return failure(err::kDeviceUnavailable, "device " + name + " is not in the device table");
-  return openTarget(table[name].get_ref<const std::string&>(), timeout);
+  return openTarget(entry.target, timeout);
 }
 
 }  // namespace qz
