@@ -18,7 +18,7 @@ std::string helpFooter() {
          "Exit statuses: 0 every module ended normally; 1 a module did not end normally (a "
          "report, not started, died), or the run could not go on once begun; 2 the arguments, "
          "the description or the client files are unusable (nothing was written or printed); "
-         "141 the screen's reader went away.\n";
+         "141 the screen's reader went away; 143 (129) the run was stopped by SIGTERM (SIGHUP).\n";
 }
 
 void addPrint(CLI::App& app, PrintRequest& request) {
@@ -31,6 +31,10 @@ void addPrint(CLI::App& app, PrintRequest& request) {
   print->add_option("--preview", request.previewPath,
                     "also render what was printed: OUT.pdf or OUT.png (the run prints "
                     "into --device when it is a file, else into a temporary file)");
+  print->add_flag("--chain", request.chain,
+                  "hand the run on as the package does: every module starts QZMAIN again, which "
+                  "starts the next (by default QZMAIN starts each module itself; the modules get "
+                  "the same states)");
 }
 
 void addBatch(CLI::App& app, BatchRequest& request) {

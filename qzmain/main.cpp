@@ -1,18 +1,21 @@
 // QZMAIN: the stand-in for the package's main module (qzmain/command_line.h
 // for its commands).
 //
-// Printing fills a fresh shared state, keeps the modules still to run in a
-// queue of its own in the state file and starts the first one with
-// returnModule "QZMAIN". Every module ends by starting QZMAIN again (with no
-// arguments), which starts the next; when the queue is empty it writes a
-// summary line per module on standard error and ends the run.
+// Printing fills a fresh shared state in a state file of the run's own,
+// starts each module of the run in turn and hands it the state the one
+// before it left; at the end it writes a summary line per module on
+// standard error. Started with no arguments, QZMAIN is the package's main
+// module that a module starts again at its end (the chain, --chain).
 
 #include <cstdio>
-#include <fstream>
 
+#include "platform/replace_files.h"
+#include "qzmain/client_checks.h"
 #include "qzmain/client_description.h"
 #include "qzmain/command_line.h"
 #include "qzmain/restart.h"
+#include "qzmain/run/client_lock.h"
+#include "qzmain/same_file.h"
 
 namespace {
 
@@ -20,23 +23,28 @@ using namespace qz;
 
 int writeFiles(const CommandLine& line) {
   nlohmann::json text = readDescriptionFile(line.description);
-  writeClientFiles(text, line.base.empty() ? descriptionBaseName(text, line.description) : line.base);
+  const std::string base = line.base.empty() ? descriptionBaseName(text, line.description) : line.base;
+  const ClientFiles files = prepareClientFiles(text);
+  const run::ClientLock lock(base, run::ClientAccess::writes);
+  writeClientFiles(files, base);
   return kRunAllNormal;
 }
 
 int dumpFiles(const CommandLine& line) {
+  if (!line.output.empty()) refuseOutputOnInput(line.output, "the dump's output", clientFilesOf(line.base));
+  const run::ClientLock lock(line.base, run::ClientAccess::readOnly);
   const std::string text = dumpClientFiles(line.base).dump(2) + "\n";
+  for (const std::string& warning : clientWarnings(line.base))
+    std::fprintf(stderr, "QZMAIN: warning: %s\n", warning.c_str());
   if (line.output.empty()) {
     std::fwrite(text.data(), 1, text.size(), stdout);
-  } else {
-    std::ofstream out(line.output, std::ios::binary);
-    out << text;
-    if (!out) throw DescriptionError("cannot write " + line.output);
+  } else if (const Status written = replaceFiles({{line.output, text}}); !written.ok()) {
+    throw DescriptionError(written.detail);
   }
   return kRunAllNormal;
 }
 
-int run(const CommandLine& line) {
+int dispatch(const CommandLine& line) {
   switch (line.command) {
     case Command::write: return writeFiles(line);
     case Command::dump: return dumpFiles(line);
@@ -56,7 +64,7 @@ int main(int argc, char** argv) {
   // An unusable request is found before anything is written; anything that
   // goes wrong after is a failed run.
   try {
-    return run(*line);
+    return dispatch(*line);
   } catch (const DescriptionError& problem) {
     std::fprintf(stderr, "QZMAIN: %s\n", problem.what());
     return kRunUnusable;

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -36,8 +37,8 @@ struct RunResult {
 // QZMAIN (from `bin`, default the build's) run in the client's folder with
 // the arguments as a shell would split them.
 RunResult qzmain(const ScratchClient& client, const std::string& arguments,
-           const std::string& bin = QZ_BIN_DIR) {
-  std::string command = "cd '" + client.folder() + "' && QZSTATE=qzstate.json '" + bin +
+                 const std::string& bin = QZ_BIN_DIR, const std::string& environment = "") {
+  std::string command = "cd '" + client.folder() + "' && " + environment + " '" + bin +
                         "/QZMAIN' " + arguments + " </dev/null >stdout.txt 2>stderr.txt";
   int status = std::system(command.c_str());
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, client.readFile("stderr.txt"),
@@ -50,21 +51,28 @@ std::string printedAlone(const std::string& sampleName, const std::string& progr
   return direct.run(program, direct.state()).printed;
 }
 
-std::vector<std::string> filesIn(const ScratchClient& client) {
-  std::vector<std::string> names;
+// Every file of the client's folder with its bytes (folders as "<folder>").
+std::map<std::string, std::string> filesWithBytes(const ScratchClient& client) {
+  std::map<std::string, std::string> files;
   for (const auto& entry : fs::directory_iterator(client.folder()))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
+    files[entry.path().filename().string()] =
+        entry.is_directory() ? "<folder>" : client.readFile(entry.path().filename().string());
+  return files;
 }
+
+// quill.json without the amount it prints as overflow on purpose, which
+// QZMAIN warns of.
+json soundQuill() { return testing::sampleWith("quill.json", {{"amount45", 1.0}}); }
 
 TEST(QzmainTest, APrintRunToAFileKeepsEveryFormInQueueOrder) {
   ScratchClient client;
-  client.writeFile("quill.json", testing::sample("quill.json").dump());
+  client.writeFile("quill.json", soundQuill().dump());
   client.writeFile("out.prn", "an older run\r\n");
   RunResult run = qzmain(client, "print --client quill.json --device out.prn --modules QZP2210,qzp3903,QZP2210");
   EXPECT_EQ(run.status, 0) << run.errors;
-  const std::string form = printedAlone("quill.json", "QZP2210");
+  ScratchClient direct;
+  direct.write(soundQuill());
+  const std::string form = direct.run("QZP2210", direct.state()).printed;
   ASSERT_NE(form, "");
   EXPECT_EQ(run.printed, form + form) << "the file is started once; each module adds to it";
   EXPECT_EQ(run.errors,
@@ -72,20 +80,20 @@ TEST(QzmainTest, APrintRunToAFileKeepsEveryFormInQueueOrder) {
             "QZP3903: nothing to print for this client\n"
             "QZP2210: printed, 2 pages\n"
             "QZMAIN: 3 modules: 2 printed, 1 with nothing to print, 0 did not end normally\n");
-  SharedState after = parseSharedState(client.readFile("qzstate.json"), "qzstate.json");
-  EXPECT_EQ(after.returnModule, "");
-  for (const char* key : {"qzmainQueue", "qzmainSummary", "qzmainRunning", "appendOutput"})
-    EXPECT_EQ(after.otherKeys.count(key), 0u) << key;
+  // The run's state was its own: none is left in the folder.
+  EXPECT_FALSE(fs::exists(client.path("qzstate.json")));
 }
 
-TEST(QzmainTest, AModuleThatEndsWithAReportMakesTheRunFail) {
+TEST(QzmainTest, AModuleThatEndsWithAReportMakesTheRunFailSayingItOnce) {
   ScratchClient client;
-  client.writeFile("quill.json", testing::sample("quill.json").dump());
-  client.writeFile("devices.json", R"({"LPT1:": "out.prn"})");
-  RunResult run = qzmain(client, "print --client quill.json --device LPT9: --modules QZP2210");
+  client.writeFile("quill.json", soundQuill().dump());
+  client.writeFile("devices.json", R"({"LPT1:": "no-such-folder/out.prn"})");
+  RunResult run = qzmain(client, "print --client quill.json --device LPT1: --modules QZP2210",
+                         QZ_BIN_DIR, "QZDEVICES=devices.json");
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.errors.find("QZP2210: error 68 at line 0: Device unavailable ("), std::string::npos)
-      << run.errors;
+  EXPECT_EQ(run.errors.find("QZP2210: error 53: File not found ("), 0u) << run.errors;
+  EXPECT_EQ(run.errors.find("QZP2210: error", 1), std::string::npos) << "said twice:\n" << run.errors;
+  EXPECT_EQ(run.errors.find(" at line 0"), std::string::npos) << run.errors;
   EXPECT_NE(run.errors.find("QZMAIN: 1 module: 0 printed, 0 with nothing to print, 1 did not end "
                             "normally\n"),
             std::string::npos)
@@ -101,29 +109,61 @@ TEST(QzmainTest, BadArgumentsWriteNothing) {
   json badState = testing::sample("quill.json");
   badState["state"]["returnNames"] = 12;
   const Case cases[] = {
-      {"unknown module", "print --client quill.json --modules QZP2201",
+      {"unknown module", "print --client quill.json --modules QZP2201 --device out.prn",
        "no module \"QZP2201\"; the modules are QZPW2, QZP2210,"},
-      {"description not JSON", "print --client broken.json", "broken.json is not valid JSON"},
-      {"description missing", "print --client none.json", "cannot read none.json"},
-      {"not a description", "print --client devices.json", "a client description has no part \"LPT1:\""},
-      {"state part of the wrong type", "print --client badstate.json", "\"returnNames\""},
-      {"no such client files", "print --base NOBODY", "no client files NOBODY.FOR or NOBODY.CLI"},
-      {"unknown option", "print --client quill.json --colour", "--colour"},
+      {"description not JSON", "print --client broken.json --device out.prn",
+       "broken.json is not valid JSON"},
+      {"description missing", "print --client none.json --device out.prn", "cannot read none.json"},
+      {"not a description", "print --client devices.json --device out.prn",
+       "a client description has no part \"LPT1:\""},
+      {"state part of the wrong type", "print --client badstate.json --device out.prn", "\"returnNames\""},
+      {"no such client files", "print --base NOBODY --device out.prn",
+       "no client files NOBODY.FOR or NOBODY.CLI"},
+      {"unknown option", "print --client quill.json --colour --device out.prn", "--colour"},
+      // The device and the preview, once, before the client's files.
+      {"a printer the table lacks", "print --client quill.json --device LPT9:",
+       "device LPT9: is not in the device table"},
+      {"an unusable table", "print --client quill.json --device LPT1:", "device table broken.json is unusable"},
+      {"a device file in a missing folder", "print --client quill.json --device gone/out.prn",
+       "there is no folder gone"},
+      {"a device file that is a folder", "print --client quill.json --device sub", "but a folder"},
+      {"a preview in a missing folder", "print --client quill.json --preview gone/p.pdf",
+       "there is no folder gone"},
+      {"a preview that is neither", "print --client quill.json --preview p.txt", "must end in .pdf or .png"},
+      // Outputs that would land on inputs.
+      {"the device file on the description", "print --client quill.json --device quill.json",
+       "is quill.json, which the run reads"},
+      {"the device file on the return data", "print --client quill.json --device QUILL.CLI",
+       "which the run reads"},
+      {"the same in another letter case", "print --client quill.json --device quill.cli",
+       "which the run reads"},
+      {"the preview on the printed file", "print --client quill.json --device out.png --preview OUT.PNG",
+       "which the run reads"},
+      {"the dump's output on the return data", "dump --base QUILL --output QUILL.CLI",
+       "which the run reads"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     ScratchClient client;
     client.writeFile("quill.json", testing::sample("quill.json").dump());
     client.writeFile("broken.json", "{\"forms\": [");
     client.writeFile("devices.json", R"({"LPT1:": "/dev/usb/lp0"})");
     client.writeFile("badstate.json", badState.dump());
-    std::vector<std::string> before = filesIn(client);
-    RunResult run = qzmain(client, c.arguments + " --device out.prn");
-    EXPECT_EQ(run.status, 2) << c.name;
-    EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.name << ": " << run.errors;
-    std::vector<std::string> after = filesIn(client);
-    std::erase(after, "stderr.txt");
-    std::erase(after, "stdout.txt");
-    EXPECT_EQ(after, before) << c.name << ": nothing written";
+    client.writeFile("QUILL.CLI", "the return data as it was");
+    client.writeFile("QUILL.png", "a picture");
+    fs::create_directory(client.path("sub"));
+    const std::string table = std::string(c.name) == "an unusable table" ? "broken.json" : "devices.json";
+    const auto before = filesWithBytes(client);
+    RunResult run = qzmain(client, c.arguments, QZ_BIN_DIR, "QZDEVICES=" + table);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+    if (run.errors.starts_with("QZMAIN:")) {  // not the command line's own words
+      EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << "one message:\n" << run.errors;
+    }
+    auto after = filesWithBytes(client);
+    after.erase("stderr.txt");
+    after.erase("stdout.txt");
+    EXPECT_EQ(after, before) << "nothing written";
   }
 }
 
@@ -169,24 +209,37 @@ class BrokenModules {
   std::string bin_;
 };
 
+// Both hand-offs: QZMAIN starting each module, and the package's chain in
+// which each module starts QZMAIN again.
 TEST(QzmainTest, AModuleThatDiesIsNamedAndTheRunGoesOn) {
-  BrokenModules programs;
-  const ScratchClient& client = programs.client();
-  client.writeFile("election.json", testing::sample("election.json").dump());
-  RunResult run = qzmain(client,
-                   "print --client election.json --device out.prn --modules QZP2210,QZP3903,QZP8814",
-                   programs.bin());
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.errors.find("QZP2210: died (signal 11"), std::string::npos) << run.errors;
-  EXPECT_NE(run.errors.find("QZP3903: ended with exit status 3 without starting QZMAIN again"),
-            std::string::npos)
-      << run.errors;
-  EXPECT_NE(run.errors.find("QZP8814: printed, 1 page\n"), std::string::npos) << run.errors;
-  EXPECT_NE(run.errors.find("QZMAIN: 3 modules: 1 printed, 0 with nothing to print, 2 did not end "
-                            "normally"),
-            std::string::npos)
-      << run.errors;
-  EXPECT_EQ(run.printed, printedAlone("election.json", "QZP8814"));
+  struct Case {
+    const char* handOff;
+    const char* endedWithoutAccount;
+  };
+  const Case cases[] = {
+      {.handOff = "", .endedWithoutAccount = "QZP3903: exited with status 3 and left no account of its run"},
+      {.handOff = " --chain",
+       .endedWithoutAccount = "QZP3903: ended with exit status 3 without starting QZMAIN again"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.handOff);
+    BrokenModules programs;
+    const ScratchClient& client = programs.client();
+    client.writeFile("election.json", testing::sample("election.json").dump());
+    RunResult run = qzmain(client,
+                           std::string("print --client election.json --device out.prn") + c.handOff +
+                               " --modules QZP2210,QZP3903,QZP8814",
+                           programs.bin());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find("QZP2210: died (signal 11"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find(c.endedWithoutAccount), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("QZP8814: printed, 1 page\n"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("QZMAIN: 3 modules: 1 printed, 0 with nothing to print, 2 did not end "
+                              "normally"),
+              std::string::npos)
+        << run.errors;
+    EXPECT_EQ(run.printed, printedAlone("election.json", "QZP8814"));
+  }
 }
 
 // Whatever bytes a client file holds, a dump written back gives the same

@@ -1,16 +1,10 @@
 #include "qzmain/run/preview.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 #include "platform/files.h"
 #include "platform/process.h"
-#include "qzmain/description_error.h"
 
 namespace qz::run {
 
@@ -25,15 +19,5 @@ bool renderPreview(const std::string& printedPath, const std::string& statePath,
   }
   return waitProcess(started.pid).succeeded();
 }
-
-TemporaryFile::TemporaryFile() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "qzmain.XXXXXX").string();
-  int fd = ::mkstemp(pattern.data());
-  if (fd < 0) throw DescriptionError(std::string("cannot make a temporary file: ") + std::strerror(errno));
-  ::close(fd);
-  path_ = pattern;
-}
-
-TemporaryFile::~TemporaryFile() { ::unlink(path_.c_str()); }
 
 }  // namespace qz::run

@@ -11,18 +11,4 @@ namespace qz::run {
 bool renderPreview(const std::string& printedPath, const std::string& statePath,
                    const std::string& previewPath);
 
-// A temporary file for a run that is only previewed; removed when done.
-// Throws DescriptionError when none can be made (nothing is written yet).
-class TemporaryFile {
- public:
-  TemporaryFile();
-  ~TemporaryFile();
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 }  // namespace qz::run

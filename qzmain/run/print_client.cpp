@@ -5,10 +5,17 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 
 #include "frame/amount_format.h"
+#include "platform/process.h"
+#include "qzmain/client_checks.h"
+#include "qzmain/run/client_lock.h"
+#include "qzmain/run/module_runs.h"
 #include "qzmain/run/preview.h"
+#include "qzmain/run/run_folder.h"
+#include "qzmain/run/summary.h"
 #include "qzmain/run/print_run.h"
 #include "qzmain/run/request.h"
 #include "qzmain/run/run_state.h"
@@ -19,12 +26,13 @@ namespace {
 
 using namespace run;
 
-// The output file of a print run is created or emptied once, here; the
-// modules add to it.
+// The output file of a print run is created or emptied once, here, after
+// the client's files are written; the modules add to it. Its folder and
+// its kind were checked with the request.
 void startOutputFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
   if (fd < 0)
-    throw DescriptionError("cannot create the output file " + path + ": " + std::strerror(errno));
+    throw std::runtime_error("cannot create the output file " + path + ": " + std::strerror(errno));
   ::close(fd);
 }
 
@@ -48,9 +56,19 @@ void prepareRunState(CheckedRun& run, const PrintRequest& request) {
   state.runMode = static_cast<std::int16_t>(request.runMode);
   // As the main module leaves it after the modules it ran before.
   state.amountPattern = std::string(kStandardPattern);
-  state.otherKeys[kQueueKey] = Json(run.queue).dump();
-  state.otherKeys[kWatchedKey] = "true";
+  if (request.chain) {
+    state.otherKeys[kQueueKey] = Json(run.queue).dump();
+    state.otherKeys[kWatchedKey] = "true";
+  }
   if (isPlainFileDevice(request.device)) state.otherKeys[kAppendOutputKey] = "true";
+}
+
+// A printed file lives on: synced at the end of the run.
+void syncFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
 }
 
 }  // namespace
@@ -58,23 +76,43 @@ void prepareRunState(CheckedRun& run, const PrintRequest& request) {
 int printClient(const PrintRequest& given) {
   // Everything is checked before anything is written.
   PrintRequest request = given;
-  std::optional<TemporaryFile> previewed;
+  RunFolder folder;
   if (!request.previewPath.empty() && !isPlainFileDevice(request.device)) {
     if (request.device != kScreenDevice)
       throw DescriptionError("a preview is made from a file: give --device a file name, or none");
-    previewed.emplace();
-    request.device = previewed->path();
+    request.device = folder.printedPath();
   }
   CheckedRun run = checkRequest(request);
-
-  if (isPlainFileDevice(request.device)) startOutputFile(request.device);
+  const ClientLock lock(run.baseName, run.files ? ClientAccess::writes : ClientAccess::readOnly);
   if (run.files) writeClientFiles(*run.files, run.baseName);
+
+  // The client's files are written: from here on a failure is the run's.
+  try {
+    if (isPlainFileDevice(request.device)) startOutputFile(request.device);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "QZMAIN: the run stopped: %s\n", failure.what());
+    return kRunSomeFailed;
+  }
   warnOfBlankHeads(run.state, run.files.has_value());
+  for (const std::string& warning : clientWarnings(run.baseName))
+    std::fprintf(stderr, "QZMAIN: warning: %s\n", warning.c_str());
   prepareRunState(run, request);
-  const std::string statePath = stateFilePath();
+  const std::string statePath = folder.statePath();
   saveSharedState(statePath, run.state);
 
-  int status = watchQueue(statePath);
+  int status = kRunAllNormal;
+  if (request.chain) {
+    status = watchQueue(statePath);
+  } else {
+    const ModuleRuns runs = runModules(run.queue, statePath, folder.errorsPath());
+    if (runs.readerGone) return kRunReaderGone;
+    status = sayRun(runs.summary);
+    if (runs.stoppedBy != 0) {
+      std::fprintf(stderr, "QZMAIN: the run was stopped (%s)\n", signalName(runs.stoppedBy).c_str());
+      return 128 + runs.stoppedBy;
+    }
+  }
+  if (status != kRunReaderGone && isPlainFileDevice(request.device)) syncFile(request.device);
   if (!request.previewPath.empty() && status != kRunReaderGone) {
     if (renderPreview(request.device, statePath, request.previewPath))
       std::fprintf(stderr, "QZMAIN: preview in %s\n", request.previewPath.c_str());

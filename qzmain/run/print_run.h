@@ -28,6 +28,10 @@ struct PrintRequest {
   // ".png") by the QZVIEW beside QZMAIN. The run prints into `device` when
   // it is a file, else into a temporary file.
   std::string previewPath;
+  // The package's own hand-off: every module ends by starting QZMAIN
+  // again, which starts the next. Without it, this QZMAIN starts each
+  // module itself and waits for it; the modules get the same states.
+  bool chain = false;
 };
 
 // Checks the request whole (module names, the description, its state part,

@@ -1,8 +1,17 @@
 #include "qzmain/run/request.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
 #include "frame/client_files.h"
+#include "platform/device_table.h"
 #include "platform/files.h"
 #include "qzmain/run/module_list.h"
+#include "qzmain/same_file.h"
 
 namespace qz {
 
@@ -28,12 +37,79 @@ std::vector<std::string> queueOf(const std::vector<std::string>& asked) {
   return queue;
 }
 
-}  // namespace
+std::string folderOf(const std::string& path) {
+  const std::string::size_type slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
 
-CheckedRun checkRequest(const PrintRequest& request) {
+// A file the run will create or empty, and write: an existing plain file
+// (or a character device, /dev/null) that may be written, or a new name in
+// a folder that may be written. `what` names it in the message.
+void checkWritableFile(const std::string& path, const std::string& what) {
+  struct stat found;
+  if (::stat(path.c_str(), &found) == 0) {
+    if (!S_ISREG(found.st_mode) && !S_ISCHR(found.st_mode))
+      throw DescriptionError(what + " " + path + " is not a plain file" +
+                             (S_ISDIR(found.st_mode) ? " but a folder" : ""));
+    if (::access(path.c_str(), W_OK) != 0)
+      throw DescriptionError("cannot write " + what + " " + path + ": " + std::strerror(errno));
+    return;
+  }
+  if (errno != ENOENT)
+    throw DescriptionError("cannot write " + what + " " + path + ": " + std::strerror(errno));
+  const std::string folder = folderOf(path);
+  struct stat parent;
+  if (::stat(folder.c_str(), &parent) != 0 || !S_ISDIR(parent.st_mode))
+    throw DescriptionError("cannot write " + what + " " + path + ": there is no folder " + folder);
+  if (::access(folder.c_str(), W_OK | X_OK) != 0)
+    throw DescriptionError("cannot write " + what + " " + path + ": " + std::strerror(errno));
+}
+
+bool endsWithAnyCase(const std::string& text, const std::string& ending) {
+  if (text.size() < ending.size()) return false;
+  for (std::size_t i = 0; i < ending.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[text.size() - ending.size() + i])) != ending[i])
+      return false;
+  return true;
+}
+
+// The device once, before anything is written: a printer the table has, a
+// file that can be written.
+void checkDevice(const std::string& device) {
+  if (device.empty()) throw DescriptionError("no output device: give --device");
+  if (device == kScreenDevice) return;
+  if (device.back() == ':') {
+    const PrinterEntry entry = lookUpPrinter(device);
+    if (entry.errorNumber != 0) throw DescriptionError(entry.detail);
+    return;
+  }
+  checkWritableFile(device, "the device file");
+}
+
+void checkPreview(const std::string& previewPath) {
+  if (previewPath.empty()) return;
+  if (!endsWithAnyCase(previewPath, ".pdf") && !endsWithAnyCase(previewPath, ".png"))
+    throw DescriptionError("the preview " + previewPath + " must end in .pdf or .png");
+  checkWritableFile(previewPath, "the preview");
+}
+
+// No output may land on what the run reads.
+void checkOutputsAgainstInputs(const PrintRequest& request, const CheckedRun& run) {
+  std::vector<std::string> inputs = clientFilesOf(run.baseName);
+  inputs.push_back(request.descriptionPath);
+  inputs.push_back(deviceTablePath());
+  if (isPlainFileDevice(request.device)) refuseOutputOnInput(request.device, "the device file", inputs);
+  if (!request.previewPath.empty()) {
+    if (isPlainFileDevice(request.device)) inputs.push_back(request.device);
+    refuseOutputOnInput(request.previewPath, "the preview", inputs);
+  }
+}
+
+// The client: a description checked whole, or existing files.
+CheckedRun checkClient(const PrintRequest& request) {
   CheckedRun run;
   run.queue = queueOf(request.modules);
-  if (request.device.empty()) throw DescriptionError("no output device: give --device");
   run.baseName = request.baseName;
   if (!request.descriptionPath.empty()) {
     nlohmann::json description = readDescriptionFile(request.descriptionPath);
@@ -48,6 +124,16 @@ CheckedRun checkRequest(const PrintRequest& request) {
   // The state values QZMAIN write kept beside the files.
   if (std::optional<std::string> saved = resolveAnyCase(savedStatePath(run.baseName)))
     applyDescriptionState(nlohmann::json{{"state", readDescriptionFile(*saved)}}, run.state);
+  return run;
+}
+
+}  // namespace
+
+CheckedRun checkRequest(const PrintRequest& request) {
+  CheckedRun run = checkClient(request);
+  checkDevice(request.device);
+  checkPreview(request.previewPath);
+  checkOutputsAgainstInputs(request, run);
   return run;
 }
 

@@ -16,8 +16,8 @@ Json summaryEntry(const std::string& module, Outcome outcome, const std::string&
 Json entryFromOutcome(const std::string& module, const Json& outcome) {
   if (outcome.contains("report")) {
     const Json& report = outcome["report"];
-    std::string line = module + ": error " + std::to_string(report.value("error", 0)) + " at line " +
-                       std::to_string(report.value("lineLabel", 0));
+    std::string line = module + ": error " + std::to_string(report.value("error", 0));
+    if (const int label = report.value("lineLabel", 0); label != 0) line += " at line " + std::to_string(label);
     std::string message = report.value("message", std::string());
     std::string detail = report.value("detail", std::string());
     if (!message.empty()) line += ": " + message;
@@ -41,8 +41,7 @@ Json summaryOf(const SharedState& state) { return jsonKey(state, kSummaryKey, Js
 
 void saveSummary(SharedState& state, const Json& summary) { state.otherKeys[kSummaryKey] = summary.dump(); }
 
-int finishRun(SharedState& state, const std::string& statePath) {
-  Json summary = summaryOf(state);
+int sayRun(const Json& summary) {
   int printed = 0, nothing = 0, failed = 0;
   for (const Json& line : summary) {
     std::fprintf(stderr, "%s\n", line.value("line", std::string()).c_str());
@@ -55,8 +54,13 @@ int finishRun(SharedState& state, const std::string& statePath) {
                "QZMAIN: %zu module%s: %d printed, %d with nothing to print, %d did not end "
                "normally\n",
                summary.size(), summary.size() == 1 ? "" : "s", printed, nothing, failed);
-  endRun(state, statePath);
   return failed > 0 ? kRunSomeFailed : kRunAllNormal;
+}
+
+int finishRun(SharedState& state, const std::string& statePath) {
+  const int status = sayRun(summaryOf(state));
+  endRun(state, statePath);
+  return status;
 }
 
 }  // namespace qz::run

@@ -23,8 +23,11 @@ std::string errorText(int number);
 Json summaryOf(const SharedState& state);
 void saveSummary(SharedState& state, const Json& summary);
 
-// Writes every entry's line and the run's line on standard error, ends the
-// run (endRun) and returns its exit status.
+// Writes every entry's line and the run's line on standard error; returns
+// the run's exit status.
+int sayRun(const Json& summary);
+
+// sayRun on the summary kept in the state, then the run ended (endRun).
 int finishRun(SharedState& state, const std::string& statePath);
 
 }  // namespace qz::run

@@ -39,7 +39,8 @@ int watchQueue(const std::string& statePath) {
   const InterruptsForChildren interrupts;
   const std::string qzmain = programFolder() + "/QZMAIN";
   for (;;) {
-    const ProcessStart chain = startProcess({.program = qzmain, .argv = {"QZMAIN"}});
+    const ProcessStart chain = startProcess(
+        {.program = qzmain, .argv = {"QZMAIN"}, .environment = {{"QZSTATE", statePath}}});
     if (chain.errorNumber != 0) return stopRun(statePath, chain.detail);
     const ProcessEnd end = waitProcess(chain.pid);
     if (end.errorNumber != 0) return stopRun(statePath, end.detail);

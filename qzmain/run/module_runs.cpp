@@ -1,0 +1,144 @@
+#include "qzmain/run/module_runs.h"
+
+#include <signal.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "platform/files.h"
+#include "platform/process.h"
+#include "qzmain/run/exit_status.h"
+#include "qzmain/run/summary.h"
+
+namespace qz::run {
+namespace {
+
+volatile sig_atomic_t runningChild = 0;
+volatile sig_atomic_t stopSignal = 0;
+
+void passOnAndStop(int signalNumber) {
+  stopSignal = signalNumber;
+  if (runningChild > 0) ::kill(static_cast<pid_t>(runningChild), signalNumber);
+}
+
+// SIGTERM and SIGHUP stop the run, not just this process, while one lives.
+class StopSignals {
+ public:
+  StopSignals() {
+    struct sigaction action {};
+    action.sa_handler = passOnAndStop;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGTERM, &action, &savedTerm_);
+    ::sigaction(SIGHUP, &action, &savedHangUp_);
+  }
+  ~StopSignals() {
+    ::sigaction(SIGTERM, &savedTerm_, nullptr);
+    ::sigaction(SIGHUP, &savedHangUp_, nullptr);
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+ private:
+  struct sigaction savedTerm_ {}, savedHangUp_ {};
+};
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// What the module wrote on standard error, said now; its report line is
+// left to its summary entry, which says the same.
+void passOnErrors(const std::string& errorsPath, const std::string& module, bool reported) {
+  std::istringstream lines(fileText(errorsPath));
+  const std::string reportStart = module + ": error ";
+  for (std::string line; std::getline(lines, line);) {
+    if (reported && line.rfind(reportStart, 0) == 0) continue;
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
+}
+
+// The summary entry of a module that ended, from how it ended and what it
+// left in the state.
+Json entryOf(const std::string& module, const ProcessEnd& end, const Json& outcome) {
+  if (end.signalNumber != 0) {
+    std::string line = module + ": died (" + signalName(end.signalNumber) + ")";
+    if (!outcome.is_null()) line += "; " + entryFromOutcome(module, outcome)["line"].get<std::string>();
+    return summaryEntry(module, Outcome::failed, line);
+  }
+  if (outcome.is_null())
+    return summaryEntry(module, Outcome::failed,
+                        module + ": " + endText(end) + " and left no account of its run");
+  return entryFromOutcome(module, outcome);
+}
+
+}  // namespace
+
+ModuleRuns runModules(const std::vector<std::string>& queue, const std::string& statePath,
+                      const std::string& errorsPath) {
+  ModuleRuns runs;
+  const InterruptsForChildren interrupts;
+  const StopSignals stopSignals;
+  stopSignal = 0;
+  std::size_t next = 0;
+  for (; next < queue.size() && stopSignal == 0; ++next) {
+    const std::string& module = queue[next];
+    // The hand-off, as the chain's QZMAIN makes it.
+    SharedState state = loadSharedState(statePath);
+    state.otherKeys.erase(kModuleOutcomeKey);
+    state.instanceCount = 0;
+    state.returnModule.clear();
+    saveSharedState(statePath, state);
+
+    const ProcessStart started =
+        startProcess({.program = programFolder() + "/" + module,
+                      .argv = {module},
+                      .environment = {{"QZSTATE", statePath}},
+                      .errors = Redirection::file(errorsPath)});
+    if (started.errorNumber != 0) {
+      runs.summary.push_back(summaryEntry(
+          module, Outcome::failed, module + ": could not be started (" + started.detail + ")"));
+      continue;
+    }
+    runningChild = started.pid;
+    if (stopSignal != 0) ::kill(started.pid, stopSignal);  // stopped as it started
+    const ProcessEnd end = waitProcess(started.pid);
+    runningChild = 0;
+    if (end.errorNumber != 0) {
+      runs.summary.push_back(summaryEntry(module, Outcome::failed, module + ": " + end.detail));
+      ++next;
+      break;
+    }
+
+    Json outcome;
+    try {
+      outcome = outcomeOf(loadSharedState(statePath), module);
+    } catch (const StateFileError& problem) {
+      passOnErrors(errorsPath, module, false);
+      runs.summary.push_back(summaryEntry(
+          module, Outcome::failed, module + ": left a state file that cannot be read: " + problem.what()));
+      ++next;
+      break;  // no state to hand on
+    }
+    passOnErrors(errorsPath, module, outcome.contains("report"));
+    if (end.signalNumber == 0 && end.exitStatus == kRunReaderGone && outcome.value("readerGone", false)) {
+      runs.readerGone = true;
+      return runs;
+    }
+    runs.summary.push_back(entryOf(module, end, outcome));
+    if (end.signalNumber == SIGINT) {
+      ++next;
+      break;  // Ctrl-C ends the whole run, with its summary
+    }
+  }
+  runs.stoppedBy = stopSignal;
+  for (; next < queue.size(); ++next)
+    runs.summary.push_back(summaryEntry(queue[next], Outcome::failed,
+                                        queue[next] + ": not run, the run was stopped"));
+  return runs;
+}
+
+}  // namespace qz::run
