@@ -8,9 +8,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "modules/registry.h"
 
 #include "tests/support/fixtures.h"
 #include "tests/support/module_run.h"
@@ -97,6 +101,49 @@ TEST(PrintRunTest, AStoppedRunStopsItsModuleAndLeavesNothingToResume) {
     EXPECT_FALSE(fs::exists(client.path("qzstate.json")));
     // A bare QZMAIN in the folder finds no run to go on with.
     EXPECT_EQ(shellIn(client, "bin/QZMAIN 2>/dev/null"), 2);
+  }
+}
+
+// QZMAIN starting each module hands every module the very state the
+// package's chain would hand it. Each module is wrapped by a script that
+// keeps the state it is given, then becomes the module.
+TEST(PrintRunTest, EachModuleGetsTheStateTheChainWouldHandIt) {
+  for (const char* sample : {"household.json", "wages.json", "notes.json", "tips.json"}) {
+    SCOPED_TRACE(sample);
+    std::map<std::string, std::string> printed, handed;
+    for (const std::string handOff : {"", " --chain"}) {
+      ScratchClient client;
+      fs::create_directory(client.path("bin"));
+      fs::create_directory(client.path("states"));
+      for (const char* name : {"QZMAIN", "error.msg"})
+        fs::copy_file(std::string(QZ_BIN_DIR) + "/" + name, client.path("bin/") + name);
+      for (const RegisteredModule& row : registeredModules()) {
+        const std::string name(row.identity.name);
+        fs::copy_file(std::string(QZ_BIN_DIR) + "/" + name, client.path("bin/") + name + ".real");
+        client.writeFile("bin/" + name, "#!/bin/sh\ncp \"${QZSTATE:-qzstate.json}\" \"" +
+                                            client.path("states/") + name + ".json\"\nexec \"$0.real\"\n");
+        ::chmod(client.path("bin/" + name).c_str(), 0755);
+      }
+      client.writeFile(sample, testing::sample(sample).dump());
+      EXPECT_EQ(shellIn(client, "bin/QZMAIN print --client " + std::string(sample) +
+                                    " --device out.prn" + handOff + " 2>errors.txt"),
+                0)
+          << client.readFile("errors.txt");
+      printed[handOff] = client.readFile("out.prn");
+      std::string states;
+      for (const RegisteredModule& row : registeredModules()) {
+        const std::string name(row.identity.name);
+        nlohmann::json state = nlohmann::json::parse(client.readFile("states/" + name + ".json"));
+        // What differs by design: who starts the next, and QZMAIN's own keys.
+        state.erase("returnModule");
+        for (const char* key : {"qzmainQueue", "qzmainSummary", "qzmainRunning", "qzmainWatched"})
+          state.erase(key);
+        states += name + " " + state.dump() + "\n";
+      }
+      handed[handOff] = states;
+    }
+    EXPECT_EQ(printed[""], printed[" --chain"]);
+    EXPECT_EQ(handed[""], handed[" --chain"]);
   }
 }
 
