@@ -147,5 +147,21 @@ TEST(PrintRunTest, EachModuleGetsTheStateTheChainWouldHandIt) {
   }
 }
 
+// The chain's queue comes from a state file, which is data from others:
+// only modules of the system are started from it.
+TEST(PrintRunTest, TheChainStartsOnlyModulesFromItsQueue) {
+  ScratchClient client;
+  client.writeFile("qzstate.json", R"({"clientBaseName": "NOBODY", "outputDevice": "out.prn",
+                                       "qzmainQueue": ["QZVIEW", "../QZMAIN", "qzp2210", 7]})");
+  const int status = shellIn(client, "QZSTATE=qzstate.json " + kQzmain + " 2>errors.txt");
+  const std::string errors = client.readFile("errors.txt");
+  EXPECT_EQ(status, 1) << errors;
+  for (const char* named : {"\"QZVIEW\"", "\"../QZMAIN\"", "\"qzp2210\"", "\"7\""})
+    EXPECT_NE(errors.find(std::string("the queue names ") + named + ", which is not a module"),
+              std::string::npos)
+        << named << "\n" << errors;
+  EXPECT_FALSE(fs::exists(client.path("out.prn")));
+}
+
 }  // namespace
 }  // namespace qz

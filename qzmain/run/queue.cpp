@@ -1,5 +1,6 @@
 // The chain's side of the run: QZMAIN started again by a module.
 #include "platform/module_start.h"
+#include "qzmain/run/module_list.h"
 #include "qzmain/run/print_run.h"
 #include "qzmain/run/summary.h"
 
@@ -21,8 +22,19 @@ int continueQueue(SharedState& state, const std::string& statePath) {
   }
 
   while (!queue.empty()) {
-    std::string next = queue[0].get<std::string>();
+    // The queue comes from a state file: only a module of the system is
+    // started from it.
+    const Json entry = queue[0];
     queue.erase(0);
+    const std::optional<std::string> known =
+        entry.is_string() ? knownModule(entry.get<std::string>()) : std::nullopt;
+    if (!known || *known != entry.get<std::string>()) {
+      const std::string named = entry.is_string() ? entry.get<std::string>() : entry.dump();
+      summary.push_back(summaryEntry(named, Outcome::failed,
+                                     "QZMAIN: the queue names \"" + named + "\", which is not a module; not started"));
+      continue;
+    }
+    const std::string next = *known;
     state.otherKeys[kQueueKey] = queue.dump();
     state.otherKeys[kRunningKey] = Json(next).dump();
     saveSummary(state, summary);
