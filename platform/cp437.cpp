@@ -78,12 +78,22 @@ std::optional<char32_t> nextCodePoint(std::string_view text, std::size_t& pos) {
   return c;
 }
 
+// The byte of each code point up to the table's highest (U+25A0), built
+// while compiling: 0 where code page 437 has none (no character of the
+// high half is byte 0). Form texts are converted at every module start,
+// so the lookup is one index, not a search.
+constexpr char32_t kHighestCodePoint = 0x25A0;
+constexpr auto kByteOf = [] {
+  std::array<std::uint8_t, kHighestCodePoint + 1> bytes{};
+  for (std::size_t i = 0; i < kHighHalf.size(); ++i)
+    bytes[kHighHalf[i]] = static_cast<std::uint8_t>(0x80 + i);
+  return bytes;
+}();
+
 std::optional<char> cp437Byte(char32_t c) {
   if (c < 0x80) return static_cast<char>(c);
-  for (std::size_t i = 0; i < kHighHalf.size(); ++i) {
-    if (kHighHalf[i] == c) return static_cast<char>(0x80 + i);
-  }
-  return std::nullopt;
+  if (c > kHighestCodePoint || kByteOf[c] == 0) return std::nullopt;
+  return static_cast<char>(kByteOf[c]);
 }
 
 }  // namespace
@@ -103,6 +113,10 @@ std::optional<std::string> utf8ToCp437(std::string_view utf8) {
   out.reserve(utf8.size());
   std::size_t pos = 0;
   while (pos < utf8.size()) {
+    if (static_cast<std::uint8_t>(utf8[pos]) < 0x80) {  // ASCII is itself
+      out += utf8[pos++];
+      continue;
+    }
     const std::optional<char32_t> c = nextCodePoint(utf8, pos);
     if (!c) return std::nullopt;
     const std::optional<char> byte = cp437Byte(*c);
