@@ -80,8 +80,11 @@ int main(int argc, char** argv) {
   app.add_option("--state", statePath, "the state file whose printer codes apply");
   try {
     app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& help) {
+    return app.exit(help);
   } catch (const CLI::ParseError& problem) {
-    return app.exit(problem) == 0 ? 0 : kUsageStatus;
+    std::fprintf(stderr, "QZVIEW: %s\nRun with --help for more information.\n", problem.what());
+    return kUsageStatus;
   }
 
   view::PrinterCodes printerCodes;

@@ -156,8 +156,11 @@ struct PageCutter::State {
     for (char byte : bytes) {
       window.push_back(byte);
       begins.push_back(0);
-      for (std::size_t a = 0; a < finders.size(); ++a)
-        if (finders[a].step(byte)) begins[window.size() - finders[a].size()] |= static_cast<std::uint8_t>(1u << a);
+      for (std::size_t a = 0; a < finders.size(); ++a) {
+        // A code that begins inside one already cut (or dropped) is no code.
+        if (!finders[a].step(byte) || window.size() < at + finders[a].size()) continue;
+        begins[window.size() - finders[a].size()] |= static_cast<std::uint8_t>(1u << a);
+      }
     }
     cut(false);
   }
