@@ -8,7 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 
 #include "platform/error_numbers.h"
 #include "platform/files.h"
@@ -110,12 +110,17 @@ class PdfPrinter : public OutputDevice {
     const Status rendered = render(spoolPath_, pdfPath);
     if (!rendered.ok()) return {rendered.errorNumber, "the pages could not be rendered: " + rendered.detail};
     std::ifstream in(pdfPath, std::ios::binary);
-    std::ostringstream pdf;
-    pdf << in.rdbuf();
-    if (!in) return {err::kDeviceFault, "cannot read the rendered pages " + pdfPath};
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in.is_open()) return {err::kDeviceFault, "cannot read the rendered pages " + pdfPath};
+    // A QZVIEW that ended well but left no whole PDF (an empty or a cut
+    // file, or one that could not be read to its end) has printed nothing:
+    // a fault, never a job of nothing.
+    const std::size_t tail = bytes.size() > 1024 ? bytes.size() - 1024 : 0;
+    if (!bytes.starts_with("%PDF-") || bytes.find("%%EOF", tail) == std::string::npos)
+      return {err::kDeviceFault,
+              "the rendered pages are not a whole PDF (" + std::to_string(bytes.size()) + " bytes)"};
     OpenedDevice target = openTarget_();
     if (!target.device) return {target.errorNumber, target.detail};
-    const std::string bytes = pdf.str();
     DeviceWrite written = target.device->write(bytes);
     DeviceClose closed = target.device->close();
     if (written.errorNumber != 0)

@@ -12,8 +12,9 @@
 // So each device opened, which is each module, gives one PDF; a device
 // that was given nothing gives none.
 //
-// A QZVIEW that fails is a device fault (25) reported by the close; so is a
-// target that fails, with its own number.
+// A QZVIEW that fails, or leaves no whole PDF (an empty or a cut one), is a
+// device fault (25) reported by the close; so is a target that fails, with
+// its own number.
 #pragma once
 
 #include <functional>

@@ -8,8 +8,10 @@
 #include <cctype>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "platform/cp437.h"
+#include "qzview/new_file.h"
 
 namespace qz::view {
 namespace {
@@ -140,64 +142,148 @@ void check(cairo_status_t status, const std::string& path) {
     throw PreviewError("cannot write " + path + ": " + cairo_status_to_string(status));
 }
 
-void removeFiles(const std::vector<std::string>& paths) {
-  for (const std::string& path : paths) std::remove(path.c_str());
-}
-
-std::vector<std::string> renderPdf(const std::vector<PrintedPage>& pages, const std::string& path,
-                                   const Fonts& fonts) {
-  try {
-    Surface surface(cairo_pdf_surface_create(path.c_str(), kPaperWidth, kPaperHeight));
-    check(cairo_surface_status(surface.get()), path);
-    Context cr(cairo_create(surface.get()));
-    for (const PrintedPage& page : pages) {
-      drawPage(cr.get(), fonts, page);
-      cairo_show_page(cr.get());
-    }
-    check(cairo_status(cr.get()), path);
-    cr.reset();
-    cairo_surface_finish(surface.get());
-    check(cairo_surface_status(surface.get()), path);
-  } catch (const PreviewError&) {
-    removeFiles({path});
-    throw;
-  }
-  return {path};
-}
-
-std::vector<std::string> renderPng(const std::vector<PrintedPage>& pages, const std::string& path,
-                                   const Fonts& fonts) {
-  const double scale = kPngDotsPerInch / 72;
-  const int width = static_cast<int>(kPaperWidth * scale + 0.5);
-  const int height = static_cast<int>(kPaperHeight * scale + 0.5);
-  const std::string stem = path.substr(0, path.size() - 4);
-  std::vector<std::string> written;
-  try {
-    for (std::size_t p = 0; p < pages.size(); ++p) {
-      const std::string file = pages.size() == 1 ? path : stem + "-" + std::to_string(p + 1) + ".png";
-      Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
-      Context cr(cairo_create(surface.get()));
-      cairo_scale(cr.get(), scale, scale);
-      drawPage(cr.get(), fonts, pages[p]);
-      check(cairo_status(cr.get()), file);
-      cairo_surface_flush(surface.get());
-      written.push_back(file);
-      check(cairo_surface_write_to_png(surface.get(), file.c_str()), file);
-    }
-  } catch (const PreviewError&) {
-    removeFiles(written);
-    throw;
-  }
-  return written;
+// cairo's writer into a NewFile; the file keeps the system's reason.
+cairo_status_t writeToFile(void* file, const unsigned char* data, unsigned int length) {
+  return static_cast<NewFile*>(file)->write(reinterpret_cast<const char*>(data), length)
+             ? CAIRO_STATUS_SUCCESS
+             : CAIRO_STATUS_WRITE_ERROR;
 }
 
 }  // namespace
 
-std::vector<std::string> renderPages(const std::vector<PrintedPage>& pages, const std::string& outPath) {
+// The pages of one preview, drawn as they come.
+class Preview::Drawing {
+ public:
+  virtual ~Drawing() = default;
+  virtual void add(const PrintedPage& page) = 0;
+  virtual std::vector<std::string> finish() = 0;
+
+ protected:
+  Fonts fonts_;
+};
+
+namespace {
+
+// One PDF, written as the pages come; cairo keeps only what it needs for
+// the end of the file (the fonts' subsets, the pages' places).
+class PdfDrawing : public Preview::Drawing {
+ public:
+  explicit PdfDrawing(const std::string& path)
+      : path_(path),
+        file_(path),
+        surface_(cairo_pdf_surface_create_for_stream(writeToFile, &file_, kPaperWidth, kPaperHeight)),
+        cr_(cairo_create(surface_.get())) {
+    check(cairo_surface_status(surface_.get()), path_);
+  }
+
+  void add(const PrintedPage& page) override {
+    if (pages_ == kMaxPdfPages)
+      throw PreviewError("more than " + std::to_string(kMaxPdfPages) + " pages, the most a PDF preview holds");
+    ++pages_;
+    drawPage(cr_.get(), fonts_, page);
+    cairo_show_page(cr_.get());
+    checkWritten();
+  }
+
+  std::vector<std::string> finish() override {
+    if (pages_ == 0) throw PreviewError("nothing was printed, so there is no page to draw");
+    cr_.reset();
+    cairo_surface_finish(surface_.get());
+    checkWritten();
+    file_.close(path_);
+    file_.place(path_);
+    return {path_};
+  }
+
+ private:
+  // A failed write shows as cairo's status; the file knows the reason.
+  void checkWritten() {
+    if (cr_) check(cairo_status(cr_.get()), path_);
+    if (cairo_surface_status(surface_.get()) != CAIRO_STATUS_SUCCESS) {
+      file_.close(path_);  // throws with the system's reason when it has one
+      check(cairo_surface_status(surface_.get()), path_);
+    }
+  }
+
+  std::string path_;
+  NewFile file_;        // before the surface: cairo writes into it until destroyed
+  Surface surface_;
+  Context cr_;
+  std::size_t pages_ = 0;
+};
+
+// A PNG file a page; they take their names at the end, when their number
+// is known.
+class PngDrawing : public Preview::Drawing {
+ public:
+  explicit PngDrawing(const std::string& path) : path_(path) {}
+
+  void add(const PrintedPage& page) override {
+    if (files_.size() == kMaxPngPages)
+      throw PreviewError("more than " + std::to_string(kMaxPngPages) + " pages, the most a PNG preview holds");
+    const double scale = kPngDotsPerInch / 72;
+    const int width = static_cast<int>(kPaperWidth * scale + 0.5);
+    const int height = static_cast<int>(kPaperHeight * scale + 0.5);
+    const std::string name = pageName(files_.size() + 1);
+    Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+    check(cairo_surface_status(surface.get()), name);
+    Context cr(cairo_create(surface.get()));
+    cairo_scale(cr.get(), scale, scale);
+    drawPage(cr.get(), fonts_, page);
+    check(cairo_status(cr.get()), name);
+    cairo_surface_flush(surface.get());
+    NewFile file(path_);
+    const cairo_status_t written = cairo_surface_write_to_png_stream(surface.get(), writeToFile, &file);
+    file.close(name);
+    check(written, name);
+    files_.push_back(std::move(file));
+  }
+
+  std::vector<std::string> finish() override {
+    if (files_.empty()) throw PreviewError("nothing was printed, so there is no page to draw");
+    std::vector<std::string> names;
+    for (std::size_t p = 0; p < files_.size(); ++p) names.push_back(files_.size() == 1 ? path_ : pageName(p + 1));
+    for (std::size_t p = 0; p < files_.size(); ++p) {
+      try {
+        files_[p].place(names[p]);
+      } catch (const PreviewError&) {
+        // All the pages or none: those already placed go too.
+        for (std::size_t q = 0; q < p; ++q) std::remove(names[q].c_str());
+        throw;
+      }
+    }
+    return names;
+  }
+
+ private:
+  // OUT-N.png, the page's name when there are several.
+  std::string pageName(std::size_t number) const {
+    return path_.substr(0, path_.size() - 4) + "-" + std::to_string(number) + ".png";
+  }
+
+  std::string path_;
+  std::vector<NewFile> files_;
+};
+
+}  // namespace
+
+Preview::Preview(const std::string& outPath) {
   const bool pdf = endsWith(outPath, ".pdf");
   if (!pdf && !endsWith(outPath, ".png"))
     throw PreviewError("the preview " + outPath + " must end in .pdf or .png");
-  if (pages.empty()) throw PreviewError("nothing was printed, so there is no page to draw");
+  requireFont();
+  if (pdf) drawing_ = std::make_unique<PdfDrawing>(outPath);
+  else drawing_ = std::make_unique<PngDrawing>(outPath);
+}
+
+Preview::~Preview() = default;
+
+void Preview::add(const PrintedPage& page) { drawing_->add(page); }
+
+std::vector<std::string> Preview::finish() { return drawing_->finish(); }
+
+std::vector<std::string> renderPrinted(const std::string& printedPath, const PrinterCodes& printerCodes,
+                                       const std::string& outPath) {
   // cairo and fontconfig keep font caches for the life of the process; a
   // preview is made once, so they are given back when it is done (the
   // program holds no memory afterwards, and leak checks see none).
@@ -207,14 +293,9 @@ std::vector<std::string> renderPages(const std::vector<PrintedPage>& pages, cons
       FcFini();
     }
   } releaseCaches;
-  requireFont();
-  const Fonts fonts;
-  return pdf ? renderPdf(pages, outPath, fonts) : renderPng(pages, outPath, fonts);
-}
-
-std::vector<std::string> renderPrinted(std::string_view printedBytes, const PrinterCodes& printerCodes,
-                                       const std::string& outPath) {
-  return renderPages(parsePrinted(printedBytes, printerCodes), outPath);
+  Preview preview(outPath);
+  readPrintedFile(printedPath, printerCodes, [&](const PrintedPage& page) { preview.add(page); });
+  return preview.finish();
 }
 
 }  // namespace qz::view

@@ -8,32 +8,49 @@
 // forms.
 #pragma once
 
-#include <stdexcept>
+#include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "qzview/printed_pages.h"
 
 namespace qz::view {
 
-// A preview that cannot be made: what() says what and, where there is one,
-// names the file.
-class PreviewError : public std::runtime_error {
+// The most pages a preview holds. A form feed is one byte and a page some
+// hundreds (a PDF's) or thousands (a PNG file's) of bytes: a preview of more
+// pages is refused rather than multiplied out of a file of form feeds.
+inline constexpr std::size_t kMaxPdfPages = 1000;
+inline constexpr std::size_t kMaxPngPages = 100;
+
+// Draws pages into `outPath` as they come, chosen by its ending (".pdf" or
+// ".png", any letter case): a PDF with one page per printed page; for PNG,
+// `outPath` itself when there is one page, OUT-1.png, OUT-2.png, ... when
+// there are several. Nothing takes those names before finish() has written
+// every file whole; a preview that fails or is abandoned leaves no file.
+class Preview {
  public:
-  using std::runtime_error::runtime_error;
+  // Throws PreviewError when the ending is neither or the font is missing.
+  explicit Preview(const std::string& outPath);
+  ~Preview();
+  Preview(const Preview&) = delete;
+  Preview& operator=(const Preview&) = delete;
+
+  // Throws PreviewError when a write fails or the page is one past the most.
+  void add(const PrintedPage& page);
+  // Puts the files in place and returns them, in page order. Throws
+  // PreviewError when there was no page or a write failed.
+  std::vector<std::string> finish();
+
+ class Drawing;  // a PDF's or the PNG files', in render.cpp
+
+ private:
+  std::unique_ptr<Drawing> drawing_;
 };
 
-// Draws the pages into `outPath`, chosen by its ending (".pdf" or ".png",
-// any letter case): a PDF with one page per printed page; for PNG,
-// `outPath` itself when there is one page, OUT-1.png, OUT-2.png, ... when
-// there are several. Returns the files written, in page order. Throws
-// PreviewError when there is no page, the ending is neither, the font is
-// missing, or a file cannot be written (no half-written file is left).
-std::vector<std::string> renderPages(const std::vector<PrintedPage>& pages, const std::string& outPath);
-
-// parsePrinted, then renderPages: the preview of what a module printed.
-std::vector<std::string> renderPrinted(std::string_view printedBytes, const PrinterCodes& printerCodes,
+// The file at `printedPath` (readPrintedFile) drawn into `outPath` (Preview),
+// page by page: the preview of what a module printed. cairo's and
+// fontconfig's caches are given back when it is done.
+std::vector<std::string> renderPrinted(const std::string& printedPath, const PrinterCodes& printerCodes,
                                        const std::string& outPath);
 
 }  // namespace qz::view

@@ -200,21 +200,23 @@ TEST_F(CupsTest, AnOfficeQueueGetsOnePdfOfRenderedPagesPerModule) {
 }
 
 // A module run alone, printing to a {"pdf": TARGET} entry, with its
-// temporary files in the folder's tmp/ and its programs in `bin`.
+// temporary files in the folder's tmp/ and its programs in `bin`; `limits`
+// is shell put before it (a ulimit).
 struct PdfRun {
   int exitStatus = -1;
   json report;  // the moduleOutcome's report, null when none
   std::vector<std::string> leftInTmp;
 };
 
-PdfRun printToPdfEntry(ScratchClient& client, const std::string& target, const std::string& bin = QZ_BIN_DIR) {
+PdfRun printToPdfEntry(ScratchClient& client, const std::string& target, const std::string& bin = QZ_BIN_DIR,
+                       const std::string& limits = "") {
   client.write(testing::sample("business.json"));
   client.writeFile("devices.json", json{{"OFFICE:", {{"pdf", target}}}}.dump());
   fs::create_directories(client.path("tmp"));
   SharedState state = client.state();
   state.outputDevice = "OFFICE:";
   client.writeFile("qzstate.json", serializeSharedState(state));
-  const std::string command = "cd '" + client.folder() + "' && QZSTATE=qzstate.json QZDEVICES=devices.json TMPDIR='" +
+  const std::string command = "cd '" + client.folder() + "' && " + limits + " QZSTATE=qzstate.json QZDEVICES=devices.json TMPDIR='" +
                               client.path("tmp") + "' timeout 60 '" + bin + "/QZP3800' </dev/null >/dev/null 2>stderr.txt";
   const int status = std::system(command.c_str());
   PdfRun run;
@@ -246,12 +248,18 @@ TEST(PdfPrinterTest, ARenderingOrHandOverThatFailsIsADeviceFault) {
     const char* target;
     const char* viewer;  // the QZVIEW beside the module: "" the build's, "none", or a script
     const char* detail;
+    const char* limits = "";  // shell before the module
   };
   const Case cases[] = {
       {"the command fails", "|cat >/dev/null; exit 3", "", "exited with status 3"},
       {"no QZVIEW", "|cat >/dev/null", "none", "QZVIEW to render the pages"},
       {"QZVIEW fails", "|cat >/dev/null", "echo 'QZVIEW: cannot write the PDF' >&2; exit 1",
        "the pages could not be rendered: QZVIEW: cannot write the PDF"},
+      {"QZVIEW ends well with an empty PDF", "|cat >/dev/null", "exit 0", "not a whole PDF (0 bytes)"},
+      {"QZVIEW ends well with a cut PDF", "|cat >/dev/null", "printf '%%PDF-1.5\\n1 0 obj' >\"$3\"; exit 0",
+       "not a whole PDF (16 bytes)"},
+      // The spool (5 KB) fits in 10 KB, the PDF (18 KB) does not; sh counts 512 bytes.
+      {"a full temporary folder", "|cat >/dev/null", "", "cannot write", "ulimit -f 20; trap '' XFSZ;"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -267,7 +275,7 @@ TEST(PdfPrinterTest, ARenderingOrHandOverThatFailsIsADeviceFault) {
         fs::permissions(bin + "/QZVIEW", fs::perms(0755));
       }
     }
-    PdfRun run = printToPdfEntry(client, test.target, bin);
+    PdfRun run = printToPdfEntry(client, test.target, bin, test.limits);
     EXPECT_EQ(run.exitStatus, 0);
     ASSERT_FALSE(run.report.is_null()) << client.readFile("stderr.txt");
     EXPECT_EQ(run.report["error"], 25);

@@ -65,6 +65,13 @@ TEST(PrintedPages, CutsPagesLinesAndStyledRuns) {
       {"CP437 graphics kept", bar + "1 " + bar + "\xB0\xB1\xB2\r\n\f", {}, "│1 │░▒▓\n=\n"},
       {"tab to the next eighth column, other control bytes print nothing",
        "ab\tc\x07" "d\x7F\r\n", {}, "ab      cd\n=\n"},
+      {"a tab at the line's start", "\tx\r\n", {}, "        x\n=\n"},
+      {"a tab at a tab stop moves a whole stop", "abcdefgh\tx\r\n", {}, "abcdefgh        x\n=\n"},
+      {"a tab one past a tab stop", "abcdefghi\tx\r\n", {}, "abcdefghi       x\n=\n"},
+      {"a tab a column before a tab stop", "abcdefg\tx\r\n", {}, "abcdefg x\n=\n"},
+      {"tabs count from the line's start again", "abc\r\nab\t\tx\r\n", {}, "abc\nab              x\n=\n"},
+      {"printer codes take no column before a tab", "<W>ab</W>\tc\r\n", visibleCodes("<W>", "</W>"),
+       "{ab}      c\n=\n"},
 
       // Wide lines.
       {"wide line framed", "\x0F" "wide\x12\r\nplain\r\n\f", manualCodes(), "{wide}\nplain\n=\n"},
@@ -87,10 +94,72 @@ TEST(PrintedPages, CutsPagesLinesAndStyledRuns) {
        PrinterCodes{"", "", "\x1B", "", "", "", "\x1B\x0F", ""}, "{a}{*b*}\n=\n"},
       {"a text that is both on and off toggles", "\x0E" "a\x0E" "b\x0E" "c\r\n",
        visibleCodes("\x0E", "\x0E"), "{a}b{c}\n=\n"},
+      {"a code found after a false start", "aaab" "c\r\n", visibleCodes("aab", ""), "a{c}\n=\n"},
+      {"a code overlapping itself matches once", "abababc\r\n", visibleCodes("abab", ""), "{abc}\n=\n"},
+      {"a code inside a longer code's false start", "<W<W>x\r\n", visibleCodes("<W>", "<W"), "{x}\n=\n"},
+      {"a code cut off by the end prints", "x<W", visibleCodes("<W>", "</W>"), "x<W\n=\n"},
+      {"CR as the last byte", "x\r", {}, "x\n=\n"},
   };
   for (const ParseCase& test : cases) {
     SCOPED_TRACE(test.name);
     EXPECT_EQ(describe(parsePrinted(test.printed, test.printerCodes)), test.pages);
+    // Fed in pieces of any size, a code or a CR LF split between two of
+    // them, the pages are the same.
+    for (std::size_t piece = 1; piece <= 4; ++piece) {
+      SCOPED_TRACE("pieces of " + std::to_string(piece));
+      std::vector<PrintedPage> pages;
+      PageCutter cutter(test.printerCodes, [&](const PrintedPage& page) { pages.push_back(page); });
+      for (std::size_t at = 0; at < test.printed.size(); at += piece)
+        cutter.feed(std::string_view(test.printed).substr(at, piece));
+      cutter.finish();
+      EXPECT_EQ(describe(pages), test.pages);
+    }
+  }
+}
+
+TEST(PrintedPages, EachPageIsHandedOverOnceComplete) {
+  std::vector<std::string> seen;
+  PageCutter cutter({}, [&](const PrintedPage& page) { seen.push_back(describe({page})); });
+  cutter.feed("a\r\n");
+  EXPECT_TRUE(seen.empty());
+  cutter.feed("\fb");
+  EXPECT_EQ(seen, std::vector<std::string>{"a\n=\n"});
+  cutter.feed("\f\r\n");
+  cutter.finish();  // the lines after the last form feed hold no character
+  EXPECT_EQ(seen, (std::vector<std::string>{"a\n=\n", "b\n=\n"}));
+}
+
+TEST(PrintedPages, APageIsBoundedInLinesAndCharacters) {
+  const struct {
+    const char* name;
+    std::string printed;
+    const char* refusal;  // "" when the pages are cut
+  } cases[] = {
+      {"the most lines", std::string(kMaxPageLines, '\n') + "\f", ""},
+      {"one line more", std::string(kMaxPageLines + 1, '\n') + "\f", "page 1 holds more than 10000 lines"},
+      {"the most lines, then one more on the next page", std::string(kMaxPageLines, '\n') + "\f\n\f", ""},
+      {"one line more on the second page", "\f" + std::string(kMaxPageLines + 1, '\n'),
+       "page 2 holds more than 10000 lines"},
+      {"the most characters", std::string(kMaxPageCharacters, 'x') + "\f", ""},
+      {"the most characters a page, two pages", std::string(kMaxPageCharacters, 'x') + "\f" +
+                                                    std::string(kMaxPageCharacters, 'x'), ""},
+      {"one character more", std::string(kMaxPageCharacters, 'x') + "\r\nx",
+       "page 1 holds more than 1000000 characters"},
+      {"a tab's spaces count, on every line", std::string(kMaxPageCharacters - 7, 'x') + "\n\t",
+       "page 1 holds more than 1000000 characters"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    if (*test.refusal) {
+      try {
+        parsePrinted(test.printed, {});
+        ADD_FAILURE() << "no refusal";
+      } catch (const PreviewError& refusal) {
+        EXPECT_NE(std::string(refusal.what()).find(test.refusal), std::string::npos) << refusal.what();
+      }
+    } else {
+      EXPECT_NO_THROW(parsePrinted(test.printed, {}));
+    }
   }
 }
 

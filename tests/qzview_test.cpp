@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "platform/cp437.h"
+#include "qzview/render.h"
 #include "tests/support/pdf_text.h"
 #include "tests/support/module_run.h"
 
@@ -29,9 +30,10 @@ struct ViewRun {
   std::string out, errors;
 };
 
-// Runs a command in the folder with no state variable of the caller's.
-ViewRun runIn(const ScratchClient& folder, const std::string& command) {
-  const std::string line = "cd '" + folder.folder() + "' && env -u QZSTATE " + command +
+// Runs a command in the folder with no state variable of the caller's;
+// `limits` is shell put before it (a ulimit).
+ViewRun runIn(const ScratchClient& folder, const std::string& command, const std::string& limits = "") {
+  const std::string line = "cd '" + folder.folder() + "' && " + limits + " env -u QZSTATE " + command +
                            " </dev/null >stdout.txt 2>stderr.txt";
   const int status = std::system(line.c_str());
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, folder.readFile("stdout.txt"),
@@ -269,11 +271,24 @@ TEST(QzviewTest, PrinterCodesComeFromTheMainModulesStateFile) {
   }
 }
 
+// The files in the folder whose name says they are a preview's new file
+// not yet in place (".NAME.new.RANDOM").
+std::vector<std::string> newFilesLeft(const ScratchClient& folder) {
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.folder()))
+    if (entry.path().filename().string().find(".new.") != std::string::npos) left.push_back(entry.path().string());
+  return left;
+}
+
 TEST(QzviewTest, FailuresAreReportedAndLeaveNoFile) {
   ScratchClient folder;
   folder.writeFile("page.prn", "a\r\n\f");
   folder.writeFile("empty.prn", "");
   folder.writeFile("broken.json", "{\"printerCodes\": [\"\"]}");
+  folder.writeFile("preview.pdf", "%PDF-1.5\n%\xE2\xE3\xCF\xD3\n1 0 obj\n");
+  folder.writeFile("preview.png", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
+  std::filesystem::create_directories(folder.path("pages"));
+  std::filesystem::create_directories(folder.path("taken.pdf"));
   const struct {
     const char* command;  // after "QZVIEW"
     int exitStatus;
@@ -285,17 +300,138 @@ TEST(QzviewTest, FailuresAreReportedAndLeaveNoFile) {
       {" page.prn --state absent.json -o page.pdf", 2, "absent.json", "page.pdf"},
       {" page.prn -o page.txt", 1, "must end in .pdf or .png", "page.txt"},
       {" empty.prn -o empty.pdf", 1, "nothing was printed", "empty.pdf"},
+      {" empty.prn -o empty.png", 1, "nothing was printed", "empty.png"},
       {" page.prn -o no/such/folder/page.pdf", 1, "cannot write no/such/folder/page.pdf", ""},
       {" page.prn -o no/such/folder/page.png", 1, "cannot write no/such/folder/page.png", ""},
+      {" page.prn -o taken.pdf", 1, "cannot write taken.pdf: Is a directory", ""},
+      // Inputs that are no printed output.
+      {" pages", 1, "pages is a folder, not printed output", ""},
+      {" pages -o pages.pdf", 1, "pages is a folder, not printed output", "pages.pdf"},
+      {" preview.pdf -o again.pdf", 1, "preview.pdf is a PDF, not printed output", "again.pdf"},
+      {" preview.png", 1, "preview.png is a PNG image, not printed output", ""},
+      // Wrong arguments.
+      {"", 64, "PRINTED is required", ""},
+      {" page.prn -o", 64, "--output", ""},
+      {" page.prn --colour", 64, "--colour", ""},
+      {" page.prn other.prn", 64, "other.prn", ""},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.command);
     ViewRun run = runIn(folder, qzview() + test.command);
     EXPECT_EQ(run.exitStatus, test.exitStatus);
+    EXPECT_TRUE(run.out.empty()) << run.out;
     EXPECT_NE(run.errors.find(std::string("QZVIEW: ")), std::string::npos) << run.errors;
     EXPECT_NE(run.errors.find(test.message), std::string::npos) << run.errors;
     if (*test.unwritten) {
       EXPECT_FALSE(std::filesystem::exists(folder.path(test.unwritten)));
+    }
+    EXPECT_EQ(newFilesLeft(folder), std::vector<std::string>{});
+  }
+}
+
+TEST(QzviewTest, HelpNamesTheBoundsAndTheExitStatuses) {
+  ScratchClient folder;
+  ViewRun run = runIn(folder, qzview() + " --help");
+  EXPECT_EQ(run.exitStatus, 0) << run.errors;
+  for (const std::string& said :
+       {std::to_string(view::kMaxPageLines) + " lines", std::to_string(view::kMaxPageCharacters) + " characters",
+        std::to_string(view::kMaxPdfPages) + " pages", std::to_string(view::kMaxPngPages) + " pages",
+        std::string("  1    the printed file or the preview failed"), std::string("  2    an unusable state file"),
+        std::string("  64   a wrong argument")})
+    EXPECT_NE(run.out.find(said), std::string::npos) << said << "\n" << run.out;
+}
+
+// A full disk (a file size limit: every write beyond it fails, EFBIG): the
+// preview fails, says so, and the file that was there keeps its bytes.
+TEST(QzviewTest, APreviewThatCannotBeWrittenWholeFailsAndLeavesTheOldFile) {
+  const std::string printed = std::string(QZ_SOURCE_DIR) + "/tests/expected/QZP2210_quill.prn";  // 2 pages
+  const struct {
+    const char* output;
+    std::vector<std::string> kept;  // files there before, which must stay as they were
+  } cases[] = {
+      {"out.pdf", {"out.pdf"}},
+      {"out.png", {"out-1.png", "out-2.png"}},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.output);
+    ScratchClient folder;
+    for (const std::string& file : test.kept) folder.writeFile(file, "the preview before");
+    // 16 KiB in sh's blocks of 512 bytes: less than either preview.
+    ViewRun run = runIn(folder, qzview() + " '" + printed + "' -o " + test.output, "ulimit -f 32; trap '' XFSZ;");
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.errors.find("QZVIEW: cannot write out"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("File too large"), std::string::npos) << run.errors;
+    for (const std::string& file : test.kept) EXPECT_EQ(folder.readFile(file), "the preview before") << file;
+    EXPECT_FALSE(std::filesystem::exists(folder.path("out.png")));
+    EXPECT_EQ(newFilesLeft(folder), std::vector<std::string>{});
+  }
+  ScratchClient folder;
+  ViewRun text = runIn(folder, "sh -c \"" + qzview() + " '" + printed + "' >/dev/full\"");
+  EXPECT_EQ(text.exitStatus, 1);
+  EXPECT_NE(text.errors.find("QZVIEW: cannot write the text on standard output"), std::string::npos) << text.errors;
+}
+
+// Hostile printed files of a few MB: each takes bounded memory and time
+// (the whole file held as pages, or a printer code compared again at every
+// byte, would take far more), and gives its pages or a clear refusal.
+TEST(QzviewTest, HostileFilesTakeBoundedMemoryAndTime) {
+  constexpr std::size_t kSize = 4'000'000;
+  const std::string formFeeds(kSize, '\f');
+  // A printer code of 200 KB that the bytes nearly match everywhere: pages
+  // of 300,000 "a" then "b", where the code begins 100,000 bytes in.
+  const std::string nearCode = std::string(200'000, 'a') + "b";
+  std::string nearMatches;
+  while (nearMatches.size() < kSize) nearMatches += std::string(300'000, 'a') + "bx\f";
+  const std::string nearPage = std::string(100'000, 'a') + "x\n";
+  std::string nearText;
+  for (std::size_t p = 0; p < nearMatches.size() / 300'003; ++p) nearText += (p > 0 ? "\f\n" : "") + nearPage;
+  std::string formFeedText;
+  for (std::size_t p = 1; p < kSize; ++p) formFeedText += "\f\n";
+
+  const struct {
+    const char* name;
+    const std::string& printed;
+    const char* options;     // after "QZVIEW hostile.prn"
+    int exitStatus;
+    const std::string* out;  // the text expected, nullptr when a refusal
+    std::string message;     // for a refusal
+  } cases[] = {
+      {"form feeds as text", formFeeds, "", 0, &formFeedText, ""},
+      {"form feeds as a PDF", formFeeds, " -o out.pdf", 1, nullptr,
+       "more than " + std::to_string(view::kMaxPdfPages) + " pages"},
+      {"form feeds as PNG", formFeeds, " -o out.png", 1, nullptr,
+       "more than " + std::to_string(view::kMaxPngPages) + " pages"},
+      {"a printer code nearly matched everywhere", nearMatches, " --state near.json", 0, &nearText, ""},
+      {"one line", std::string(kSize, 'a'), " -o out.pdf", 1, nullptr,
+       "page 1 holds more than " + std::to_string(view::kMaxPageCharacters) + " characters"},
+      {"line ends only", std::string(kSize, '\n'), "", 1, nullptr,
+       "page 1 holds more than " + std::to_string(view::kMaxPageLines) + " lines"},
+  };
+  // Measured: about 30 MB; the pages of 4 MB of form feeds held at once
+  // took more than 100 MB. The sanitizer's shadow memory needs more address
+  // space than any limit, so there only the time is bounded.
+#if defined(__SANITIZE_ADDRESS__)
+  const std::string limits = "";
+#else
+  const std::string limits = "ulimit -v 65536;";
+#endif
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    ScratchClient folder;
+    folder.writeFile("hostile.prn", test.printed);
+    folder.writeFile("near.json", stateWith(nearCode, ""));
+    ViewRun run = runIn(folder, "timeout 20 " + qzview() + " hostile.prn" + test.options, limits);
+    ASSERT_EQ(run.exitStatus, test.exitStatus) << run.errors;
+    if (test.out) {
+      EXPECT_EQ(run.out.size(), test.out->size());
+      EXPECT_TRUE(run.out == *test.out) << testing::firstDifference(*test.out, run.out);
+    } else {
+      EXPECT_NE(run.errors.find("QZVIEW: " + test.message), std::string::npos) << run.errors;
+      EXPECT_TRUE(run.out.empty());
+      EXPECT_FALSE(std::filesystem::exists(folder.path("out.pdf")));
+      EXPECT_FALSE(std::filesystem::exists(folder.path("out.png")));
+      EXPECT_FALSE(std::filesystem::exists(folder.path("out-1.png")));
+      EXPECT_EQ(newFilesLeft(folder), std::vector<std::string>{});
     }
   }
 }
