@@ -98,8 +98,13 @@ class CommandDevice : public OutputDevice {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     if (child_ <= 0) return {};
-    ProcessEnd end = waitProcess(child_);
+    // Waited for as long as any printer is: a command that never ends is a
+    // printer that stopped taking the job.
+    ProcessEnd end = waitProcessFor(child_, timeout_);
     child_ = -1;
+    if (end.timedOut)
+      return {err::kDeviceTimeout, "print command \"" + command_ + "\" did not end within " +
+                                       std::to_string(timeout_ / 1000) + " s and was stopped"};
     if (end.errorNumber != 0 || end.succeeded()) return {};
     return {err::kDeviceFault, "print command \"" + command_ + "\" " + endText(end)};
   }

@@ -129,6 +129,21 @@ ProcessStart startProcess(const ProcessSpec& spec) {
 
 ProcessEnd waitProcess(pid_t pid) { return waitFor(pid); }
 
+ProcessEnd waitProcessFor(pid_t pid, int milliseconds) {
+  constexpr int kStepMilliseconds = 10;
+  for (int waited = 0; waited < milliseconds; waited += kStepMilliseconds) {
+    int status = 0;
+    const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+    if (ended == pid) return endOf(ended, status);
+    if (ended < 0 && errno != EINTR) return waitFor(pid);  // says why it cannot wait
+    ::usleep(kStepMilliseconds * 1000);
+  }
+  ::kill(pid, SIGKILL);
+  ProcessEnd end = waitFor(pid);
+  end.timedOut = true;
+  return end;
+}
+
 ProcessEnd waitAnyProcess() { return waitFor(-1); }
 
 std::string endText(const ProcessEnd& end) {

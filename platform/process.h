@@ -74,11 +74,15 @@ struct ProcessEnd {
   std::string detail;
   int osError = 0;
 
+  bool timedOut = false;  // waitProcessFor ended it (SIGKILL) at its bound
   bool succeeded() const { return errorNumber == 0 && signalNumber == 0 && exitStatus == 0; }
 };
 
 ProcessEnd waitProcess(pid_t pid);
 ProcessEnd waitAnyProcess();
+// Waits at most `milliseconds` for the program; one still running then is
+// killed (SIGKILL) and waited for, and its end says timedOut.
+ProcessEnd waitProcessFor(pid_t pid, int milliseconds);
 
 // "exited with status 3", "was ended by signal 9".
 std::string endText(const ProcessEnd& end);

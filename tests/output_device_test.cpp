@@ -126,13 +126,15 @@ TEST(OutputDeviceTest, APrintCommandThatFailsIsAFaultWhenClosed) {
       {"|cat >/dev/null", 0, ""},
       {"|cat >/dev/null; exit 7", 25, "exited with status 7"},
       {"|cat >/dev/null; kill -KILL $$", 25, "ended by signal 9"},
+      // One that never ends is a printer that stopped: bounded like any wait.
+      {"|exec sleep 1000", 24, "did not end within"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.command);
     ScratchClient client;
     client.writeFile("devices.json", nlohmann::json{{"LPT1:", test.command}}.dump());
     ::setenv("QZDEVICES", client.path("devices.json").c_str(), 1);
-    OpenedDevice opened = openOutputDevice("LPT1:");
+    OpenedDevice opened = openOutputDevice("LPT1:", 300);
     ::unsetenv("QZDEVICES");
     ASSERT_TRUE(opened.device) << opened.detail;
     EXPECT_EQ(opened.device->write("a page\f").errorNumber, 0);
