@@ -50,11 +50,10 @@ void finishClient(const Batch& batch, std::size_t index, std::string why, bool s
 }
 
 // Prints the clients, `jobs` at a time, until every one has ended or a
-// signal stops the batch; returns the signal, 0 for none.
-int printClients(const Batch& batch, std::size_t jobs) {
+// signal stops the batch.
+void printClients(const Batch& batch, StopSignals& stop, std::size_t jobs) {
   const auto start = std::chrono::steady_clock::now();
   const std::size_t total = batch.checked.clients.size();
-  StopSignals stop(jobs);
   std::map<pid_t, std::size_t> running;  // a client's leader, and its index
   std::size_t next = 0, done = 0, failed = 0;
   auto ended = [&](std::size_t index, const std::string& why) {
@@ -96,7 +95,6 @@ int printClients(const Batch& batch, std::size_t jobs) {
     stop.remove(end.pid);
     ended(index, whyNotNormal(end));
   }
-  return stop.signalNumber();
 }
 
 }  // namespace
@@ -110,9 +108,13 @@ int printBatch(const BatchRequest& request) {
   // A client's modules left behind by a run that was killed come back to
   // the batch, which sees them end.
   adoptOrphans();
+  // A signal from here on stops the batch as a whole: the work folder is
+  // removed and the summary said.
+  const std::size_t atOnce = std::min(jobs, checked.clients.size());
+  StopSignals stop(atOnce);
   WorkFolder work(checked.outFolder);
-  const int stopSignal = printClients({checked, request.preview, work, outcomes}, std::min(jobs, checked.clients.size()));
-  return reportBatch(outcomes, checked.outFolder, stopSignal);
+  printClients({checked, request.preview, work, outcomes}, stop, atOnce);
+  return reportBatch(outcomes, checked.outFolder, stop.signalNumber());
 }
 
 }  // namespace qz
