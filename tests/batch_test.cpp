@@ -117,7 +117,7 @@ TEST(BatchTest, AClientWhoseModuleEndsInAReportCountsAsFailed) {
   ScratchClient client;
   client.writeFile("quill.json", testing::sample("quill.json").dump());
   client.writeFile("broken.json", clientWithAMissingRecord().dump());
-  BatchRun run = qzmain(client, "batch broken.json quill.json --out office --jobs 2");
+  BatchRun run = qzmain(client, "batch broken.json quill.json --out office --jobs 2 --preview");
   EXPECT_EQ(run.status, 1) << run.errors;
   EXPECT_TRUE(contains(run.errors, "broken: a module did not end normally; see " +
                                        client.path("office/broken.log") + "\n"))
@@ -126,8 +126,10 @@ TEST(BatchTest, AClientWhoseModuleEndsInAReportCountsAsFailed) {
   const std::string log = client.readFile("office/broken.log");
   EXPECT_TRUE(contains(log, "QZP2210: error 62")) << log;
   EXPECT_TRUE(contains(log, "1 did not end normally")) << log;
-  // Its incomplete printout is not put under the final name.
-  EXPECT_EQ(namesIn(client.path("office")), (std::vector<std::string>{"broken.log", "quill.log", "quill.prn"}));
+  // Its incomplete printout and preview are not put under the final names.
+  EXPECT_EQ(namesIn(client.path("office")),
+            (std::vector<std::string>{"broken.log", "quill.log", "quill.pdf", "quill.prn"}));
+  EXPECT_EQ(client.readFile("office/quill.pdf").substr(0, 5), "%PDF-");
 }
 
 // Stopped after the first client finished: the running clients are
@@ -170,12 +172,12 @@ TEST(BatchTest, AStoppedBatchStopsItsClientsSaysWhatFinishedAndLeavesNoWork) {
     EXPECT_TRUE(contains(errors, "QZMAIN: the batch was stopped (" + signalName(signalNumber) +
                                      "); printed normally: quill; not started: "))
         << errors;
-    EXPECT_TRUE(contains(errors, "b: stopped with the batch (")) << errors;
+    EXPECT_TRUE(contains(errors, "b: stopped with the batch: ")) << errors;
     EXPECT_TRUE(contains(errors, "; see " + client.path("office/b.log") + "\n")) << errors;
     // c started when quill ended, or not before the stop; d never did.
     const std::string notStarted = errors.substr(errors.find("not started: "));
     EXPECT_TRUE(contains(notStarted, "d\n")) << errors;
-    const bool cStopped = contains(errors, "c: stopped with the batch (");
+    const bool cStopped = contains(errors, "c: stopped with the batch: ");
     EXPECT_NE(cStopped, contains(notStarted, "c, d\n")) << errors;
     EXPECT_TRUE(contains(errors, "QZMAIN: 4 clients: 1 printed normally, 3 did not\n")) << errors;
 

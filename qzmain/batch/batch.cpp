@@ -39,7 +39,7 @@ void finishClient(const Batch& batch, std::size_t index, std::string why, bool s
       }
   }
   outcome.kind = why.empty() ? Outcome::Kind::printed : stopping ? Outcome::Kind::stopped : Outcome::Kind::failed;
-  outcome.why = stopping && !why.empty() ? "stopped with the batch (" + why + ")" : why;
+  outcome.why = stopping && !why.empty() ? "stopped with the batch: " + why : why;
   const int logError = batch.work.place(index, kLogName, outcome.name + ".log");
   outcome.logKept = logError == 0;
   if (logError) outcome.why += std::string(" (its log could not be kept: ") + std::strerror(logError) + ")";
