@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -107,7 +108,12 @@ ProcessStart startProcess(const ProcessSpec& spec) {
   sigset_t reset;
   InterruptsInChild::signalsToReset(reset);
   if (!error) error = ::posix_spawnattr_setsigdefault(&attributes, &reset);
-  if (!error) error = ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  short flags = POSIX_SPAWN_SETSIGDEF;
+  if (spec.ownProcessGroup) {
+    flags = static_cast<short>(flags | POSIX_SPAWN_SETPGROUP);
+    if (!error) error = ::posix_spawnattr_setpgroup(&attributes, 0);
+  }
+  if (!error) error = ::posix_spawnattr_setflags(&attributes, flags);
 
   std::vector<std::string> texts = spec.argv.empty() ? std::vector<std::string>{spec.program} : spec.argv;
   std::vector<char*> argv;
@@ -145,6 +151,15 @@ ProcessEnd waitProcessFor(pid_t pid, int milliseconds) {
 }
 
 ProcessEnd waitAnyProcess() { return waitFor(-1); }
+
+bool processGroupGone(pid_t group) {
+  int status = 0;
+  while (::waitpid(-group, &status, WNOHANG) > 0) {
+  }
+  return ::kill(-group, 0) != 0 && errno == ESRCH;
+}
+
+void adoptOrphans() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
 
 std::string endText(const ProcessEnd& end) {
   return end.signalNumber ? "was ended by signal " + std::to_string(end.signalNumber)

@@ -49,6 +49,10 @@ struct ProcessSpec {
   std::vector<std::pair<std::string, std::string>> environment{};
   std::string folder{};
   Redirection input{}, output{}, errors{};
+  // The program leads a process group of its own (numbered by its pid), so
+  // that it and everything it starts can be signalled at once (kill(-pid))
+  // and a terminal's Ctrl-C reaches them only through this process.
+  bool ownProcessGroup = false;
 };
 
 // A started program (platform/result.h): pid when errorNumber is 0; else
@@ -83,6 +87,16 @@ ProcessEnd waitAnyProcess();
 // Waits at most `milliseconds` for the program; one still running then is
 // killed (SIGKILL) and waited for, and its end says timedOut.
 ProcessEnd waitProcessFor(pid_t pid, int milliseconds);
+
+// Whether no process of the group `group` is left. First reaps, without
+// waiting, the group's processes that are this process's children and have
+// ended: a zombie still counts as a process of its group.
+bool processGroupGone(pid_t group);
+
+// Makes this process the one that its descendants' orphans are given to (a
+// child subreaper), so that processGroupGone can see a group end even where
+// the system's first process does not reap orphans.
+void adoptOrphans();
 
 // "exited with status 3", "was ended by signal 9".
 std::string endText(const ProcessEnd& end);

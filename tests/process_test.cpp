@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -125,6 +127,34 @@ TEST(ProcessTest, InterruptsReachTheChildNotTheWaitingProcess) {
   ASSERT_EQ(after.errorNumber, 0);
   EXPECT_EQ(waitProcess(after.pid).signalNumber, SIGINT);
   ::sigaction(SIGINT, &before, nullptr);
+}
+
+// A program leading its own group is stopped with all it started by one
+// signal to the group, and the group is seen to be gone once its orphan is
+// too (in a child process of the test, which adopts the orphans).
+TEST(ProcessTest, AProgramsOwnGroupIsStoppedWholeAndSeenGone) {
+  ScratchClient scratch;
+  auto scenario = [&scratch] {
+    adoptOrphans();
+    ProcessSpec spec = shell("sleep 30 & echo $! >sleeper; wait");
+    spec.folder = scratch.folder();
+    spec.ownProcessGroup = true;
+    const ProcessStart started = startProcess(spec);
+    if (started.errorNumber != 0) std::exit(10);
+    std::string sleeper;
+    for (int tries = 0; tries < 500 && sleeper.find('\n') == std::string::npos; ++tries) {
+      ::usleep(10000);
+      sleeper = scratch.readFile("sleeper");
+    }
+    if (processGroupGone(started.pid)) std::exit(11);
+    if (::kill(-started.pid, SIGTERM) != 0) std::exit(12);
+    if (waitProcess(started.pid).signalNumber != SIGTERM) std::exit(13);
+    for (int tries = 0; tries < 500 && !processGroupGone(started.pid); ++tries) ::usleep(10000);
+    if (!processGroupGone(started.pid)) std::exit(14);
+    if (::kill(std::stoi(sleeper), 0) == 0 || errno != ESRCH) std::exit(15);
+    std::exit(0);
+  };
+  EXPECT_EXIT(scenario(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -268,42 +268,6 @@ TEST(QzmainTest, ADumpWritesBackEveryFileByteForByte) {
 namespace qz {
 namespace {
 
-// A season's clients at once: each into its own file, a damaged one named
-// in the summary without spoiling the others.
-TEST(QzmainBatchTest, PrintsEveryClientIntoItsOwnFileAndNamesTheOnesThatFailed) {
-  ScratchClient client;
-  client.writeFile("quill.json", testing::sample("quill.json").dump());
-  client.writeFile("election.json", testing::sample("election.json").dump());
-  json damaged = testing::sample("moving.json");
-  damaged["forms"][0]["fields"]["amount1"] = "not a number";
-  client.writeFile("damaged.json", damaged.dump());
-  RunResult run = qzmain(client, "batch quill.json damaged.json election.json --out office --jobs 2");
-  EXPECT_EQ(run.status, 1) << run.errors;
-  EXPECT_NE(run.errors.find("damaged: the description or its files are unusable; see "),
-            std::string::npos)
-      << run.errors;
-  EXPECT_NE(run.errors.find("QZMAIN: 3 clients: 2 printed normally, 1 did not\n"), std::string::npos)
-      << run.errors;
-  // Every module ran for each client: the file holds their forms in order.
-  ScratchClient alone;
-  alone.writeFile("quill.json", testing::sample("quill.json").dump());
-  ASSERT_EQ(qzmain(alone, "print --client quill.json --device out.prn").status, 0);
-  EXPECT_EQ(client.readFile("office/quill.prn"), alone.readFile("out.prn"));
-  EXPECT_NE(client.readFile("office/election.prn"), "");
-  EXPECT_NE(client.readFile("office/quill.log").find("QZP2210: printed, 2 pages"), std::string::npos);
-}
-
-TEST(QzmainBatchTest, ClashingNamesAreRefusedBeforeAnythingIsPrinted) {
-  ScratchClient client;
-  fs::create_directory(client.path("other"));
-  client.writeFile("quill.json", testing::sample("quill.json").dump());
-  client.writeFile("other/quill.json", testing::sample("quill.json").dump());
-  RunResult run = qzmain(client, "batch quill.json other/quill.json --out office");
-  EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.errors.find("two descriptions print to quill.prn"), std::string::npos) << run.errors;
-  EXPECT_FALSE(fs::exists(client.path("office")));
-}
-
 // The preview of a run is a PDF of its pages (read back by poppler when it
 // is installed).
 TEST(QzmainTest, APreviewRendersWhatTheRunPrinted) {

@@ -14,16 +14,23 @@ struct BatchRequest {
   bool preview = false;  // a PDF beside each printed file
 };
 
-// Prints each client with every module, in a working folder of its own
-// (OUT/.work/NAME, with its own state file and client files), into
-// OUT/NAME.prn (and OUT/NAME.pdf with the preview), NAME being the
-// description's file name without its ending; what its run said goes to
-// OUT/NAME.log. One client's failure stops or spoils no other's. On a
-// terminal a progress line shows the clients done, failed and the time
+// Prints each client with every module, in a folder of its own inside a
+// fresh work folder in OUT (qzmain/batch/work_folder.h), with its own state
+// file and client files, NAME being the description's file name without
+// its ending. A client that printed normally gets OUT/NAME.prn (and
+// OUT/NAME.pdf with the preview), each renamed into place complete; every
+// client started gets OUT/NAME.log, what its run said. A client that did not
+// print normally (unusable, a module that ended in a report or died, a run
+// stopped) leaves its log only. One client's failure stops or spoils no
+// other's. SIGINT, SIGTERM or SIGHUP stop the batch (qzmain/batch/
+// stop_signals.h): the clients running are stopped, no more are started.
+// On a terminal a progress line shows the clients done, failed and the time
 // left. At the end a summary names every client that did not print
-// normally. Returns kRunAllNormal when every client printed normally,
-// kRunSomeFailed otherwise (qzmain/run/exit_status.h); throws
-// DescriptionError when the request is unusable (nothing printed).
+// normally, with its log, and for a stopped batch the clients that printed
+// and those not started; the work folder is gone. Returns kRunAllNormal
+// when every client printed normally, kRunSomeFailed otherwise
+// (qzmain/run/exit_status.h); throws DescriptionError when the request is
+// unusable (checkBatch, qzmain/batch/clients.h), with nothing written.
 int printBatch(const BatchRequest& request);
 
 }  // namespace qz

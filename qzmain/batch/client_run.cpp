@@ -1,40 +1,52 @@
 #include "qzmain/batch/client_run.h"
 
-#include <filesystem>
+#include <unistd.h>
 
+#include <cstring>
+
+#include "platform/error_numbers.h"
 #include "platform/files.h"
 #include "qzmain/run/exit_status.h"
 
 namespace qz::batch {
+namespace {
 
-namespace fs = std::filesystem;
-
-std::string workFolder(const std::string& outFolder, const std::string& name) {
-  return (fs::path(outFolder) / ".work" / name).string();
+ProcessStart failedStart(const std::string& detail, int error) {
+  return {-1, err::fromErrno(error), detail + ": " + std::strerror(error), error};
 }
 
-ProcessStart startClient(const Client& client, const std::string& outFolder, bool preview) {
-  const fs::path work = workFolder(outFolder, client.name);
-  fs::remove_all(work);
-  fs::create_directories(work);
-  const fs::path out(outFolder);
+}  // namespace
+
+ProcessStart startClient(WorkFolder& work, std::size_t index, const Client& client, bool preview) {
+  int error = 0;
+  const std::string folder = work.makeClientFolder(index, error);
+  if (folder.empty()) return failedStart("cannot make its folder in " + work.name(), error);
+  const int log = work.createFile(index, kLogName, error);
+  if (log < 0) return failedStart("cannot make its log in " + work.name(), error);
   ProcessSpec spec{.program = programFolder() + "/QZMAIN",
                    .argv = {"QZMAIN", "print", "--client", client.descriptionPath, "--base",
-                            (work / "CLIENT").string(), "--device", (out / (client.name + ".prn")).string()},
-                   .environment = {{"QZSTATE", (work / "qzstate.json").string()}},
-                   .folder = work.string(),
+                            folder + "/CLIENT", "--device", folder + "/" + kPrintedName},
+                   .environment = {{"QZSTATE", folder + "/qzstate.json"}},
+                   .folder = folder,
                    .input = Redirection::file("/dev/null"),
-                   .output = Redirection::file((out / (client.name + ".log")).string()),
-                   .errors = Redirection::toOutput()};
+                   .output = Redirection::descriptor(log),
+                   .errors = Redirection::toOutput(),
+                   .ownProcessGroup = true};
   if (preview) {
     spec.argv.push_back("--preview");
-    spec.argv.push_back((out / (client.name + ".pdf")).string());
+    spec.argv.push_back(folder + "/" + kPreviewName);
   }
-  return startProcess(spec);
+  const ProcessStart started = startProcess(spec);
+  if (started.errorNumber != 0) {
+    const std::string line = started.detail + "\n";
+    [[maybe_unused]] const ssize_t written = ::write(log, line.data(), line.size());
+  }
+  ::close(log);
+  return started;
 }
 
 std::string whyNotNormal(const ProcessEnd& end) {
-  if (end.signalNumber != 0) return "its run died (signal " + std::to_string(end.signalNumber) + ")";
+  if (end.signalNumber != 0) return "its run died (" + signalName(end.signalNumber) + ")";
   switch (end.exitStatus) {
     case kRunAllNormal: return "";
     case kRunSomeFailed: return "a module did not end normally";

@@ -1,20 +1,27 @@
-// One client's print run in a batch: `QZMAIN print` in a working folder of
-// its own, and what its end means.
+// One client's print run in a batch: `QZMAIN print` in a folder of its own
+// inside the work folder, and what its end means.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/process.h"
 #include "qzmain/batch/clients.h"
+#include "qzmain/batch/work_folder.h"
 
 namespace qz::batch {
 
-// The working folder of a client, OUT/.work/NAME.
-std::string workFolder(const std::string& outFolder, const std::string& name);
+// The names of a client's files in its own folder, before they are put in
+// place as NAME.prn, NAME.log and NAME.pdf.
+inline constexpr char kPrintedName[] = "printed.prn";
+inline constexpr char kLogName[] = "run.log";
+inline constexpr char kPreviewName[] = "preview.pdf";
 
-// Starts `QZMAIN print` for the client in its working folder (made afresh),
-// with its own state file, no keyboard, what the run says in OUT/NAME.log.
-ProcessStart startClient(const Client& client, const std::string& outFolder, bool preview);
+// Starts `QZMAIN print` for client `index` in its folder (made afresh),
+// leading a process group of its own, with its own state file, no keyboard,
+// what the run says in the folder's log. On a failed start, the log holds
+// why (when it could be made).
+ProcessStart startClient(WorkFolder& work, std::size_t index, const Client& client, bool preview);
 
 // Why a client's run did not end normally, or "" when it did.
 std::string whyNotNormal(const ProcessEnd& end);

@@ -1,4 +1,4 @@
-// The clients of a batch, checked before anything is printed.
+// The clients of a batch, checked before anything is written.
 #pragma once
 
 #include <string>
@@ -19,9 +19,15 @@ struct CheckedBatch {
   std::string outFolder;
 };
 
-// Checks that the descriptions are readable files whose names do not clash
-// and that the folder can be made. Throws DescriptionError on the first
-// problem.
+// The names a client's run ends in, in the output folder.
+std::vector<std::string> outputNames(const std::string& client, bool preview);
+
+// Checks, in this order and before anything is written: that every
+// description gives a plain client name (not "", "." or "..", no "/"), and
+// no two the same; that the descriptions are readable files; and that no
+// output name in the folder is the same file as an input (a description or
+// the device table, $QZDEVICES), which its rename would replace. Then makes
+// the folder. Throws DescriptionError on the first problem.
 CheckedBatch checkBatch(const BatchRequest& request);
 
 }  // namespace qz::batch

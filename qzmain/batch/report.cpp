@@ -3,11 +3,22 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 
+#include "platform/process.h"
 #include "qzmain/run/exit_status.h"
 
 namespace qz::batch {
+namespace {
+
+// "a, b, c": the names of the clients of one kind.
+std::string namesOf(const std::vector<Outcome>& outcomes, Outcome::Kind kind) {
+  std::string names;
+  for (const Outcome& outcome : outcomes)
+    if (outcome.kind == kind) names += (names.empty() ? "" : ", ") + outcome.name;
+  return names;
+}
+
+}  // namespace
 
 void showProgress(std::size_t done, std::size_t failed, std::size_t total,
                   std::chrono::steady_clock::time_point start) {
@@ -20,13 +31,27 @@ void showProgress(std::size_t done, std::size_t failed, std::size_t total,
   if (done == total) std::fprintf(stderr, "\n");
 }
 
-int reportBatch(const std::vector<Failure>& failures, std::size_t clients, const std::string& outFolder) {
-  for (const Failure& failure : failures)
-    std::fprintf(stderr, "%s: %s; see %s\n", failure.name.c_str(), failure.why.c_str(),
-                 (std::filesystem::path(outFolder) / (failure.name + ".log")).c_str());
+int reportBatch(const std::vector<Outcome>& outcomes, const std::string& outFolder, int stopSignal) {
+  if (stopSignal != 0 && ::isatty(STDERR_FILENO)) std::fprintf(stderr, "\n");
+  std::size_t printed = 0;
+  for (const Outcome& outcome : outcomes) {
+    if (outcome.kind == Outcome::Kind::printed) ++printed;
+    if (outcome.kind != Outcome::Kind::failed && outcome.kind != Outcome::Kind::stopped) continue;
+    const std::string log = outFolder + "/" + outcome.name + ".log";
+    std::fprintf(stderr, "%s: %s%s%s\n", outcome.name.c_str(), outcome.why.c_str(),
+                 outcome.logKept ? "; see " : "", outcome.logKept ? log.c_str() : "");
+  }
+  if (stopSignal != 0) {
+    const std::string done = namesOf(outcomes, Outcome::Kind::printed);
+    const std::string notStarted = namesOf(outcomes, Outcome::Kind::notStarted);
+    std::fprintf(stderr, "QZMAIN: the batch was stopped (%s); printed normally: %s; not started: %s\n",
+                 signalName(stopSignal).c_str(), done.empty() ? "none" : done.c_str(),
+                 notStarted.empty() ? "none" : notStarted.c_str());
+  }
+  const std::size_t clients = outcomes.size();
   std::fprintf(stderr, "QZMAIN: %zu client%s: %zu printed normally, %zu did not\n", clients,
-               clients == 1 ? "" : "s", clients - failures.size(), failures.size());
-  return failures.empty() ? kRunAllNormal : kRunSomeFailed;
+               clients == 1 ? "" : "s", printed, clients - printed);
+  return printed == clients ? kRunAllNormal : kRunSomeFailed;
 }
 
 }  // namespace qz::batch

@@ -8,18 +8,24 @@
 
 namespace qz::batch {
 
-// A client that did not print normally.
-struct Failure {
+// How one client's run came out.
+struct Outcome {
+  enum class Kind { printed, failed, stopped, notStarted };
   std::string name;
-  std::string why;
+  Kind kind = Kind::notStarted;
+  std::string why;       // for failed and stopped: what happened
+  bool logKept = false;  // OUT/NAME.log is this run's
 };
 
 // The progress line on a terminal (standard error): done, failed, time left.
 void showProgress(std::size_t done, std::size_t failed, std::size_t total,
                   std::chrono::steady_clock::time_point start);
 
-// Names every failed client with its log, then the batch's line; returns
-// the batch's exit status.
-int reportBatch(const std::vector<Failure>& failures, std::size_t clients, const std::string& outFolder);
+// On standard error: every client that failed or was stopped, with its log;
+// for a batch stopped by `stopSignal` (0: not stopped), the signal, the
+// clients that printed and those not started; then the batch's line.
+// Returns the batch's exit status: kRunAllNormal when every client printed
+// normally, else kRunSomeFailed.
+int reportBatch(const std::vector<Outcome>& outcomes, const std::string& outFolder, int stopSignal);
 
 }  // namespace qz::batch
