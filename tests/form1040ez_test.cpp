@@ -151,7 +151,7 @@ TEST(Form1040ezTest, NameAndAddressMoveToTheirColumns) {
 }
 
 TEST(Form1040ezTest, AmountsPrintFromTheLineValuesAsTheyAre) {
-  // No cent rule: the values are not read from a record. Each is narrowed
+  // Not zeroed below a cent: the values are not read from a record. Each is narrowed
   // to single precision first.
   struct AmountCase {
     double value;
