@@ -1,5 +1,5 @@
 // QZP4137 end to end: the tip form and its Schedule U, the second copy and
-// whose each copy is, the footer that the width rule ends, the screen
+// whose each copy is, the footer that the line width ends, the screen
 // pauses, the directory scan that takes the last "TIP" entry, and damaged
 // client files.
 
