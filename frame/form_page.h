@@ -215,6 +215,8 @@ class FormPage {
   void emptyLines(int count);
   void moveToColumn(int column);
   void formFeed();
+  // The line width the device was opened with (0: none, a file).
+  int lineWidth() { return output().lineWidth(); }
   // The amount with amountPattern (negative ones with the negative pattern,
   // 0 as underscores), narrowed as the form declares.
   void printAmount(double value, LineEnd lineEnd = LineEnd::no);

@@ -34,7 +34,7 @@ class NotepadListing : public FormPage {
     print(" SSN: ");
     printLine(s.taxpayerSsn);
 
-    NotepadPrinter printer(module().output());
+    NotepadPrinter printer(*this);
     int pageLines = 0;
     while (std::optional<LinePiece> piece = notepad_->next()) {
       printer.lineBytes(piece->bytes);
