@@ -113,12 +113,12 @@ FormEntries scanFormEntries(const std::string& baseName, std::string_view code) 
 }
 
 std::vector<double> unpackAmounts(const RecordBytes& record, const FieldSpec& field,
-                                  bool centRule) {
+                                  bool zeroBelowCent) {
   const double cent = static_cast<double>(0.01f);
   std::vector<double> amounts(static_cast<std::size_t>(field.count) + 1, 0.0);
   for (int k = 1; k <= field.count; ++k) {
     double value = readAmount(record, field, k);
-    if (centRule && value > -cent && value < cent) value = 0.0;
+    if (zeroBelowCent && value > -cent && value < cent) value = 0.0;
     amounts[static_cast<std::size_t>(k)] = value;
   }
   return amounts;

@@ -166,10 +166,10 @@ FormEntries findFormEntries(const std::string& baseName, std::string_view code);
 FormEntries scanFormEntries(const std::string& baseName, std::string_view code);
 
 // The run of MBF amounts `field` decoded, indexed from 1 ([0] stays 0).
-// With the cent rule an amount whose absolute value is below the single
+// With zeroBelowCent an amount whose absolute value is below the single
 // 0.01 becomes exactly 0.
 std::vector<double> unpackAmounts(const RecordBytes& record, const FieldSpec& field,
-                                  bool centRule);
+                                  bool zeroBelowCent);
 
 // The text of a field with its trailing blanks cut off through the library's
 // trimmedLength.

@@ -83,7 +83,7 @@ int boxTopRow(float wantedRow, int lineCount) {
   int top = static_cast<int>(std::lround(row));
   int half = lineCount / 2;
   if (top + lineCount + 2 + half > kConsoleRows) top = kConsoleRows - half - lineCount - 2;
-  // The rule above keeps boxes of up to four lines on the screen; taller
+  // The placement above keeps boxes of up to four lines on the screen; taller
   // ones are moved up to end on row 25 at the lowest, never above row 1.
   int height = 2 * lineCount + 1;
   top = std::min(top, kConsoleRows - height + 1);

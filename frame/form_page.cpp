@@ -18,7 +18,7 @@ constexpr std::size_t kAmountCellWidth = 10;
 }  // namespace
 
 void FormPage::setAmounts(const RecordBytes& record, const FieldSpec& field) {
-  amounts_ = unpackAmounts(record, field, info_.centRule);
+  amounts_ = unpackAmounts(record, field, info_.zeroBelowCent);
 }
 
 void FormPage::setAmounts(std::vector<double> amounts) {

@@ -122,7 +122,7 @@ struct FormInfo {
   // Run mode 1 translates the box-drawing characters of the form text.
   bool honoursPlainCharacterMode = true;
   // Amounts whose absolute value is below the single 0.01 are read as 0.
-  bool centRule = true;
+  bool zeroBelowCent = true;
   // Amounts are printed narrowed to single precision (false: from the
   // double, every digit).
   bool narrowAmounts = true;
@@ -169,7 +169,7 @@ class FormPage {
   // Record n of the return data (see Module::readReturnRecord).
   RecordBytes readReturnRecord(int n) { return module_.readReturnRecord(n); }
   // The run of MBF amounts `field` of `record`, decoded under the form's
-  // cent rule, becomes amount(1) to amount(count).
+  // zeroBelowCent, becomes amount(1) to amount(count).
   void setAmounts(const RecordBytes& record, const FieldSpec& field);
   void setAmounts(std::vector<double> amounts);  // [0] unused
   // Amount k, counted from 1. A k outside the amounts read is a
@@ -215,6 +215,8 @@ class FormPage {
   void emptyLines(int count);
   void moveToColumn(int column);
   void formFeed();
+  // The line width the device was opened with (0: none, a file).
+  int lineWidth() { return output().lineWidth(); }
   // The amount with amountPattern (negative ones with the negative pattern,
   // 0 as underscores), narrowed as the form declares.
   void printAmount(double value, LineEnd lineEnd = LineEnd::no);

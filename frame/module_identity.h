@@ -1,6 +1,7 @@
 // Who a module program is: the name it is started by and what it prints.
-// Each module declares its identity once, in its folder's identity.h; its
-// program and the registry of modules both read that one declaration.
+// Each module declares its identity once, in the FormInfo of its folder's
+// form_info.h; its program and the registry of modules both read that one
+// declaration.
 #pragma once
 
 #include <string_view>

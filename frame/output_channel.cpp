@@ -102,7 +102,7 @@ void OutputChannel::moveToColumn(int column) {
 }
 
 void OutputChannel::formFeed() {
-  // An item of the line like any other, under the width rule.
+  // An item of the line like any other, within the line width.
   print("\f");
   flush();
   ++formFeeds_;  // a page counts once the device has taken it

@@ -1,9 +1,9 @@
 // The output channel: a device opened for text, with a line width.
 //
 // The channel counts the characters of the current line, control texts
-// included. Width rule: an item that would carry a line holding characters
-// beyond the width starts a new line; an item longer than the whole width is
-// broken after every width characters. A line ends with CR LF.
+// included, against the line width: an item that would carry a line holding
+// characters beyond the width starts a new line; an item longer than the
+// whole width is broken after every width characters. A line ends with CR LF.
 //
 // Output is gathered and sent to the device in large pieces: at each form
 // feed, when 64 KiB are held, at flush() (before a screen pause or a report)
@@ -53,14 +53,14 @@ class OutputChannel {
                                              ErrorHandler* handler,
                                              FileOpening fileOpening = FileOpening::truncate);
 
-  // One item (CP437 text or control text) under the width rule.
+  // One item (CP437 text or control text) within the line width.
   void print(std::string_view item);
   void endLine();
   // Pads with blanks so the next item starts at `column` (from 1); a line
   // already past column − 1 is ended first and the new one padded.
   void moveToColumn(int column);
   // A form feed (character 12), no line end after it: an item of the line
-  // like any other, under the width rule.
+  // like any other, within the line width.
   void formFeed();
 
   int lineLength() const { return lineLength_; }

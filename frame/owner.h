@@ -1,6 +1,6 @@
 // The owner of a statement or a form copy on a return: the taxpayer or the
 // spouse, with the name, identifying number and occupation the main module
-// handed over. Which one a record names is each form's own rule (its code
+// handed over. Which one a record names is each form's own choice (its code
 // for the spouse, what any other code means).
 #pragma once
 

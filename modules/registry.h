@@ -1,12 +1,15 @@
 // The one list of the module programs: a row per module, in the order a full
-// print run prints them, naming what the rest of the tree must know of it.
+// print run prints them, pointing at the module's FormInfo (its
+// modules/<folder>/form_info.h: its identity and its departures from the
+// common run) and naming what else the rest of the tree must know of it.
 //
 // QZMAIN takes its print order and the record layouts it writes and dumps
-// from here; the tests run their tables across modules over it and check it
-// against the programs the build makes and the README's table of programs;
-// bench/run reads it from bin/modules.json, which the build writes from this
-// table. A module program itself never includes this file (it sits above
-// the module folders).
+// from here; the tests run their tables across modules over it, read the
+// modules' departures from their FormInfo, and check the list against the
+// programs the build makes and the README's table of programs; bench/run
+// reads it from bin/modules.json, which the build writes from this table. A
+// module program itself never includes this file (it sits above the module
+// folders).
 //
 // Adding a module: its folder, one row here, its sample, its reviewed page.
 #pragma once
@@ -14,14 +17,18 @@
 #include <span>
 #include <string_view>
 
+#include "frame/form_page.h"
 #include "frame/module_identity.h"
 #include "frame/record_layout.h"
 
 namespace qz {
 
 struct RegisteredModule {
-  ModuleIdentity identity;       // the program's name and title (its identity.h)
-  std::string_view folder;       // modules/<folder>
+  // Its identity and departures, as its program runs them; never null.
+  const FormInfo* form = nullptr;
+  // form->module.identity, the program's name and title, for short.
+  ModuleIdentity identity{};
+  std::string_view folder;  // modules/<folder>
   // The field table of its data record (its layout.h), which QZMAIN writes
   // and dumps by name; null for a module that reads no record by name.
   const RecordLayout* layout = nullptr;

@@ -80,7 +80,7 @@ Json dumpClientFiles(const std::string& baseName) {
   Json records = dataFile ? describeRecords(*dataFile, codeOfRecord, out) : Json::array();
   out["directory"] = directory;
   out["records"] = records;
-  if (auto notepad = readWholeFile(baseName + ".Not")) out["notepad"] = describeNotepad(*notepad);
+  if (auto notepad = readWholeFile(notepadPath(baseName))) out["notepad"] = describeNotepad(*notepad);
   if (auto saved = readWholeFile(savedStatePath(baseName))) {
     if (std::optional<std::string> problem = jsonNestingProblem(*saved))
       throw DescriptionError(savedStatePath(baseName) + " " + *problem);

@@ -111,7 +111,7 @@ ClientFiles prepareClientFiles(const Json& description) {
 void writeClientFiles(const ClientFiles& files, const std::string& baseName) {
   std::vector<FileContents> contents{{directoryPath(baseName), files.directory},
                                      {returnDataPath(baseName), files.returnData}};
-  if (files.notepad) contents.push_back({baseName + ".Not", *files.notepad});
+  if (files.notepad) contents.push_back({notepadPath(baseName), *files.notepad});
   if (files.state) contents.push_back({savedStatePath(baseName), files.state->dump(2) + "\n"});
   // All of them or none: a client half rewritten would be a client lost.
   const Status replaced = replaceFiles(contents);

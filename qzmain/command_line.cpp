@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "platform/output_device.h"
 #include "qzmain/run/module_list.h"
 
 namespace qz {
@@ -25,7 +26,7 @@ void addPrint(CLI::App& app, PrintRequest& request) {
   CLI::App* print = app.add_subcommand("print", "print a client through the modules");
   print->add_option("--client", request.descriptionPath, "a client's JSON description");
   print->add_option("--base", request.baseName, "existing client files, or where to write them");
-  print->add_option("--device", request.device, "output device (default SCRN:)");
+  print->add_option("--device", request.device, std::string("output device (default ") + kScreenDevice + ")");
   print->add_option("--run-mode", request.runMode, "run mode (default 0)")->check(CLI::Range(-32768, 32767));
   print->add_option("--modules", request.modules, "modules to run, in order (default: all)")->delimiter(',');
   print->add_option("--preview", request.previewPath,

@@ -120,7 +120,7 @@ TEST(RecordFileTest, RecordsOutsideTheFileAreErrors) {
   }
 }
 
-TEST(UnpackAmountsTest, TheCentRuleZeroesOnlyWhatIsBelowTheSingleCent) {
+TEST(UnpackAmountsTest, ZeroBelowCentZeroesOnlyWhatIsBelowTheSingleCent) {
   const FieldSpec amounts{"amount", 0, 8, FieldKind::mbfDouble, 6};
   const double values[] = {0.004, -0.009999, static_cast<double>(0.01f), 0.01, -12.5, 1e-30};
   RecordBytes record(512, 0);

@@ -157,7 +157,7 @@ Outcome outcomeOf(const DamagedInput& damage, const RegisteredModule& module, co
       case LoopingChain::overrunsItsTable: comes = Comes::toAReadError; error = 9; break;
     }
   }
-  const bool opensFirst = facts.outputOpening == OutputOpening::atStartUp;
+  const bool opensFirst = module.form->outputOpening == OutputOpening::atStartUp;
   if (std::string_view(damage.device) == "LPT9:") {
     // The device that fails to open is reported when it is opened: before
     // the find, or after a read that found and read the form.
@@ -210,7 +210,9 @@ TEST_P(DamagedInputTest, EndsInAReportOrTheQuietOutcomeAndChangesNoClientFile) {
     } else if (outcome.outputExists && outcome.printed != Outcome::Printed::aPageOfItsOwn) {
       // Ended before the print step, or found nothing to print.
       EXPECT_EQ(result.printed, facts.closingText);
-      if (facts.instanceCounting == InstanceCounting::lastInstanceNumber) {
+      const InstanceCounting counting = module.form->instanceCounting;
+      if (counting == InstanceCounting::lastInstanceNumber ||
+          counting == InstanceCounting::lastInstanceNumberOnceRead) {
         EXPECT_EQ(result.state.instanceCount, 1);
         EXPECT_EQ(result.state.entryIndex, 1);
       }

@@ -85,7 +85,7 @@ TEST(EstimatedTaxTest, PrintsTheSampleClientsPapers) {
 }
 
 TEST(EstimatedTaxTest, VoucherLinesCarryTheDueDatePaymentNamesAndAddress) {
-  // Payments as stored: no cent rule, narrowed to single precision.
+  // Payments as stored: none zeroed below a cent, narrowed to single precision.
   const json fields = {{"amount12", 0.0}, {"amount13", -150.0}, {"amount14", 0.004},
                        {"amount15", 33554435.0}};
   const char* payments[] = {"__________", "<     150>", "         0", "33,554,436"};

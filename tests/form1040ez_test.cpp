@@ -1,7 +1,8 @@
 // QZP1040Z end to end: the single filer's page from the return's line
 // values, its check marks and the moves of the name and address lines, the
-// run modes, the printer errors that go straight to the report, and what
-// damaged client files and state files lead to. Also QZMAIN's dependents
+// run modes, and what damaged client files and state files lead to (its
+// printer errors, reported without a terminal as every module's are, are
+// in tests/module_exit_test.cpp). Also QZMAIN's dependents
 // record, which this module reads.
 
 #include <gtest/gtest.h>
@@ -151,7 +152,7 @@ TEST(Form1040ezTest, NameAndAddressMoveToTheirColumns) {
 }
 
 TEST(Form1040ezTest, AmountsPrintFromTheLineValuesAsTheyAre) {
-  // No cent rule: the values are not read from a record. Each is narrowed
+  // Not zeroed below a cent: the values are not read from a record. Each is narrowed
   // to single precision first.
   struct AmountCase {
     double value;
@@ -198,19 +199,6 @@ TEST(Form1040ezTest, SilentModeStillReadsBothRecords) {
   EXPECT_EQ(silent.exitStatus, 0) << silent.errors;
   EXPECT_EQ(silent.printed, "");
   EXPECT_EQ(silent.state.fieldText, "N");
-}
-
-TEST(Form1040ezTest, PrinterErrorsGoStraightToTheReport) {
-  ScratchClient client;
-  client.write(single());
-  client.writeFile("devices.json", R"({"LPT1:": "/dev/full"})");
-  SharedState state = client.state();
-  state.outputDevice = "LPT1:";
-  ModuleResult result =
-      client.runWithStateText("QZP1040Z", serializeSharedState(state), "QZDEVICES=devices.json");
-  EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.errors.find("Out of Paper. Please add more paper"), std::string::npos) << result.errors;
-  EXPECT_NE(result.errors.find(reportLine("QZP1040Z", 27, 0, "Out of paper")), std::string::npos) << result.errors;
 }
 
 TEST(Form1040ezTest, DamagedClientFilesAreReported) {

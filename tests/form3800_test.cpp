@@ -1,5 +1,5 @@
 // QZP3800 end to end: the page of the sample client, the run modes, amounts
-// printed as stored (no cent rule), the instance count left for the main
+// printed as stored (none zeroed below a cent), the instance count left for the main
 // module, and damaged client files.
 
 #include <gtest/gtest.h>

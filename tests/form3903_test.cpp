@@ -94,34 +94,18 @@ TEST(Form3903Test, Line4LeavesTheLineOpenAndRow18StartsANewOne) {
 TEST(Form3903Test, FooterIsFramedAndEndsInTheFormFeed) {
   const std::string footer =
       "For Paperwork Reduction Act Notice, See Instructions." + std::string(63, ' ') + "Form 3903(1989)";
-  struct FooterCase {
-    const char* on;
-    const char* off;
-    std::string lastLines;  // from the footer's line to the end
-  };
-  const FooterCase cases[] = {
-      {"", "", footer + "\f"},
-      {"\x1B\x0F", "\x12", "\x1B\x0F" + footer + "\x12\f"},
-      // Longer texts do not fit beside the footer in 135 columns: the width
-      // rule moves wideLineOff, or the form feed, to a line of its own.
-      {"<W", "/>", "<W" + footer + "/>\r\n\f"},
-      {"<W>", "</W>", "<W>" + footer + "\r\n</W>\f"},
-  };
-  for (const FooterCase& test : cases) {
-    SCOPED_TRACE(std::string("wideLineOn \"") + test.on + "\"");
-    ScratchClient client;
-    client.write(moving());
-    SharedState state = client.state();
-    state.printerCodes[wideLineOn] = test.on;
-    state.printerCodes[wideLineOff] = test.off;
-    ModuleResult result = client.run("QZP3903", state);
-    ASSERT_EQ(result.exitStatus, 0) << result.errors;
-    const std::string lastRule = cp437(
-        "────────────────────────────────────────────────────────────────┴───┴──────────\r\n");
-    std::size_t at = result.printed.rfind(lastRule);
-    ASSERT_NE(at, std::string::npos);
-    EXPECT_EQ(result.printed.substr(at + lastRule.size()), test.lastLines);
-  }
+  checkFooterCases(
+      "QZP3903", moving(),
+      cp437("────────────────────────────────────────────────────────────────┴───┴──────────\r\n"),
+      RuleRow::last, FooterExtent::toTheEnd,
+      {
+          {"", "", footer + "\f"},
+          {"\x1B\x0F", "\x12", "\x1B\x0F" + footer + "\x12\f"},
+          // Longer texts do not fit beside the footer in 135 columns: the line
+          // width moves wideLineOff, or the form feed, to a line of its own.
+          {"<W", "/>", "<W" + footer + "/>\r\n\f"},
+          {"<W>", "</W>", "<W>" + footer + "\r\n</W>\f"},
+      });
 }
 
 TEST(Form3903Test, NamesPastTheRuleColumnContinueOnTheNextLine) {

@@ -1,5 +1,5 @@
 // QZP4137 end to end: the tip form and its Schedule U, the second copy and
-// whose each copy is, the footer that the width rule ends, the screen
+// whose each copy is, the footer that the line width ends, the screen
 // pauses, the directory scan that takes the last "TIP" entry, and damaged
 // client files.
 
@@ -145,38 +145,23 @@ TEST(Form4137Test, AmountsSitInTheirCells) {
   EXPECT_EQ(copyLine(lines, 2, 26).substr(65), cp437("│▒▒│          "));
 }
 
-TEST(Form4137Test, FooterIsFramedAndTheWidthRuleEndsItsLine) {
+TEST(Form4137Test, FooterIsFramedAndTheLineWidthEndsItsLine) {
   const std::string footer =
       "For Paperwork Reduction Act Notice, See Instructions." + std::string(63, ' ') + "Form 4137(1989)";
   const std::string row37(79, ' ');
-  struct FooterCase {
-    const char* on;
-    const char* off;
-    std::string lines;  // from the footer's line to the first of the two empty lines
-  };
-  const FooterCase cases[] = {
-      {"", "", footer + "\r\n" + row37 + "\r\n"},
-      {"\x1B\x0F", "\x12", "\x1B\x0F" + footer + "\x12\r\n" + row37 + "\r\n"},
-      // Longer texts do not fit beside the footer: wideLineOff starts the
-      // next line, and row 37 follows it there.
-      {"<W>", "</W>", "<W>" + footer + "\r\n</W>" + row37 + "\r\n"},
-  };
-  for (const FooterCase& test : cases) {
-    SCOPED_TRACE(std::string("wideLineOn \"") + test.on + "\"");
-    ScratchClient client;
-    client.write(tips());
-    SharedState state = client.state();
-    state.printerCodes[wideLineOn] = test.on;
-    state.printerCodes[wideLineOff] = test.off;
-    ModuleResult result = client.run("QZP4137", state);
-    ASSERT_EQ(result.exitStatus, 0) << result.errors;
-    const std::string lastRule = cp437(
-        "─────────────────────────────────────────────────────────────────┴──┴──────────\r\n");
-    std::size_t at = result.printed.find(lastRule);
-    ASSERT_NE(at, std::string::npos);
-    EXPECT_EQ(result.printed.substr(at + lastRule.size(), test.lines.size() + 2),
-              test.lines + "\r\n");
-  }
+  // From the footer's line to the first of the two empty lines, and the
+  // line end of the first.
+  checkFooterCases(
+      "QZP4137", tips(),
+      cp437("─────────────────────────────────────────────────────────────────┴──┴──────────\r\n"),
+      RuleRow::first, FooterExtent::asLongAsExpected,
+      {
+          {"", "", footer + "\r\n" + row37 + "\r\n\r\n"},
+          {"\x1B\x0F", "\x12", "\x1B\x0F" + footer + "\x12\r\n" + row37 + "\r\n\r\n"},
+          // Longer texts do not fit beside the footer: wideLineOff starts the
+          // next line, and row 37 follows it there.
+          {"<W>", "</W>", "<W>" + footer + "\r\n</W>" + row37 + "\r\n\r\n"},
+      });
 }
 
 // The pause's prompt on the terminal, at row 25.

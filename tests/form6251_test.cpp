@@ -90,7 +90,7 @@ TEST(Form6251Test, AmountsPrintFromTheDoubleWithEveryDigit) {
       {2.5, "         3"},
       {0.5, "         1"},
       {0.49, "         0"},
-      {0.004, "         0"},  // no cent rule: a small value is not 0
+      {0.004, "         0"},  // not zeroed below a cent: a small value is not 0
       {0.0, "__________"},
       {-0.3, "<       0>"},
       {-16777217.0, "<16777217>"},

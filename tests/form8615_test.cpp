@@ -23,15 +23,11 @@ namespace {
 using nlohmann::json;
 using namespace testing;
 
-json kiddie() { return sample("kiddie.json"); }
-
-json kiddieWith(const json& fields) { return sampleWith("kiddie.json", fields); }
+const std::string kSample = "kiddie.json";
 
 // The printed page of a client, run in mode 0.
 std::vector<std::string> pageOf(const json& description) {
-  ScratchClient client;
-  client.write(description);
-  ModuleResult result = client.run("QZP8615", client.state());
+  ModuleResult result = runFresh("QZP8615", description);
   EXPECT_EQ(result.exitStatus, 0) << result.errors;
   EXPECT_EQ(result.errors, "");
   return linesOf(result.printed);
@@ -44,7 +40,7 @@ const std::string kFooter =
 
 TEST(Form8615Test, PrintsTheSampleClientsPage) {
   ScratchClient client;
-  client.write(kiddie());
+  client.write(sample(kSample));
   SharedState state = visibleWideLines(client.state());
   state.amountPattern = "###";  // the module sets its own
   ModuleResult result = client.run("QZP8615", state);
@@ -84,7 +80,7 @@ TEST(Form8615Test, FilingStatusAndExemptionsAreReadAsDigitFields) {
     SCOPED_TRACE(std::string("status \"") + test.filingStatus + "\", exemptions \"" +
                  test.exemptions + "\"");
     std::vector<std::string> lines =
-        pageOf(kiddieWith({{"parentFilingStatus", test.filingStatus},
+        pageOf(sampleWith(kSample, {{"parentFilingStatus", test.filingStatus},
                            {"parentExemptions", test.exemptions}}));
     ASSERT_EQ(lines.size(), kPageLines);
     for (int code = 1; code <= 5; ++code) {
@@ -117,7 +113,7 @@ TEST(Form8615Test, Line12bAloneUsesTheDecimalPattern) {
   };
   for (const RatioCase& test : cases) {
     SCOPED_TRACE(test.ratio);
-    std::vector<std::string> lines = pageOf(kiddieWith({{"amount13", test.ratio}, {"amount14", 1234.5}}));
+    std::vector<std::string> lines = pageOf(sampleWith(kSample, {{"amount13", test.ratio}, {"amount14", 1234.5}}));
     ASSERT_EQ(lines.size(), kPageLines);
     EXPECT_EQ(lines[56].substr(0, 69), cp437("    Enter the amount as a decimal rounded to two places. . . . .│12b│"));
     EXPECT_EQ(lines[56].substr(69), test.printed);
@@ -128,7 +124,7 @@ TEST(Form8615Test, Line12bAloneUsesTheDecimalPattern) {
 }
 
 TEST(Form8615Test, NamesAndNumbersSitAtColumns3And58) {
-  json client = kiddieWith({{"parentName", "Bartholomew Ignatius Thistlewood-Ro"},  // all 35
+  json client = sampleWith(kSample, {{"parentName", "Bartholomew Ignatius Thistlewood-Ro"},  // all 35
                             {"parentSsn", "318-40    "}});  // trailing blanks cut off
   const std::string childName = "Posy Amaryllis Wilhelmina Thistlewood-Rowanberry of Bramblewick";
   client["state"]["taxpayerName"] = childName;  // reaches past column 57
@@ -139,13 +135,13 @@ TEST(Form8615Test, NamesAndNumbersSitAtColumns3And58) {
   EXPECT_EQ(lines[15], "  Bartholomew Ignatius Thistlewood-Ro" + std::string(20, ' ') + cp437("│") + " 318-40");
 
   // A blank parent's name and number leave the rule and its blank.
-  lines = pageOf(kiddieWith({{"parentName", ""}, {"parentSsn", ""}}));
+  lines = pageOf(sampleWith(kSample, {{"parentName", ""}, {"parentSsn", ""}}));
   ASSERT_EQ(lines.size(), kPageLines);
   EXPECT_EQ(lines[14], std::string(57, ' ') + cp437("│") + " ");
 }
 
 TEST(Form8615Test, TheLastEntryReachedIsPrinted) {
-  json client = kiddie();
+  json client = sample(kSample);
   json second = client["forms"][0];
   second["fields"]["amount19"] = 4321.0;
   second["fields"]["parentFilingStatus"] = 1;

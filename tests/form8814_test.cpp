@@ -24,16 +24,10 @@ namespace {
 using nlohmann::json;
 using namespace testing;
 
-json election() { return sample("election.json"); }
-
-json electionWith(const json& fields) { return sampleWith("election.json", fields); }
+const std::string kSample = "election.json";
 
 ModuleResult printed(const json& description, SharedState (*adjust)(SharedState) = nullptr) {
-  ScratchClient client;
-  client.write(description);
-  SharedState state = client.state();
-  if (adjust) state = adjust(state);
-  return client.run("QZP8814", state);
+  return runFresh("QZP8814", description, adjust);
 }
 
 // Output lines are counted from 1 in the tests below, as on the page.
@@ -43,7 +37,7 @@ const std::string& line(const std::vector<std::string>& lines, std::size_t numbe
 
 TEST(Form8814Test, PrintsTheSampleClientsPage) {
   ScratchClient client;
-  client.write(election());
+  client.write(sample(kSample));
   SharedState state = visibleWideLines(client.state());
   state.amountPattern = "###";  // the module sets its own
   ModuleResult result = client.run("QZP8814", state);
@@ -58,8 +52,8 @@ TEST(Form8814Test, PrintsTheSampleClientsPage) {
 }
 
 TEST(Form8814Test, WideLineTextsFrameTheWidePrintedParts) {
-  ModuleResult framed = printed(election(), [](SharedState s) { return visibleWideLines(s); });
-  ModuleResult plain = printed(election());
+  ModuleResult framed = printed(sample(kSample), [](SharedState s) { return visibleWideLines(s); });
+  ModuleResult plain = printed(sample(kSample));
   ASSERT_EQ(framed.exitStatus, 0) << framed.errors;
   std::vector<std::string> lines = linesOf(framed.printed);
   ASSERT_EQ(lines.size(), 75u);
@@ -109,34 +103,18 @@ TEST(Form8814Test, WideLineTextsFrameTheWidePrintedParts) {
 TEST(Form8814Test, FooterIsFramedThenEndsItsLineBeforeTheFormFeed) {
   const std::string footer = "For Paperwork Reduction Act Notice, See Instructions." +
                              std::string(63, ' ') + "Form 8814 (1989)";
-  struct FooterCase {
-    const char* on;
-    const char* off;
-    std::string lastLine;  // from the footer's line to the end
-  };
-  const FooterCase cases[] = {
-      {"", "", footer + "\r\n\f"},
-      {"\x1B\x0F", "\x12", "\x1B\x0F" + footer + "\x12\r\n\f"},
-      {"<W>", "</W>", "<W>" + footer + "</W>\r\n\f"},
-      // Texts too long to fit beside the footer in 140 columns: the width
-      // rule moves wideLineOff to a line of its own.
-      {"<WIDE>", "</WIDE>", "<WIDE>" + footer + "\r\n</WIDE>\r\n\f"},
-  };
-  const std::string lastRule = cp437(
-      "───────────────────────────────────────────────────────────────────────────────\r\n");
-  for (const FooterCase& test : cases) {
-    SCOPED_TRACE(std::string("wideLineOn \"") + test.on + "\"");
-    ScratchClient client;
-    client.write(election());
-    SharedState state = client.state();
-    state.printerCodes[wideLineOn] = test.on;
-    state.printerCodes[wideLineOff] = test.off;
-    ModuleResult result = client.run("QZP8814", state);
-    ASSERT_EQ(result.exitStatus, 0) << result.errors;
-    std::size_t at = result.printed.rfind(lastRule);
-    ASSERT_NE(at, std::string::npos);
-    EXPECT_EQ(result.printed.substr(at + lastRule.size()), test.lastLine);
-  }
+  checkFooterCases(
+      "QZP8814", sample(kSample),
+      cp437("───────────────────────────────────────────────────────────────────────────────\r\n"),
+      RuleRow::last, FooterExtent::toTheEnd,
+      {
+          {"", "", footer + "\r\n\f"},
+          {"\x1B\x0F", "\x12", "\x1B\x0F" + footer + "\x12\r\n\f"},
+          {"<W>", "</W>", "<W>" + footer + "</W>\r\n\f"},
+          // Texts too long to fit beside the footer in 140 columns: the line
+          // width moves wideLineOff to a line of its own.
+          {"<WIDE>", "</WIDE>", "<WIDE>" + footer + "\r\n</WIDE>\r\n\f"},
+      });
 }
 
 TEST(Form8814Test, NameLinesPlaceTheNamesAtColumn3AndTheNumbersAfterTheRule) {
@@ -183,7 +161,7 @@ TEST(Form8814Test, NameLinesPlaceTheNamesAtColumn3AndTheNumbersAfterTheRule) {
   };
   for (const NameCase& test : cases) {
     SCOPED_TRACE(test.name);
-    json description = electionWith(test.fields);
+    json description = sampleWith(kSample, test.fields);
     if (test.returnNames) description["state"]["returnNames"] = test.returnNames;
     ModuleResult result = printed(description);
     ASSERT_EQ(result.exitStatus, 0) << result.errors;
@@ -215,8 +193,8 @@ TEST(Form8814Test, AmountsTakeTheirCellsAndTheRowGoesOnAfterThem) {
   };
   json fields = json::object();
   for (const CellCase& cell : cells) fields["amount" + std::to_string(cell.amount)] = (100 + cell.amount) * 1e6;
-  std::vector<std::string> wide = linesOf(printed(electionWith(fields)).printed);
-  std::vector<std::string> normal = linesOf(printed(election()).printed);
+  std::vector<std::string> wide = linesOf(printed(sampleWith(kSample, fields)).printed);
+  std::vector<std::string> normal = linesOf(printed(sample(kSample)).printed);
   ASSERT_EQ(wide.size(), 75u);
   ASSERT_EQ(normal.size(), 75u);
   for (const CellCase& cell : cells) {
@@ -241,7 +219,7 @@ TEST(Form8814Test, AmountsTakeTheirCellsAndTheRowGoesOnAfterThem) {
 }
 
 TEST(Form8814Test, TheLastEntryOfTheChainIsPrinted) {
-  json client = election();
+  json client = sample(kSample);
   json second = client["forms"][0];
   second["fields"]["amount11"] = 4321.0;
   second["fields"]["childName"] = "Juniper B. Pemberton";
@@ -256,7 +234,7 @@ TEST(Form8814Test, TheLastEntryOfTheChainIsPrinted) {
 
 TEST(Form8814Test, QzmainDumpsTheRecordByItsFieldNames) {
   ScratchClient client;
-  client.write(election());
+  client.write(sample(kSample));
   json dump = dumpClientFiles(client.baseName());
   const json* fields = nullptr;
   for (const json& record : dump["records"])

@@ -173,13 +173,13 @@ TEST(FormPageTest, PlainCharacterModeTranslatesOnlyWhereHonoured) {
             "\xB3Line 1 \xC4\r\nLine 2 \r\nrule \xB4 here     1,235\r\n");
 }
 
-TEST(FormPageTest, TheCentRuleIsTheModulesChoice) {
+TEST(FormPageTest, ZeroingBelowACentIsTheModulesChoice) {
   ScratchClient client;
   client.write(testClient());
   FormInfo info = testInfo();
   runTestForm(client, info, client.state());
   EXPECT_EQ(seen.amounts, (std::vector<double>{0.0, 1234.5, -7.0}));
-  info.centRule = false;
+  info.zeroBelowCent = false;
   runTestForm(client, info, client.state());
   ASSERT_EQ(seen.amounts.size(), 3u);
   EXPECT_NEAR(seen.amounts[0], 0.004, 1e-12);

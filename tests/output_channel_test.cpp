@@ -1,4 +1,4 @@
-// The output channel's width rule and columns, and the printer prompt's
+// The output channel's line width and columns, and the printer prompt's
 // retry: a failing device resumes at the first byte it did not accept.
 
 #include <gtest/gtest.h>

@@ -38,7 +38,7 @@ const std::map<std::string, std::vector<std::string>> kPlainLines = {
 std::vector<const RegisteredModule*> plainModules() {
   std::vector<const RegisteredModule*> modules;
   for (const RegisteredModule* module : testing::everyModule())
-    if (testing::factsOf(*module).honoursPlainCharacterMode) modules.push_back(module);
+    if (module->form->honoursPlainCharacterMode) modules.push_back(module);
   return modules;
 }
 

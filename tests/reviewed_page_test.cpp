@@ -25,14 +25,14 @@ TEST_P(ReviewedPageTest, SamplePrintsTheReviewedPage) {
   SharedState state = reviewedPageState(module, client);
   // A module that sets its own pattern shows it over any the main module
   // left; one that keeps the main module's is given the standard one.
-  state.amountPattern = factsOf(module).setsAmountPattern ? "###" : "##,###,###";
+  state.amountPattern = module.form->setsAmountPattern ? "###" : "##,###,###";
   ModuleResult result = client.run(program, state);
   ASSERT_EQ(result.exitStatus, 0) << result.errors;
   EXPECT_EQ(result.errors, "");
   const std::string expected = expectedPage(std::string(module.reviewedPage));
   EXPECT_EQ(result.printed, expected) << firstDifference(expected, result.printed);
   EXPECT_EQ(result.state.moduleName, program);
-  if (factsOf(module).setsAmountPattern) {
+  if (module.form->setsAmountPattern) {
     EXPECT_EQ(result.state.amountPattern, "##,###,###");
   }
 }

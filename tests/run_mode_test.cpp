@@ -23,7 +23,6 @@ class RunModeTest : public ::testing::TestWithParam<const RegisteredModule*> {};
 
 TEST_P(RunModeTest, OnlySilentModeChangesWhatIsPrinted) {
   const RegisteredModule& module = *GetParam();
-  const ModuleFacts facts = factsOf(module);
   const std::string program(module.identity.name);
   ScratchClient client;
   client.write(sample(std::string(module.sample)));
@@ -31,13 +30,13 @@ TEST_P(RunModeTest, OnlySilentModeChangesWhatIsPrinted) {
   const std::string normal = client.run(program, state).printed;
   ASSERT_FALSE(normal.empty());
   for (int mode : {1, 2, 3, 4, 5, 300, 32767, -1, -3}) {
-    if (mode == 1 && facts.honoursPlainCharacterMode) continue;
+    if (mode == 1 && module.form->honoursPlainCharacterMode) continue;
     SCOPED_TRACE("run mode " + std::to_string(mode));
     state.runMode = static_cast<std::int16_t>(mode);
     ModuleResult result = client.run(program, state);
     EXPECT_EQ(result.exitStatus, 0) << result.errors;
     EXPECT_EQ(result.errors, "");
-    if (mode == 3 && facts.silentModeSkipsPrinting) {
+    if (mode == 3 && module.form->silentModeSkipsPrinting) {
       EXPECT_TRUE(result.outputExists);
       EXPECT_EQ(result.printed, "");
     } else {
@@ -50,7 +49,7 @@ TEST_P(RunModeTest, OnlySilentModeChangesWhatIsPrinted) {
 std::vector<const RegisteredModule*> silentModules() {
   std::vector<const RegisteredModule*> modules;
   for (const RegisteredModule* module : everyModule())
-    if (factsOf(*module).silentModeSkipsPrinting) modules.push_back(module);
+    if (module->form->silentModeSkipsPrinting) modules.push_back(module);
   return modules;
 }
 
@@ -58,7 +57,6 @@ class SilentModeTest : public ::testing::TestWithParam<const RegisteredModule*> 
 
 TEST_P(SilentModeTest, StillReadsTheRecords) {
   const RegisteredModule& module = *GetParam();
-  const ModuleFacts facts = factsOf(module);
   const std::string program(module.identity.name);
   ScratchClient client;
   client.write(sample(std::string(module.sample)));
@@ -72,7 +70,7 @@ TEST_P(SilentModeTest, StillReadsTheRecords) {
   EXPECT_NE(result.errors.find(reportLine(program, 62, 0, "Input past end of file")), std::string::npos)
       << result.errors;
   EXPECT_EQ(result.printed, "");
-  EXPECT_EQ(result.outputExists, facts.outputOpening == OutputOpening::atStartUp);
+  EXPECT_EQ(result.outputExists, module.form->outputOpening == OutputOpening::atStartUp);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, RunModeTest, ::testing::ValuesIn(everyModule()),

@@ -2,26 +2,20 @@
 // the amended schedule, both printed blank, and four payment vouchers with
 // the payments of the "EST" record. Without an "EST" entry nothing is
 // printed.
-//
-// Its departures (kEstimatedTax): the client's address read from the client
-// record before the directory is opened, also for a return without the
-// form; amounts as stored (no cent rule); instanceCount and entryIndex 1,
-// then the last entry's instanceNumber.
+
+#include "modules/estimated/form_info.h"
 
 #include <array>
 #include <string>
 #include <string_view>
 
 #include "frame/module_run.h"
-#include "modules/estimated/identity.h"
 #include "modules/estimated/form_text.h"
 #include "modules/estimated/layout.h"
 
 namespace qz {
 namespace {
 
-constexpr int kLineWidth = 140;
-constexpr int kColumnRuleRow = 72;
 constexpr int kVoucherCount = 4;
 constexpr int kFirstVoucherAmount = 12;  // amounts 12 to 15: vouchers 1 to 4
 
@@ -47,19 +41,6 @@ constexpr std::array<std::string_view, kVoucherCount> kDueDateText = {
 
 // The filing status of a joint return: only it prints the spouse's number.
 constexpr std::string_view kMarriedFilingJointly = "2";
-
-constexpr FormInfo kEstimatedTax{
-    .module = {.identity = kEstimatedTaxIdentity},
-    .formCode = kEstimatedTaxLayout.formCode,
-    .lineWidth = kLineWidth,
-    .formText = estimatedTaxText,
-    .columnRule = {.row = kColumnRuleRow},
-    // The payments are printed as stored: no cent rule.
-    .centRule = false,
-    // The address is read whether or not the return holds the form.
-    .runsWithoutEntries = true,
-    .instanceCounting = InstanceCounting::lastInstanceNumber,
-};
 
 class EstimatedTax : public FormPage {
  public:

@@ -2,22 +2,18 @@
 // returnLineValues, the name and number from the shared state, the address
 // and the campaign fund answer from the client record; the dependents
 // record is read and trimmed too, and nothing of it printed.
-//
-// Its departures (kForm1040ez): no directory; printer errors go straight
-// to the report, without the prompt; nothing printed in silent mode; the
-// box-drawing characters printed in every run mode.
+
+#include "modules/form1040ez/form_info.h"
 
 #include <string>
 #include <string_view>
 
 #include "frame/module_run.h"
-#include "modules/form1040ez/identity.h"
 #include "modules/form1040ez/form_text.h"
 
 namespace qz {
 namespace {
 
-constexpr int kLineWidth = 135;
 constexpr int kAddressColumn = 9;      // the name, street and city lines
 constexpr int kNumberColumn = 58;      // "Your SSN" and the number below it
 constexpr int kYesBoxColumn = 73;      // campaign fund, row 14
@@ -26,15 +22,6 @@ constexpr int kDependentBoxColumn = 14;  // line 4's boxes, rows 32 and 34
 constexpr int kOweCaptionColumn = 9;   // row 55 from here goes one line lower
 constexpr std::size_t kSignatureMargin = 9;  // rows 60 to 62: this much before the wide print
 constexpr int kFooterRow = 73;
-
-constexpr FormInfo kForm1040ez{
-    .module = {.identity = kForm1040EZIdentity, .printerPrompt = false},
-    .formCode = "",
-    .lineWidth = kLineWidth,
-    .formText = form1040ezText,
-    .silentModeSkipsPrinting = true,
-    .honoursPlainCharacterMode = false,
-};
 
 class Form1040ez : public FormPage {
  public:

@@ -1,30 +1,19 @@
 // QZP2210: Form 2210, underpayment of estimated tax, two pages, from the
 // 63 amounts of the "ET " record.
-//
-// Its departures (kForm2210): nothing printed in silent mode.
+
+#include "modules/form2210/form_info.h"
 
 #include "frame/module_run.h"
-#include "modules/form2210/identity.h"
 #include "modules/form2210/form_text.h"
 #include "modules/form2210/layout.h"
 
 namespace qz {
 namespace {
 
-constexpr int kLineWidth = 140;
 constexpr std::string_view kDaysPattern = " #### Days";
 constexpr double kEmpty = 0.0;  // the cells that always show the empty mark
 constexpr int kShadedColumnRow = 87;  // the rule and shading of column (d)
 constexpr int kFooterRow = 86;
-
-constexpr FormInfo kForm2210{
-    .module = {.identity = kForm2210Identity},
-    .formCode = kForm2210Layout.formCode,
-    .lineWidth = kLineWidth,
-    .formText = form2210Text,
-    .columnRule = {.row = 1, .column = 22, .length = 1},
-    .silentModeSkipsPrinting = true,
-};
 
 class Form2210 : public FormPage {
  public:

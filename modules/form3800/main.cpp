@@ -1,33 +1,16 @@
 // QZP3800: Form 3800, general business credit, one page, from the amounts
 // of the "GBC" record.
-//
-// Its departures (kForm3800): amounts as stored (no cent rule); nothing
-// printed in silent mode; instanceCount left for the main module: 1 from
-// the start, the last entry's instance number once found.
+
+#include "modules/form3800/form_info.h"
 
 #include "frame/module_run.h"
-#include "modules/form3800/identity.h"
 #include "modules/form3800/form_text.h"
 #include "modules/form3800/layout.h"
 
 namespace qz {
 namespace {
 
-constexpr int kLineWidth = 140;
-constexpr int kColumnRuleRow = 6;
 constexpr int kFooterRow = 67;
-
-constexpr FormInfo kForm3800{
-    .module = {.identity = kForm3800Identity},
-    .formCode = kForm3800Layout.formCode,
-    .lineWidth = kLineWidth,
-    .formText = form3800Text,
-    .columnRule = {.row = kColumnRuleRow},
-    .silentModeSkipsPrinting = true,
-    // As stored: no amount is set to 0 for being below a cent.
-    .centRule = false,
-    .instanceCounting = InstanceCounting::lastInstanceNumber,
-};
 
 class Form3800 : public FormPage {
  public:

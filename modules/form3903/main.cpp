@@ -1,34 +1,21 @@
 // QZP3903: Form 3903, moving expenses, one page, from the "ME " record.
-//
-// Its departures (kForm3903): the entry found and its record read before
-// the start-up, so that a return without the form never opens the output
-// device; nothing printed in silent mode.
+
+#include "modules/form3903/form_info.h"
 
 #include <string>
 
 #include "frame/module_run.h"
-#include "modules/form3903/identity.h"
 #include "modules/form3903/form_text.h"
 #include "modules/form3903/layout.h"
 
 namespace qz {
 namespace {
 
-constexpr int kLineWidth = 135;
 constexpr int kCheckBoxColumn = 28;
 constexpr int kMiddleColumn = 55;  // the cells of columns 55 to 64
 constexpr int kInnerColumn = 40;   // the cells of columns 40 to 49
 constexpr int kNumberRuleRow = 6;  // the rule before the identifying number
 constexpr int kFooterRow = 61;
-
-constexpr FormInfo kForm3903{
-    .module = {.identity = kForm3903Identity},
-    .formCode = kForm3903Layout.formCode,
-    .lineWidth = kLineWidth,
-    .formText = form3903Text,
-    .outputOpening = OutputOpening::afterRead,
-    .silentModeSkipsPrinting = true,
-};
 
 // The check-box mark of a box: "X" when the line's code is the box's code.
 // The code is compared as stored, one byte, nothing trimmed.

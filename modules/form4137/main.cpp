@@ -3,10 +3,8 @@
 // "TIP" record read as two form copies, copy 1 printed, copy 2 printed when
 // it holds a form. On the screen the display is held three times per copy:
 // after line 4, after line 10 and after the Schedule U.
-//
-// Its departures (kForm4137): tipModuleMarker 2 before the start-up; the
-// client's address read from the client record before the directory; the
-// directory scanned for its last "TIP" entry (nextEntry not followed).
+
+#include "modules/form4137/form_info.h"
 
 #include <array>
 #include <cstdint>
@@ -17,14 +15,11 @@
 #include "frame/module_run.h"
 #include "frame/owner.h"
 #include "modules/form4137/form_text.h"
-#include "modules/form4137/identity.h"
 #include "modules/form4137/layout.h"
 
 namespace qz {
 namespace {
 
-constexpr int kLineWidth = 135;
-constexpr std::int16_t kTipModuleMarker = 2;
 constexpr std::string_view kSpouseFlag = "S";
 
 constexpr int kRightColumn = 70;  // the cells of columns 70 to 79
@@ -37,15 +32,6 @@ constexpr int kOccupationRuleRow = 54;
 constexpr int kOccupationRuleColumn = 42;
 constexpr int kFooterRow = 36;
 
-constexpr FormInfo kForm4137{
-    .module = {.identity = kForm4137Identity},
-    .formCode = kForm4137Layout.formCode,
-    .lineWidth = kLineWidth,
-    .formText = form4137Text,
-    .directorySearch = DirectorySearch::scanAll,
-    .tipModuleMarker = kTipModuleMarker,
-};
-
 // One form copy, one half of the record.
 struct TipFormCopy {
   std::vector<double> amounts;  // lines 1 to 10 at [1] to [10]
@@ -57,9 +43,9 @@ struct TipFormCopy {
 // library's trimmedLength, flag first, then the three names: the state
 // handed back holds the last of them in fieldText and fieldLength.
 TipFormCopy readCopy(SharedState& state, const RecordBytes& record, const TipCopyFields& fields,
-                     bool centRule) {
+                     bool zeroBelowCent) {
   TipFormCopy copy;
-  copy.amounts = unpackAmounts(record, fields.amount, centRule);
+  copy.amounts = unpackAmounts(record, fields.amount, zeroBelowCent);
   copy.ownerFlag = trimmedField(state, record, fields.ownerFlag);
   const FieldSpec& names = fields.employerName;
   for (int k = 1; k <= names.count; ++k) {
@@ -100,7 +86,7 @@ class Form4137 : public FormPage {
   void read(const FormEntries& entries) override {
     const RecordBytes record = readReturnRecord(entries.dataRecord);
     for (std::size_t c = 0; c < copies_.size(); ++c)
-      copies_[c] = readCopy(state(), record, kTipCopyFields[c], info().centRule);
+      copies_[c] = readCopy(state(), record, kTipCopyFields[c], info().zeroBelowCent);
   }
 
   void printForm() override {

@@ -4,12 +4,11 @@
 // properties; every record is loaded before the first page. On the screen
 // the page pauses four times.
 //
-// Its departures (kForm4255): formNumber 37 on the way to the directory;
-// instanceCount the last entry's instanceNumber, taken as the number of
-// properties (0 without the form, which still runs its steps). The tables
-// have room for 61 property columns and 51 directory entries: a directory
-// that names more is damaged and reported (error 9) before anything is
-// printed, never printed with properties left out.
+// The tables have room for 61 property columns and 51 directory entries: a
+// directory that names more is damaged and reported (error 9) before
+// anything is printed, never printed with properties left out.
+
+#include "modules/form4255/form_info.h"
 
 #include <array>
 #include <string>
@@ -20,15 +19,12 @@
 #include "frame/client_files.h"
 #include "frame/module_run.h"
 #include "modules/form4255/form_text.h"
-#include "modules/form4255/identity.h"
 #include "modules/form4255/layout.h"
 #include "platform/check.h"
 
 namespace qz {
 namespace {
 
-constexpr int kLineWidth = 135;
-constexpr int kColumnRuleRow = 7;
 constexpr int kFormNumber = 37;
 
 constexpr std::string_view kPercentPattern = "  ###.## %";
@@ -40,7 +36,6 @@ constexpr std::string_view kDateMask = "MM/DD/YY";
 constexpr int kMaxProperties = 50;
 constexpr int kSpareColumns = 11;
 constexpr int kLastPropertyColumn = kMaxProperties + kSpareColumns;  // 61
-constexpr int kLastDirectoryEntry = 51;
 constexpr int kAmountRows = 17;  // rows 1 to 13 are loaded
 constexpr int kTextRows = 6;     // rows 1 to 4 are loaded
 constexpr int kTotals = 11;      // totals 1 to 5 are loaded
@@ -63,18 +58,6 @@ constexpr int kCellWidth = 11;  // ten columns of value and the rule after them
 constexpr int kNameRuleColumn = 49;
 constexpr int kFooterRow = 64;
 constexpr int kKindRows[] = {13, 15, 17, 19};
-
-constexpr FormInfo kForm4255{
-    .module = {.identity = kForm4255Identity},
-    .formCode = kForm4255Layout.formCode,
-    .lineWidth = kLineWidth,
-    .formText = form4255Text,
-    .columnRule = {.row = kColumnRuleRow},
-    // A return without the form still leaves instanceCount 0.
-    .runsWithoutEntries = true,
-    .maxEntries = kLastDirectoryEntry,
-    .instanceCounting = InstanceCounting::instanceCountOnly,
-};
 
 struct Property {
   std::array<double, kAmountRows + 1> amounts{};
@@ -243,7 +226,7 @@ class Form4255 : public FormPage {
   int propertyCount_ = 0;
   std::array<Property, kLastPropertyColumn + 1> properties_{};
   std::array<double, kTotals + 1> totals_{};
-  std::array<int, kLastDirectoryEntry + 1> recaptureRecords_{};
+  std::array<int, kForm4255LastEntry + 1> recaptureRecords_{};
 };
 
 }  // namespace

@@ -1,22 +1,17 @@
 // QZP6251: Form 6251, alternative minimum tax, one page, from the return's
 // line values 700 to 748 of the shared state.
-//
-// Its departures (kForm6251): no client file and no directory; amounts
-// printed from the double with every digit, never narrowed to single
-// precision.
+
+#include "modules/form6251/form_info.h"
 
 #include <utility>
 #include <vector>
 
 #include "frame/module_run.h"
 #include "modules/form6251/form_text.h"
-#include "modules/form6251/identity.h"
 
 namespace qz {
 namespace {
 
-constexpr int kLineWidth = 135;
-constexpr int kNumberRuleRow = 6;  // the rule before the identifying number
 constexpr int kFooterRow = 76;
 // Rows with the amount in the right-hand column are printed whole, the
 // amount after them (columns 70 to 79); rows with the amount in the inner
@@ -26,15 +21,6 @@ constexpr int kInnerColumn = 59;
 // the never printed rows 53 and 55).
 constexpr int kFirstKey = 700;
 constexpr int kLastKey = 748;
-
-constexpr FormInfo kForm6251{
-    .module = {.identity = kForm6251Identity},
-    .formCode = "",
-    .lineWidth = kLineWidth,
-    .formText = form6251Text,
-    .columnRule = {.row = kNumberRuleRow},
-    .narrowAmounts = false,
-};
 
 class Form6251 : public FormPage {
  public:

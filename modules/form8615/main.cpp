@@ -2,8 +2,8 @@
 // page from the "C14" record's 20 amounts and the parent's data. The return
 // is the child's: the taxpayer's name and number head the form, the
 // parent's come from the record.
-//
-// Its departures: none; the common run.
+
+#include "modules/form8615/form_info.h"
 
 #include <array>
 #include <string>
@@ -12,29 +12,18 @@
 #include "frame/amount_format.h"
 #include "frame/digit_field.h"
 #include "frame/module_run.h"
-#include "modules/form8615/identity.h"
 #include "modules/form8615/form_text.h"
 #include "modules/form8615/layout.h"
 
 namespace qz {
 namespace {
 
-constexpr int kLineWidth = 140;
-constexpr int kColumnRuleRow = 7;
 constexpr int kNameColumn = 3;
 constexpr int kNumberRuleColumn = 58;
 constexpr int kExemptionsRow = 18;
 constexpr int kFooterRow = 84;
 constexpr std::string_view kDecimalPattern = "###,###.##";  // the ratio of line 12b
 constexpr std::string_view kExemptionPattern = "###";
-
-constexpr FormInfo kForm8615{
-    .module = {.identity = kForm8615Identity},
-    .formCode = kForm8615Layout.formCode,
-    .lineWidth = kLineWidth,
-    .formText = form8615Text,
-    .columnRule = {.row = kColumnRuleRow},
-};
 
 // The box cell of each filing-status code 1 to 5 (row, column from 1).
 struct BoxCell {

@@ -1,35 +1,24 @@
 // QZP8814: Form 8814, the parents' election to report a child's interest
 // and dividends, one page from the "PER" record's 20 amounts and the
 // child's name and number.
-//
-// Its departures: none; the common run.
+
+#include "modules/form8814/form_info.h"
 
 #include <string>
 
 #include "frame/module_run.h"
-#include "modules/form8814/identity.h"
 #include "modules/form8814/form_text.h"
 #include "modules/form8814/layout.h"
 
 namespace qz {
 namespace {
 
-constexpr int kLineWidth = 140;
 constexpr int kNameColumn = 3;
 constexpr int kNumberRuleColumn = 58;
-constexpr int kColumnRuleRow = 19;
 constexpr int kMiddleColumn = 59;  // the cells of columns 59 to 68
 constexpr int kInnerColumn = 48;   // the cells of columns 48 to 57
 // Where a step caption leaves normal print: its box "│Step 1 │ ".
 constexpr std::size_t kStepBoxWidth = 10;
-
-constexpr FormInfo kForm8814{
-    .module = {.identity = kForm8814Identity},
-    .formCode = kForm8814Layout.formCode,
-    .lineWidth = kLineWidth,
-    .formText = form8814Text,
-    .columnRule = {.row = kColumnRuleRow},
-};
 
 class Form8814 : public FormPage {
  public:

@@ -1,41 +1,21 @@
 // QZPNOTE: the client's notepad, <base>.Not, listed in pages of 63 lines:
 // the printer's start code, a header line naming the client, every notepad
 // line with a form feed after each 63rd, the finish code and a form feed.
-//
-// Its departures (kNotepad): no form text, no directory, no run mode, no
-// amounts, the device's default width; the notepad opened under line label
-// 100, and a client without a notepad ends the module at once, nothing
-// printed and nothing reported (isMissingNotepad).
+
+#include "modules/notepad/form_info.h"
 
 #include <memory>
 #include <string>
 
 #include "errors/run_time_error.h"
 #include "frame/module_run.h"
-#include "modules/notepad/identity.h"
 #include "modules/notepad/notepad_file.h"
 #include "modules/notepad/notepad_printer.h"
 
 namespace qz {
 namespace {
 
-constexpr int kOpenNotepadLabel = 100;
 constexpr int kLinesPerPage = 63;
-
-// The module's own case of the error handler: no notepad file.
-bool isMissingNotepad(FormPage&, const RunTimeError& error) {
-  return error.number() == err::kFileNotFound && error.lineLabel() == kOpenNotepadLabel;
-}
-
-constexpr FormInfo kNotepad{
-    .module = {.identity = kNotepadIdentity},
-    .formCode = "",
-    .lineWidth = 0,  // the device's default
-    .formText = nullptr,
-    .honoursPlainCharacterMode = false,
-    .setsAmountPattern = false,
-    .moduleCase = isMissingNotepad,
-};
 
 class NotepadListing : public FormPage {
  public:
@@ -54,7 +34,7 @@ class NotepadListing : public FormPage {
     print(" SSN: ");
     printLine(s.taxpayerSsn);
 
-    NotepadPrinter printer(module().output());
+    NotepadPrinter printer(*this);
     int pageLines = 0;
     while (std::optional<LinePiece> piece = notepad_->next()) {
       printer.lineBytes(piece->bytes);

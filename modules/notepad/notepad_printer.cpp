@@ -4,44 +4,44 @@
 
 namespace qz {
 
-NotepadPrinter::NotepadPrinter(OutputChannel& channel)
-    : channel_(channel), width_(static_cast<std::size_t>(std::max(channel.lineWidth(), 0))) {
-  row_.reserve(width_);
+NotepadPrinter::NotepadPrinter(FormPage& page)
+    : page_(page), width_(static_cast<std::size_t>(std::max(page.lineWidth(), 0))) {
+  piece_.reserve(width_);
 }
 
 void NotepadPrinter::lineBytes(std::string_view bytes) {
   if (width_ == 0) {
-    channel_.print(bytes);
+    page_.print(bytes);
     return;
   }
   while (!bytes.empty()) {
-    // A full row with more of the line to come: the row goes out and ends,
-    // as the channel ends it inside a long item.
-    if (row_.size() == width_) {
-      channel_.print(row_);
-      channel_.endLine();
-      row_.clear();
+    // A full piece with more of the line to come: the piece goes out and ends,
+    // as the line width ends it inside a long item.
+    if (piece_.size() == width_) {
+      page_.print(piece_);
+      page_.endLine();
+      piece_.clear();
     }
-    const std::size_t take = std::min(width_ - row_.size(), bytes.size());
-    row_.append(bytes.substr(0, take));
+    const std::size_t take = std::min(width_ - piece_.size(), bytes.size());
+    piece_.append(bytes.substr(0, take));
     bytes.remove_prefix(take);
   }
 }
 
 void NotepadPrinter::endLine() {
   flush();
-  channel_.endLine();
+  page_.endLine();
 }
 
 void NotepadPrinter::pageEnd() {
   flush();
-  channel_.formFeed();
+  page_.formFeed();
 }
 
 void NotepadPrinter::flush() {
-  if (row_.empty()) return;
-  channel_.print(row_);
-  row_.clear();
+  if (piece_.empty()) return;
+  page_.print(piece_);
+  piece_.clear();
 }
 
 }  // namespace qz

@@ -3,16 +3,12 @@
 // attachment (other income and gambling only): the taxpayer's statements,
 // the change of owner, the spouse's statements, a form feed at the end.
 //
-// Its departures (kStatementListing): no form text; the device's default
-// width; amounts as stored, with the amountPattern the main module left;
-// the run mode is not consulted; the closing form feed also for a directory
-// without statements and before a reported error; instanceCount counted only
-// once the statements are loaded.
-//
 // A directory that names more statements than the tables hold, or whose
 // chain of statements comes back to an entry already visited, is damaged:
 // error 9 (subscript out of range, what storing past the tables would be),
 // reported before anything is printed.
+
+#include "modules/statements/form_info.h"
 
 #include <algorithm>
 #include <array>
@@ -26,7 +22,6 @@
 #include "frame/module_run.h"
 #include "frame/owner.h"
 #include "modules/statements/form_text.h"
-#include "modules/statements/identity.h"
 #include "modules/statements/layout.h"
 
 namespace qz {
@@ -53,33 +48,6 @@ constexpr int kGamblingType = 11;
 
 constexpr std::string_view kTaxpayerCode = "T";
 constexpr std::string_view kSpouseCode = "S";
-
-// The listing's closing step ends the page after a reported error too; the
-// page is ended as the report begins. Not after a printer error the user
-// gave up on: the printer would only fail again.
-bool endPageBeforeReport(FormPage& page, const RunTimeError& error) {
-  if (!err::isPrinterError(error.number())) {
-    try {
-      page.formFeed();
-    } catch (const RunTimeError&) {
-      // No device to end the page on: the report follows all the same.
-    }
-  }
-  return false;
-}
-
-constexpr FormInfo kStatementListing{
-    .module = {.identity = kStatementListingIdentity},
-    .formCode = kWageStatementLayout.formCode,
-    .lineWidth = 0,
-    .formText = nullptr,
-    .honoursPlainCharacterMode = false,
-    .centRule = false,
-    .runsWithoutEntries = true,
-    .instanceCounting = InstanceCounting::lastInstanceNumberOnceRead,
-    .setsAmountPattern = false,
-    .moduleCase = endPageBeforeReport,
-};
 
 struct Statement {
   std::array<double, kStatementAmounts> amounts{};

@@ -28,6 +28,34 @@ SharedState visibleWideLines(SharedState state, const std::string& on, const std
   return state;
 }
 
+ModuleResult runFresh(const std::string& program, const nlohmann::json& description,
+                      SharedState (*adjust)(SharedState)) {
+  ScratchClient client;
+  client.write(description);
+  SharedState state = client.state();
+  if (adjust) state = adjust(state);
+  return client.run(program, state);
+}
+
+void checkFooterCases(const std::string& program, const nlohmann::json& description,
+                      const std::string& ruleRow, RuleRow which, FooterExtent extent,
+                      const std::vector<FooterCase>& cases) {
+  for (const FooterCase& test : cases) {
+    SCOPED_TRACE(std::string("wideLineOn \"") + test.on + "\"");
+    ScratchClient client;
+    client.write(description);
+    SharedState state = client.state();
+    state.printerCodes[wideLineOn] = test.on;
+    state.printerCodes[wideLineOff] = test.off;
+    const ModuleResult result = client.run(program, state);
+    ASSERT_EQ(result.exitStatus, 0) << result.errors;
+    const std::size_t at = which == RuleRow::first ? result.printed.find(ruleRow) : result.printed.rfind(ruleRow);
+    ASSERT_NE(at, std::string::npos);
+    const std::string after = result.printed.substr(at + ruleRow.size());
+    EXPECT_EQ(extent == FooterExtent::toTheEnd ? after : after.substr(0, test.expected.size()), test.expected);
+  }
+}
+
 std::vector<std::string> linesOf(const std::string& printed) {
   std::vector<std::string> lines;
   std::size_t start = 0;

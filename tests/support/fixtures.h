@@ -23,6 +23,29 @@ nlohmann::json sampleWith(const std::string& fileName, const nlohmann::json& fie
 SharedState visibleWideLines(SharedState state, const std::string& on = "<W>",
                              const std::string& off = "</W>");
 
+// `program` run for a fresh client written from `description`, on the
+// client's state as `adjust` changes it (none: as it is).
+ModuleResult runFresh(const std::string& program, const nlohmann::json& description,
+                      SharedState (*adjust)(SharedState) = nullptr);
+
+// A footer in wide print, framed by the wide-line texts of a case: what the
+// page holds after a rule row above the footer.
+struct FooterCase {
+  const char* on;        // wideLineOn
+  const char* off;       // wideLineOff
+  std::string expected;  // what follows the rule row
+};
+enum class RuleRow { first, last };  // which occurrence of the rule row
+enum class FooterExtent {
+  toTheEnd,             // expected is the rest of the page
+  asLongAsExpected,     // expected is what follows, that many bytes
+};
+// Runs `program` on a fresh client from `description` for each case, with
+// the case's wide-line texts, and checks what follows `ruleRow`.
+void checkFooterCases(const std::string& program, const nlohmann::json& description,
+                      const std::string& ruleRow, RuleRow which, FooterExtent extent,
+                      const std::vector<FooterCase>& cases);
+
 // The printed lines without their CR LF; the last element is what follows
 // the last line end (the form feed, or a footer with it).
 std::vector<std::string> linesOf(const std::string& printed);

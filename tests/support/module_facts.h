@@ -1,11 +1,10 @@
 // What the tables across modules (damaged input, reviewed pages, run modes,
 // plain characters) must know of a registered module beyond its registry
-// row: the departures from the common run that its FormInfo declares and
-// the tables see, and the printer texts its reviewed page was printed with.
+// row and its FormInfo (which the tables read through the row): what its
+// own steps do where the damaged-input cases look, and the printer texts
+// its reviewed page was printed with.
 //
-// A module without a row here runs the common run: the defaults below. A
-// row states a module's departures, the same as its FormInfo in its
-// main.cpp; the tables then check that the module behaves so.
+// A module without a row here does what the defaults below say.
 #pragma once
 
 #include <string_view>
@@ -37,12 +36,6 @@ enum class LoopingChain {
 
 struct ModuleFacts {
   std::string_view module;
-  // --- as its FormInfo declares ---
-  OutputOpening outputOpening = OutputOpening::atStartUp;
-  bool silentModeSkipsPrinting = false;
-  bool honoursPlainCharacterMode = true;
-  bool setsAmountPattern = true;
-  InstanceCounting instanceCounting = InstanceCounting::untouched;
   // --- what its own steps do where the damaged-input cases look ---
   // A module without a form code that reads the return data all the same.
   bool readsReturnDataWithoutFormCode = false;

@@ -1,0 +1,33 @@
+// QZPNOTE, the client's notepad: who it is and how its run departs from the
+// common one (frame/form_page.h). Read first by its main.cpp, and by the
+// registry.
+//
+// Departures: no form text, no directory, no run mode, no amounts, the
+// device's default width; the notepad opened under line label 100, and a
+// client without a notepad ends the module at once, nothing printed and
+// nothing reported (isMissingNotepad).
+#pragma once
+
+#include "errors/run_time_error.h"
+#include "frame/form_page.h"
+
+namespace qz {
+
+inline constexpr int kOpenNotepadLabel = 100;
+
+// The module's own case of the error handler: no notepad file.
+inline bool isMissingNotepad(FormPage&, const RunTimeError& error) {
+  return error.number() == err::kFileNotFound && error.lineLabel() == kOpenNotepadLabel;
+}
+
+inline constexpr FormInfo kNotepad{
+    .module = {.identity = {.name = "QZPNOTE", .title = "the client's notepad, in pages of 63 lines"}},
+    .formCode = "",
+    .lineWidth = 0,  // the device's default
+    .formText = nullptr,
+    .honoursPlainCharacterMode = false,
+    .setsAmountPattern = false,
+    .moduleCase = isMissingNotepad,
+};
+
+}  // namespace qz
