@@ -399,6 +399,9 @@ TEST(StatementListingTest, DamagedFilesEndInAReportOrTheQuietOutcome) {
       {.name = "chain that loops on itself", .damage = withDirectory("9", {directoryRecord("W2 ", "1", "3", "2")}), .reportText = reportLine("QZPW2", 9, 0, "Subscript out of range"), .output = Output::printed},
       {.name = "more entries than the table", .damage = withDirectory("53", chainOf(52, 1)), .reportText = reportLine("QZPW2", 9, 0, "Subscript out of range"), .output = Output::printed},
       {.name = "more statements than the table", .damage = withDirectory("43", chainOf(42, 42)), .reportText = reportLine("QZPW2", 9, 0, "Subscript out of range"), .output = Output::printed},
+      // At the tables' limits: every statement and every entry is taken.
+      {.name = "as many statements as the table holds", .damage = withDirectory("42", chainOf(41, 41)), .output = Output::printed},
+      {.name = "as many entries as the table holds", .damage = withDirectory("52", chainOf(51, 1)), .output = Output::printed},
       // Quiet: blank halves of the record, owner codes of neither owner.
       {.name = "amounts blank-filled", .damage = withReturnDataBytes(512 * 2, 512 * 2 + 104, ' '), .output = Output::printed},
       {.name = "texts blank-filled", .damage = withReturnDataBytes(512 * 2 + 104, 512 * 3, ' '), .output = Output::printed},
@@ -412,6 +415,16 @@ TEST(StatementListingTest, DamagedFilesEndInAReportOrTheQuietOutcome) {
       EXPECT_EQ(result.printed, "\f");
       EXPECT_EQ(result.state.instanceCount, 1);
       EXPECT_EQ(result.state.entryIndex, 1);
+    }
+    if (name == "as many statements as the table holds") {
+      std::size_t blocks = 0;
+      for (std::size_t at = 0; (at = result.printed.find("W-2 #", at)) != std::string::npos; ++at) ++blocks;
+      EXPECT_EQ(blocks, 41u);
+      EXPECT_NE(result.printed.find("W-2 # 41  of  41 "), std::string::npos) << result.printed;
+      EXPECT_EQ(result.state.instanceCount, 41);
+    }
+    if (name == "as many entries as the table holds") {
+      EXPECT_NE(result.printed.find("W-2 # 1  of  1 "), std::string::npos) << result.printed;
     }
     if (name == "no directory") {
       EXPECT_EQ(result.printed, "\f");
