@@ -150,6 +150,12 @@ TEST(NotepadTest, LineEndsAndBytesOfAnyKind) {
       {"NUL bytes are kept", std::string("a\0b\r\n\0\0\r\n", 9), std::string("a\0b\r\n\0\0\r\n", 9)},
       {"every other byte is kept", everyByte + "\r\n" + everyByte, everyByte + "\r\n" + everyByte + "\r\n"},
       {"a line far wider than the device", "x\r\n" + wide + "\r\ny", "x\r\n" + wide + "\r\ny\r\n"},
+      // The file is read 64 KiB at a time: a CR LF cut by the read is one
+      // line end, not two.
+      {"CR LF across the read boundary", std::string(65535, 'a') + "\r\nb",
+       std::string(65535, 'a') + "\r\nb\r\n"},
+      {"CR at the end of a read, then a lone line", std::string(65535, 'a') + "\rb",
+       std::string(65535, 'a') + "\r\nb\r\n"},
   };
   for (const LineEndCase& test : cases) {
     SCOPED_TRACE(test.name);
@@ -157,6 +163,22 @@ TEST(NotepadTest, LineEndsAndBytesOfAnyKind) {
     EXPECT_EQ(result.errors, "");
     EXPECT_EQ(result.printed, listing(test.printed)) << firstDifference(listing(test.printed), result.printed);
   }
+}
+
+// Pages are counted in lines, not in the pieces a long line is read in:
+// short lines, then one longer than the read buffer just before the page's
+// end.
+TEST(NotepadTest, ALongLineNearThePageEndCountsAsOneLine) {
+  std::string notepad, printed;
+  for (int k = 1; k <= 61; ++k) {
+    notepad += "line " + std::to_string(k) + "\r\n";
+    printed += "line " + std::to_string(k) + "\r\n";
+  }
+  const std::string longLine(150000, 'L');
+  notepad += longLine + "\r\nline 63\r\nline 64\r\n";
+  printed += longLine + "\r\nline 63\r\n\fline 64\r\n";
+  ModuleResult result = runNotepad(withNotepad(notepad));
+  EXPECT_EQ(result.printed, listing(printed)) << firstDifference(listing(printed), result.printed);
 }
 
 TEST(NotepadTest, APrinterOfWidth80BreaksWideLinesByTheChannelsRule) {
