@@ -107,6 +107,15 @@ TEST_P(ModuleExitTest, PrinterOutOfPaperIsReportedAfterThePrompt) {
   EXPECT_EQ(result.errors.find("Out of Paper"), std::string::npos) << result.errors;
   EXPECT_NE(result.errors.find(reportLine(program(), 27, 0, "Out of paper")), std::string::npos)
       << result.errors;
+  // The prompt leaves its hint and the key in the state; a module without
+  // the prompt (Form 1040EZ) leaves them as the main module had them.
+  if (module().form->module.printerPrompt) {
+    EXPECT_EQ(result.state.printerMessageTop, "Out of Paper. Please add more paper and ");
+    EXPECT_EQ(result.state.keyPressed, "\x1b");
+  } else {
+    EXPECT_EQ(result.state.printerMessageTop, state.printerMessageTop);
+    EXPECT_EQ(result.state.keyPressed, state.keyPressed);
+  }
 
   state.outputDevice = "LPT9:";
   result = client.runWithStateText(program(), serializeSharedState(state), "QZDEVICES=devices.json");
