@@ -22,8 +22,20 @@
 namespace qz {
 namespace {
 
+// What a refused write means: on a printer the printer's numbers; on a
+// plain file a full disk (or a file past the size limit) is a disk fault.
+enum class WriteTarget { printer, plainFile };
+
+int writeFaultNumber(int errnoValue, WriteTarget target) {
+  if (target == WriteTarget::plainFile &&
+      (errnoValue == ENOSPC || errnoValue == EDQUOT || errnoValue == EFBIG))
+    return err::kDiskFull;
+  return err::deviceFaultFromErrno(errnoValue);
+}
+
 // Writes to a descriptor, waiting at most `timeout` ms for any progress.
-DeviceWrite writeWithTimeout(int fd, std::string_view bytes, int timeout) {
+DeviceWrite writeWithTimeout(int fd, std::string_view bytes, int timeout,
+                             WriteTarget target = WriteTarget::printer) {
   DeviceWrite result;
   while (result.accepted < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + result.accepted, bytes.size() - result.accepted);
@@ -46,7 +58,7 @@ DeviceWrite writeWithTimeout(int fd, std::string_view bytes, int timeout) {
       continue;
     }
     result.osError = n == 0 ? 0 : errno;
-    result.errorNumber = n == 0 ? err::kDeviceFault : err::deviceFaultFromErrno(errno);
+    result.errorNumber = n == 0 ? err::kDeviceFault : writeFaultNumber(errno, target);
     return result;
   }
   return result;
@@ -54,10 +66,11 @@ DeviceWrite writeWithTimeout(int fd, std::string_view bytes, int timeout) {
 
 class FileDevice : public OutputDevice {
  public:
-  FileDevice(int fd, int width, int timeout) : fd_(fd), width_(width), timeout_(timeout) {}
+  FileDevice(int fd, int width, int timeout, WriteTarget target)
+      : fd_(fd), width_(width), timeout_(timeout), target_(target) {}
   ~FileDevice() override { close(); }
   DeviceWrite write(std::string_view bytes) override {
-    return writeWithTimeout(fd_, bytes, timeout_);
+    return writeWithTimeout(fd_, bytes, timeout_, target_);
   }
   DeviceClose close() override {
     if (fd_ < 0) return {};
@@ -67,7 +80,7 @@ class FileDevice : public OutputDevice {
     int closeError = errno;
     fd_ = -1;
     if (result == 0 || closeError == EINTR) return {};
-    return {err::deviceFaultFromErrno(closeError),
+    return {writeFaultNumber(closeError, target_),
             std::string("closing the device failed (") + std::strerror(closeError) + ")"};
   }
   int defaultLineWidth() const override { return width_; }
@@ -76,6 +89,7 @@ class FileDevice : public OutputDevice {
   int fd_;
   int width_;
   int timeout_;
+  WriteTarget target_;
 };
 
 int startCommand(const std::string& command, int& writeFd, pid_t& child);
@@ -147,11 +161,11 @@ OpenedDevice failure(int number, std::string detail) {
   return opened;
 }
 
-OpenedDevice openPath(const std::string& path, int flags, int width, int timeout) {
+OpenedDevice openPath(const std::string& path, int flags, int width, int timeout, WriteTarget target) {
   int fd = ::open(path.c_str(), flags | O_WRONLY | O_CLOEXEC | O_NONBLOCK, 0644);
   if (fd < 0) return failure(err::fromErrno(errno), "cannot open " + path);
   OpenedDevice opened;
-  opened.device = std::make_unique<FileDevice>(fd, width, timeout);
+  opened.device = std::make_unique<FileDevice>(fd, width, timeout, target);
   return opened;
 }
 
@@ -185,7 +199,7 @@ OpenedDevice openCommand(const std::string& command, int timeout) {
 // A printer's path or "|command" from the device table.
 OpenedDevice openTarget(const std::string& target, int timeout) {
   if (target[0] == '|') return openCommand(target.substr(1), timeout);
-  return openPath(target, O_CREAT | O_APPEND, 80, timeout);
+  return openPath(target, O_CREAT | O_APPEND, 80, timeout, WriteTarget::printer);
 }
 
 // {"pdf": TARGET}: rendered pages for TARGET (platform/pdf_printer.h).
@@ -207,7 +221,7 @@ OpenedDevice openOutputDevice(const std::string& name, int timeout, FileOpening 
   if (name.empty()) return failure(err::kBadFileName, "no output device named");
   if (name.back() != ':')
     return openPath(name, O_CREAT | (fileOpening == FileOpening::append ? O_APPEND : O_TRUNC), 0,
-                    timeout);
+                    timeout, WriteTarget::plainFile);
 
   const char* tablePath = std::getenv("QZDEVICES");
   if (!tablePath || !*tablePath) return failure(err::kDeviceUnavailable, "no device table for " + name);

@@ -83,22 +83,33 @@ TEST(Form2210Test, UnusableStateFileIsRefusedAndLeftAlone) {
   EXPECT_NE(missing.errors.find("absent.json"), std::string::npos) << missing.errors;
 }
 
-TEST(Form2210Test, PrinterOutOfPaperIsReportedAfterThePrompt) {
+TEST(Form2210Test, AFullDeviceIsOutOfPaperOnAPrinterAndDiskFullOnAFile) {
   ScratchClient client;
   client.write(quill());
   client.writeFile("devices.json", R"({"LPT1:": "/dev/full"})");
+  struct Case {
+    const char* device;  // /dev/full through the device table, or named as a file
+    int number;
+    const char* message;
+  };
+  const Case cases[] = {{"LPT1:", 27, "Out of paper"}, {"/dev/full", 61, "Disk full"}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.device);
+    SharedState state = client.state();
+    state.outputDevice = test.device;
+    ModuleResult result = client.runWithStateText("QZP2210", serializeSharedState(state),
+                                                  "QZDEVICES=devices.json");
+    EXPECT_EQ(result.exitStatus, 0);
+    // Without a terminal the prompt draws nothing and abandons at once; the
+    // report follows.
+    EXPECT_EQ(result.errors.find("Out of Paper"), std::string::npos) << result.errors;
+    EXPECT_NE(result.errors.find(reportLine("QZP2210", test.number, 0, test.message)), std::string::npos)
+        << result.errors;
+    EXPECT_EQ(result.errors.find("printer fault") == std::string::npos, test.number == 61) << result.errors;
+  }
   SharedState state = client.state();
-  state.outputDevice = "LPT1:";
-  ModuleResult result = client.runWithStateText("QZP2210", serializeSharedState(state),
-                                                "QZDEVICES=devices.json");
-  EXPECT_EQ(result.exitStatus, 0);
-  // Without a terminal the prompt draws nothing and abandons at once; the
-  // report follows.
-  EXPECT_EQ(result.errors.find("Out of Paper"), std::string::npos) << result.errors;
-  EXPECT_NE(result.errors.find(reportLine("QZP2210", 27, 0, "Out of paper")), std::string::npos) << result.errors;
-
   state.outputDevice = "LPT9:";
-  result = client.runWithStateText("QZP2210", serializeSharedState(state), "QZDEVICES=devices.json");
+  ModuleResult result = client.runWithStateText("QZP2210", serializeSharedState(state), "QZDEVICES=devices.json");
   EXPECT_NE(result.errors.find(reportLine("QZP2210", 68, 0, "Device unavailable")), std::string::npos) << result.errors;
 }
 
