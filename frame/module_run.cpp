@@ -41,13 +41,16 @@ void printHelp(const ModuleInfo& info) {
       "               the program's folder\n"
       "\n"
       "Exit statuses:\n"
-      "  0    the run ended with no module to start (returnModule empty)\n"
+      "  0    the run ended normally with no module to start (returnModule empty)\n"
+      "  1    the run ended in a report (an error met while printing) with no\n"
+      "       module to start\n"
       "  2    no state file, or one that cannot be read or holds a bad value\n"
       "  3    returnModule could not be started in three attempts\n"
       "  64   a wrong argument\n"
       "  141  the screen's output went into a pipe whose reader has gone\n"
       "Errors met while printing are reported (and left in the state's\n"
-      "moduleOutcome); the module then ends the normal way.\n",
+      "moduleOutcome); the module then ends the normal way: it writes the state\n"
+      "back and starts returnModule.\n",
       name.c_str(), static_cast<int>(info.identity.title.size()), info.identity.title.data(), name.c_str());
 }
 
@@ -171,7 +174,10 @@ int exitRun(const ModuleInfo& info, Module& module, const RunOutcome& outcome,
       }
       // No one reads the run's screen any more: nothing further is started.
       if (outcome.readerGone) return kReaderGoneStatus;
-      if (state.returnModule.empty() || !startNext) return 0;
+      // Run by hand: a script sees from the status that the run ended in
+      // a report.
+      if (state.returnModule.empty()) return outcome.report.is_null() ? 0 : kReportStatus;
+      if (!startNext) return 0;
       const int number = startProgram(state.returnModule).errorNumber;
       throw RunTimeError(number, "cannot start module \"" + cp437ToUtf8(state.returnModule) + "\"");
     } catch (const RunTimeError& error) {

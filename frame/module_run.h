@@ -21,8 +21,9 @@
 // touching nothing; any other argument is a usage error.
 //
 // Returns the exit status when the program does not go on into another:
-//   0    the run ended with no module to start (returnModule empty); also
-//        after --help
+//   0    the run ended normally with no module to start (returnModule
+//        empty); also after --help
+//   1    the run ended in a report, with no module to start
 //   2    no state file (the message says how to make one), or one that
 //        cannot be read or holds a bad value (nothing done)
 //   3    returnModule could not be started (or the state not written) in
@@ -40,6 +41,7 @@
 
 namespace qz {
 
+inline constexpr int kReportStatus = 1;
 inline constexpr int kUsageStatus = 64;
 inline constexpr int kReaderGoneStatus = 141;
 

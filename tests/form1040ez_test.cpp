@@ -208,7 +208,7 @@ TEST(Form1040ezTest, PrinterErrorsGoStraightToTheReport) {
   state.outputDevice = "LPT1:";
   ModuleResult result =
       client.runWithStateText("QZP1040Z", serializeSharedState(state), "QZDEVICES=devices.json");
-  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.errors.find("Out of Paper. Please add more paper"), std::string::npos) << result.errors;
   EXPECT_NE(result.errors.find(reportLine("QZP1040Z", 27, 0, "Out of paper")), std::string::npos) << result.errors;
 }

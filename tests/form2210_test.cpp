@@ -99,7 +99,7 @@ TEST(Form2210Test, AFullDeviceIsOutOfPaperOnAPrinterAndDiskFullOnAFile) {
     state.outputDevice = test.device;
     ModuleResult result = client.runWithStateText("QZP2210", serializeSharedState(state),
                                                   "QZDEVICES=devices.json");
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, 1);
     // Without a terminal the prompt draws nothing and abandons at once; the
     // report follows.
     EXPECT_EQ(result.errors.find("Out of Paper"), std::string::npos) << result.errors;
@@ -157,7 +157,7 @@ TEST(Form2210Test, MissingMessageFileGivesOneLine) {
   std::string command = "cd '" + client.folder() +
                         "' && QZSTATE=qzstate.json bin/QZP2210 </dev/null 2>stderr.txt";
   int status = std::system(command.c_str());
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_NE(client.readFile("stderr.txt").find("error 53 in QZP2210\n"), std::string::npos)
       << client.readFile("stderr.txt");
 }

@@ -165,7 +165,7 @@ TEST(ModuleProgramTest, APrintCommandThatFailsIsReportedOnce) {
     state.outputDevice = "LPT1:";
     ModuleResult result =
         client.runWithStateText("QZP2210", serializeSharedState(state), "QZDEVICES=devices.json");
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, 1);
     const std::string line = reportLine("QZP2210", 25, 0, "Device fault");
     ASSERT_NE(result.errors.find(line), std::string::npos) << result.errors;
     EXPECT_EQ(result.errors.find(line), result.errors.rfind(line)) << result.errors;
@@ -203,7 +203,7 @@ TEST(ModuleProgramTest, TheBoxOnATerminalTakesTheAlternateScreenAndEchoesNothing
   TerminalRun run = runOnTerminal(client.folder(),
                                   "env QZSTATE=qzstate.json QZDEVICES=devices.json '" QZ_BIN_DIR "/QZP2210'",
                                   {{label, "xyz\x1b"}, {"", "\r"}}, false);
-  ASSERT_EQ(run.exitStatus, 0) << run.shown;
+  ASSERT_EQ(run.exitStatus, 1) << run.shown;
   const std::size_t enter = run.shown.find("\x1b[?1049h");
   const std::size_t box = run.shown.find("Device unavailable In QZP2210");
   const std::size_t leave = run.shown.find("\x1b[?1049l");

@@ -52,7 +52,8 @@ ModuleResult runNotepad(const std::function<void(ScratchClient&)>& prepare,
     if (file.is_regular_file()) before[file.path().filename()] = bytesOf(file.path());
   ModuleResult result = client.runWithStateText(
       "QZPNOTE", serializeSharedState(notepadState(client, device)), "QZDEVICES=devices.json");
-  EXPECT_EQ(result.exitStatus, 0) << result.errors;
+  // Run by hand: the status says whether the run ended in a report.
+  EXPECT_EQ(result.exitStatus, endedInReport(result) ? 1 : 0) << result.errors;
   EXPECT_EQ(result.state.moduleName, "QZPNOTE");
   for (const auto& [name, bytes] : before)
     if (name != "qzstate.json" && name != "out.prn" && name != "stderr.txt") {

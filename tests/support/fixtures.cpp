@@ -98,7 +98,8 @@ void checkDamageCases(const std::string& program, const nlohmann::json& descript
     state.outputDevice = test.device;
     ModuleResult result =
         client.runWithStateText(program, serializeSharedState(state), "QZDEVICES=devices.json");
-    EXPECT_EQ(result.exitStatus, 0) << result.errors;
+    // Run by hand: a report shows in the exit status.
+    EXPECT_EQ(result.exitStatus, test.reportText.empty() ? 0 : 1) << result.errors;
     EXPECT_EQ(result.outputExists, test.output != Output::none);
     EXPECT_EQ(!result.printed.empty(), test.output == Output::printed);
     if (!test.reportText.empty()) {
