@@ -46,6 +46,8 @@ void printHelp(const ModuleInfo& info) {
       "       module to start\n"
       "  2    no state file, or one that cannot be read or holds a bad value\n"
       "  3    returnModule could not be started in three attempts\n"
+      "  4    the state could not be written back in three attempts (nothing\n"
+      "       started)\n"
       "  64   a wrong argument\n"
       "  141  the screen's output went into a pipe whose reader has gone\n"
       "Errors met while printing are reported (and left in the state's\n"
@@ -158,7 +160,8 @@ std::string outcomeText(const ModuleInfo& info, const Module& module, const RunO
 
 // Files closed before the state is written and the next module started,
 // so that it may open them again. A write or start that fails is reported
-// and tried again, three attempts in all.
+// and tried again, three attempts in all; the status says which of the
+// two failed last.
 int exitRun(const ModuleInfo& info, Module& module, const RunOutcome& outcome,
             const std::string& statePath, Console& console, bool startNext) {
   SharedState& state = module.state();
@@ -166,9 +169,11 @@ int exitRun(const ModuleInfo& info, Module& module, const RunOutcome& outcome,
   for (int attempt = 1;; ++attempt) {
     module.closeAllFiles();
     state.otherKeys[kModuleOutcomeKey] = outcomeText(info, module, outcome);
+    bool stateWritten = false;
     try {
       try {
         saveSharedState(statePath, state);
+        stateWritten = true;
       } catch (const StateFileError& unwritten) {
         throw RunTimeError(unwritten.number(), unwritten.what());
       }
@@ -183,7 +188,12 @@ int exitRun(const ModuleInfo& info, Module& module, const RunOutcome& outcome,
     } catch (const RunTimeError& error) {
       if (attempt >= 3) {
         std::fprintf(stderr, "%s\n", cp437ToUtf8(reporter.reportText(error)).c_str());
-        return 3;
+        if (stateWritten) return kStartFailedStatus;
+        // Nothing was started: the next module would not have had the
+        // state this one leaves.
+        std::fprintf(stderr, "%s: the state could not be written back to %s\n",
+                     std::string(info.identity.name).c_str(), statePath.c_str());
+        return kStateUnwrittenStatus;
       }
       reporter.reportRunTimeError(error);
     }

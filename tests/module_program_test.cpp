@@ -176,6 +176,38 @@ TEST(ModuleProgramTest, APrintCommandThatFailsIsReportedOnce) {
   }
 }
 
+// A module whose state cannot be written back (here: no file may grow, as
+// on a full disk) says so and exits 4, the state file as it was; the same
+// module whose returnModule cannot be started exits 3.
+TEST(ModuleProgramTest, AStateThatCannotBeWrittenBackIsItsOwnExitStatus) {
+  ScratchClient client;
+  client.write(sample("quill.json"));
+  SharedState state = client.state();
+  state.outputDevice = "SCRN:";
+  state.returnModule = "QZPW2";
+  const std::string stateText = serializeSharedState(state);
+  client.writeFile("qzstate.json", stateText);
+  const std::string command = "cd '" + client.folder() +
+                              "' && QZSTATE=qzstate.json sh -c \"trap '' XFSZ; ulimit -f 0; exec '" +
+                              QZ_BIN_DIR + "/QZP2210'\" </dev/null 2>&1 >/dev/null";
+  FILE* run = ::popen(command.c_str(), "r");
+  ASSERT_NE(run, nullptr);
+  std::string errors;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, run)) > 0;) errors.append(buffer, n);
+  const int status = ::pclose(run);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 4) << errors;
+  EXPECT_NE(errors.find("QZP2210: the state could not be written back to qzstate.json\n"), std::string::npos)
+      << errors;
+  EXPECT_NE(errors.find("cannot write state file qzstate.json"), std::string::npos) << errors;
+  EXPECT_EQ(client.readFile("qzstate.json"), stateText);
+  EXPECT_EQ(errors.find("QZPW2"), std::string::npos) << errors;  // nothing started
+
+  state.returnModule = "NOSUCHMODULE";
+  EXPECT_EQ(client.run("QZP2210", state).exitStatus, 3);
+}
+
 TEST(ModuleProgramTest, AnUnusableDeviceTableIsReportedAsSuch) {
   ScratchClient client;
   client.write(sample("quill.json"));
