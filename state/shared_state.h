@@ -116,8 +116,12 @@ std::string serializeSharedState(const SharedState& state);
 // Reads the state file; throws StateFileError.
 SharedState loadSharedState(const std::string& path);
 
-// Writes the whole state atomically (a temporary file beside it, then
-// rename); throws StateFileError, the file as it was.
+// Writes the whole state atomically: a new file beside it, created
+// exclusively under an unguessable name (".NAME.new.PID.RANDOM"), given the
+// old file's mode, then renamed into place; not synced (a hand-off, not
+// data that must outlive the machine). Then removes what state writes that
+// were killed left beside it: such files whose writer is no longer
+// running. Throws StateFileError, the file as it was.
 void saveSharedState(const std::string& path, const SharedState& state);
 
 }  // namespace qz
