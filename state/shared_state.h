@@ -106,6 +106,10 @@ class StateFileError : public std::runtime_error {
   int number_;
 };
 
+// The largest state file read: far more than the block and the main
+// module's part hold, and no more memory than a program may spend on it.
+inline constexpr long long kMaxStateFileBytes = 16LL << 20;
+
 // The state file's path: $QZSTATE, or qzstate.json in the current directory.
 std::string stateFilePath();
 
