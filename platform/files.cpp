@@ -72,11 +72,15 @@ OpenedFile openReadOnlyAnyCase(const std::string& path) {
   return openAnyCase(path, O_RDONLY | O_CLOEXEC);
 }
 
-OpenedFile openDataFile(const std::string& path, long long maxBytes, bool insideFolder) {
-  std::string name;
+OpenedFile openDataFile(const std::string& path, long long maxBytes, bool insideFolder,
+                        bool anyCase) {
+  std::string name = path;
   // Not blocking: a pipe in the file's place must not hold the program
   // until someone writes to it.
-  OpenedFile opened = openAnyCase(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK, &name);
+  const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+  OpenedFile opened = anyCase ? openAnyCase(path, flags, &name) : OpenedFile{::open(path.c_str(), flags), 0, {}, 0};
+  if (opened.fd < 0 && !anyCase)
+    opened = {-1, err::fromErrno(errno), "cannot open " + path, errno};
   if (opened.fd < 0) return opened;
   auto refuse = [&](const std::string& why) {
     ::close(opened.fd);

@@ -27,9 +27,12 @@ OpenedFile openReadOnlyAnyCase(const std::string& path);
 // a device or a folder is refused without waiting on it; with
 // `insideFolder`, so is a file that lies outside the folder its name is in
 // (a link that leads out of it; a link to a file inside it is fine).
-// Refusals are 75 (path/file access error) with a detail that says why and
-// osError 0; a name that cannot be opened is as openReadOnlyAnyCase says.
-OpenedFile openDataFile(const std::string& path, long long maxBytes, bool insideFolder);
+// Refusals are 75 (path/file access error) with a detail that says why
+// ("NAME is not a regular file") and osError 0; a name that cannot be
+// opened is as openReadOnlyAnyCase says. `anyCase` false takes the exact
+// name only.
+OpenedFile openDataFile(const std::string& path, long long maxBytes, bool insideFolder,
+                        bool anyCase = true);
 
 // The name under which `path` would be opened by openReadOnlyAnyCase;
 // nullopt when there is none.

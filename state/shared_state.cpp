@@ -11,15 +11,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <variant>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/error_numbers.h"
 #include "platform/cp437.h"
+#include "platform/files.h"
+#include "platform/json_text.h"
 #include "platform/replace_files.h"
 
 namespace qz {
@@ -230,14 +230,23 @@ std::string serializeSharedState(const SharedState& state) {
 }
 
 SharedState loadSharedState(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    throw StateFileError("state file " + path + ": cannot be read (" + std::strerror(errno) + ")",
-                         err::fromErrno(errno));
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) fail(path, "cannot be read");
-  return parseSharedState(text.str(), path);
+  // A regular file of bounded size: a pipe would wait, a device or a huge
+  // file would take all memory.
+  const OpenedFile opened = openDataFile(path, kMaxStateFileBytes, /*insideFolder=*/false, /*anyCase=*/false);
+  if (opened.fd < 0 && opened.osError != 0)
+    throw StateFileError("state file " + path + ": cannot be read (" + std::strerror(opened.osError) + ")",
+                         opened.errorNumber);
+  if (opened.fd < 0) throw StateFileError("state file " + opened.detail);
+  std::string text;
+  char buffer[65536];
+  ssize_t n;
+  while ((n = ::read(opened.fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+    if (n > 0) text.append(buffer, static_cast<std::size_t>(n));
+  ::close(opened.fd);
+  if (n < 0 || static_cast<long long>(text.size()) > kMaxStateFileBytes) fail(path, "cannot be read");
+  // Checked on the text: the parser recurses once per level.
+  if (std::optional<std::string> problem = jsonNestingProblem(text)) fail(path, *problem);
+  return parseSharedState(text, path);
 }
 
 namespace {

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,46 @@ TEST(ModuleProgramTest, AFolderWithoutAStateFileIsToldHowToMakeOne) {
   EXPECT_EQ(named.exitStatus, 2);
   EXPECT_NE(named.errors.find("no state file run/state.json (named by QZSTATE)"), std::string::npos)
       << named.errors;
+}
+
+// A state file from someone else that would crash or hold a module (deep
+// nesting in a key of the main module's, a pipe, a file too large) is
+// refused with a message and exit 2, and left as it was.
+TEST(ModuleProgramTest, AStateFileThatIsDeepLargeOrNoFileIsRefused) {
+  struct Case {
+    const char* name;
+    std::function<void(const ScratchClient&)> make;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"50,000 levels of nesting",
+       [](const ScratchClient& c) {
+         c.writeFile("qzstate.json", "{\"deep\": " + std::string(50000, '[') + std::string(50000, ']') + "}");
+       },
+       "QZP2210: state file qzstate.json: nests more than 64 levels deep, at byte 73\n"},
+      {"a pipe", [](const ScratchClient& c) { ::mkfifo(c.path("qzstate.json").c_str(), 0600); },
+       "QZP2210: state file qzstate.json is not a regular file\n"},
+      {"more than 16 MiB",
+       [](const ScratchClient& c) {
+         c.writeFile("qzstate.json", "{}");
+         std::filesystem::resize_file(c.path("qzstate.json"), (16 << 20) + 1);
+       },
+       "QZP2210: state file qzstate.json is larger than such a file can be (16777217 bytes, at most 16777216)\n"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    ScratchClient client;
+    test.make(client);
+    const bool regular = std::filesystem::is_regular_file(client.path("qzstate.json"));
+    const std::string before = regular ? client.readFile("qzstate.json") : "";
+    ProgramRun run = runProgram(client, "QZP2210", "", "QZSTATE=qzstate.json");
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.errors, test.message);
+    EXPECT_TRUE(run.output.empty());
+    if (regular) {
+      EXPECT_EQ(client.readFile("qzstate.json"), before);
+    }
+  }
 }
 
 TEST(ModuleProgramTest, ScreenOutputWhoseReaderHasGoneEndsTheModuleQuietly) {
