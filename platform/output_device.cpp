@@ -130,6 +130,23 @@ class CommandDevice : public OutputDevice {
   std::string command_;
 };
 
+// The code page's pictures of the control bytes 0x01-0x1F, and of 0x7F.
+constexpr const char* kControlGlyphs[32] = {
+    "",  "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
+    "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼"};
+
+// A byte as the screen shows it: line ends, form feed and tab as they are;
+// every other control byte as its picture (NUL as nothing), so that no
+// text from a client's files or state can send the terminal an escape
+// sequence.
+void appendShown(std::string& shown, char byte) {
+  const auto code = static_cast<unsigned char>(byte);
+  if (code == '\r' || code == '\n' || code == '\f' || code == '\t') shown += byte;
+  else if (code < 0x20) shown += kControlGlyphs[code];
+  else if (code == 0x7F) shown += "⌂";
+  else shown += cp437ToUtf8(std::string_view(&byte, 1));
+}
+
 class ScreenDevice : public OutputDevice {
  public:
   DeviceWrite write(std::string_view bytes) override {
@@ -138,7 +155,7 @@ class ScreenDevice : public OutputDevice {
     std::string shown;
     std::vector<std::size_t> endOf;  // end of each source byte's character
     for (char byte : bytes) {
-      shown += cp437ToUtf8(std::string_view(&byte, 1));
+      appendShown(shown, byte);
       endOf.push_back(shown.size());
     }
     DeviceWrite written = writeWithTimeout(STDOUT_FILENO, shown, kPrinterTimeoutMilliseconds);

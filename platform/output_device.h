@@ -1,6 +1,8 @@
 // Output devices by name.
 //
-// "SCRN:" is the screen (standard output, CP437 shown as UTF-8). A name
+// "SCRN:" is the screen (standard output, CP437 shown as UTF-8; control
+// bytes other than CR, LF, FF and tab shown as the code page's pictures,
+// NUL dropped, so that nothing printed drives the terminal). A name
 // ending in ":" is a printer, looked up in the device table named by
 // $QZDEVICES (a JSON object from device name to a file path or to
 // "|command"); its bytes go out unchanged. A command is started with the

@@ -146,6 +146,32 @@ TEST(ModuleProgramTest, AStateFileThatIsDeepLargeOrNoFileIsRefused) {
   }
 }
 
+// Client text that holds terminal controls is shown on the screen as the
+// code page's pictures, never sent as escape sequences; a printer file gets
+// every byte as it was.
+TEST(ModuleProgramTest, ControlBytesOfClientTextNeverDriveTheTerminal) {
+  ScratchClient client;
+  client.write(sample("quill.json"));
+  SharedState state = client.state();
+  state.returnNames = std::string("\x1b[2J\x1b]0;owned\x07") + '\0' + "\x7f\x01Q";
+  state.outputDevice = "SCRN:";
+  client.writeFile("qzstate.json", serializeSharedState(state));
+  ProgramRun screen = runProgram(client, "QZP2210", "", "QZSTATE=qzstate.json");
+  EXPECT_EQ(screen.exitStatus, 0) << screen.errors;
+  EXPECT_NE(screen.output.find("←[2J←]0;owned•⌂☺Q"), std::string::npos);
+  for (char control = 0; control < 0x20; ++control) {
+    if (control != '\r' && control != '\n' && control != '\f' && control != '\t') {
+      EXPECT_EQ(screen.output.find(control), std::string::npos) << static_cast<int>(control);
+    }
+  }
+  EXPECT_EQ(screen.output.find('\x7f'), std::string::npos);
+
+  state.outputDevice = "out.prn";
+  ModuleResult printer = client.run("QZP2210", state);
+  EXPECT_EQ(printer.exitStatus, 0) << printer.errors;
+  EXPECT_NE(printer.printed.find(state.returnNames), std::string::npos);
+}
+
 TEST(ModuleProgramTest, ScreenOutputWhoseReaderHasGoneEndsTheModuleQuietly) {
   ScratchClient client;
   client.write(sample("election.json"));
