@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -160,6 +163,42 @@ TEST(Form2210Test, MissingMessageFileGivesOneLine) {
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_NE(client.readFile("stderr.txt").find("error 53 in QZP2210\n"), std::string::npos)
       << client.readFile("stderr.txt");
+}
+
+// The current folder's error.msg is read first, but only as a regular file
+// of at most 64 KiB; anything else there is passed over for the one beside
+// the programs, and nothing waits on it.
+TEST(Form2210Test, AMessageFileInTheFolderIsUsedOnlyWhenItIsAFileOfBoundedSize) {
+  struct Case {
+    const char* name;
+    std::function<void(const ScratchClient&)> make;
+    const char* message;  // the report's message
+  };
+  const std::string ownMessages = "53 Client file missing\r\n 0 Other\r\n";
+  const Case cases[] = {
+      {"a message file of the folder's own",
+       [&](const ScratchClient& c) { c.writeFile("error.msg", ownMessages); }, "Client file missing"},
+      {"the same with 64 KiB in all",
+       [&](const ScratchClient& c) { c.writeFile("error.msg", ownMessages + std::string(65536 - ownMessages.size(), ' ')); },
+       "Client file missing"},
+      {"one byte more", [&](const ScratchClient& c) { c.writeFile("error.msg", ownMessages + std::string(65537 - ownMessages.size(), ' ')); },
+       "File not found"},
+      {"a link to an endless device",
+       [](const ScratchClient& c) { std::filesystem::create_symlink("/dev/zero", c.path("error.msg")); }, "File not found"},
+      {"a pipe", [](const ScratchClient& c) { ::mkfifo(c.path("error.msg").c_str(), 0600); }, "File not found"},
+      {"a folder", [](const ScratchClient& c) { std::filesystem::create_directory(c.path("ERROR.MSG")); },
+       "File not found"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    ScratchClient client;
+    client.write(quill());
+    std::filesystem::remove(client.path("CLIENT.CLI"));
+    test.make(client);
+    ModuleResult result = client.run("QZP2210", client.state());
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(result.errors.find(reportLine("QZP2210", 53, 0, test.message)), std::string::npos) << result.errors;
+  }
 }
 
 }  // namespace
