@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -97,6 +98,49 @@ std::optional<SharedState> loadStateOrSay(const ModuleInfo& info, const std::str
 
 // --- the run ---
 
+// moduleOutcome's "report" of an error.
+nlohmann::json reportOf(const ErrorHandler& handler, const RunTimeError& error) {
+  return nlohmann::json{{"error", error.number()},
+                        {"lineLabel", error.lineLabel()},
+                        {"message", cp437ToUtf8(handler.messageText(error.number()))},
+                        {"detail", error.what()}};
+}
+
+// --- the chain ---
+
+std::string upperCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Adds the module to the state's moduleChain, the modules run since the
+// main module last ran (entries that are no program names are dropped).
+// When returnModule names one of them, and not the main module (the hub,
+// started any number of times), what the loop is, for the report.
+std::optional<std::string> recordInChain(SharedState& state, const std::string& self) {
+  nlohmann::json chain = nlohmann::json::array();
+  if (auto held = state.otherKeys.find(kModuleChainKey); held != state.otherKeys.end()) {
+    const nlohmann::json value = nlohmann::json::parse(held->second, nullptr, false);
+    if (value.is_array())
+      for (const nlohmann::json& entry : value)
+        if (entry.is_string() && isBareProgramName(entry.get<std::string>())) chain.push_back(entry);
+  }
+  chain.push_back(self);
+  state.otherKeys[kModuleChainKey] = chain.dump();
+  const std::string next = upperCase(state.returnModule);
+  if (next.empty() || next == kMainModuleName) return std::nullopt;
+  std::string path;
+  bool again = false;
+  for (const nlohmann::json& entry : chain) {
+    const std::string ran = entry.get<std::string>();
+    again = again || upperCase(ran) == next;
+    path += ran + " -> ";
+  }
+  if (!again) return std::nullopt;
+  return "returnModule \"" + cp437ToUtf8(state.returnModule) +
+         "\" would start a module this chain has already run: " + path + cp437ToUtf8(state.returnModule);
+}
+
 // What the run came to, for moduleOutcome.
 struct RunOutcome {
   nlohmann::json report;  // null unless the module ended with a report
@@ -137,10 +181,7 @@ RunOutcome runSteps(const FormInfo& info, MakeForm makeForm, Module& module) {
     if (!handler.takenByModuleCase(error)) {
       module.flushOutput();  // what was printed is out before the report
       handler.reportRunTimeError(error);
-      outcome.report = nlohmann::json{{"error", error.number()},
-                                      {"lineLabel", error.lineLabel()},
-                                      {"message", cp437ToUtf8(handler.messageText(error.number()))},
-                                      {"detail", error.what()}};
+      outcome.report = reportOf(handler, error);
     }
   }
   return outcome;
@@ -162,10 +203,22 @@ std::string outcomeText(const ModuleInfo& info, const Module& module, const RunO
 // so that it may open them again. A write or start that fails is reported
 // and tried again, three attempts in all; the status says which of the
 // two failed last.
-int exitRun(const ModuleInfo& info, Module& module, const RunOutcome& outcome,
+int exitRun(const ModuleInfo& info, Module& module, RunOutcome outcome,
             const std::string& statePath, Console& console, bool startNext) {
   SharedState& state = module.state();
   ErrorHandler reporter(state, console);
+  const std::string name(info.identity.name);
+  const bool starts = startNext && !outcome.readerGone && !state.returnModule.empty();
+  const std::optional<std::string> loop = starts ? recordInChain(state, name) : std::nullopt;
+  if (loop) {
+    // Started again, it would run the same chain for ever.
+    const RunTimeError looping(err::kIllegalFunctionCall, *loop);
+    reporter.reportRunTimeError(looping);
+    if (outcome.report.is_null()) outcome.report = reportOf(reporter, looping);
+  }
+  // A chain that starts nothing more has ended: the next module run by
+  // hand begins a new one.
+  if (!starts || loop) state.otherKeys.erase(kModuleChainKey);
   for (int attempt = 1;; ++attempt) {
     module.closeAllFiles();
     state.otherKeys[kModuleOutcomeKey] = outcomeText(info, module, outcome);
@@ -183,16 +236,18 @@ int exitRun(const ModuleInfo& info, Module& module, const RunOutcome& outcome,
       // a report.
       if (state.returnModule.empty()) return outcome.report.is_null() ? 0 : kReportStatus;
       if (!startNext) return 0;
-      const int number = startProgram(state.returnModule).errorNumber;
-      throw RunTimeError(number, "cannot start module \"" + cp437ToUtf8(state.returnModule) + "\"");
+      if (loop) return kStartFailedStatus;
+      const Status started = startProgram(state.returnModule);
+      throw RunTimeError(started.errorNumber,
+                         "cannot start module \"" + cp437ToUtf8(state.returnModule) + "\": " + started.detail);
     } catch (const RunTimeError& error) {
       if (attempt >= 3) {
         std::fprintf(stderr, "%s\n", cp437ToUtf8(reporter.reportText(error)).c_str());
         if (stateWritten) return kStartFailedStatus;
         // Nothing was started: the next module would not have had the
         // state this one leaves.
-        std::fprintf(stderr, "%s: the state could not be written back to %s\n",
-                     std::string(info.identity.name).c_str(), statePath.c_str());
+        std::fprintf(stderr, "%s: the state could not be written back to %s\n", name.c_str(),
+                     statePath.c_str());
         return kStateUnwrittenStatus;
       }
       reporter.reportRunTimeError(error);

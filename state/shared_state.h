@@ -74,6 +74,10 @@ struct SharedState {
 // "detail": TEXT}} ("report" only when the module ended with one).
 inline constexpr const char* kModuleOutcomeKey = "moduleOutcome";
 inline constexpr const char* kAppendOutputKey = "appendOutput";
+// The modules run, in order, since the main module last ran: a JSON array
+// of names, each module adding its own at its exit; the main module clears
+// it. A module never starts one already in it.
+inline constexpr const char* kModuleChainKey = "moduleChain";
 
 // What a variable of the block is for, by who fills it.
 enum class VariableRole {

@@ -276,6 +276,58 @@ TEST(ModuleProgramTest, AStateThatCannotBeWrittenBackIsItsOwnExitStatus) {
   EXPECT_EQ(client.run("QZP2210", state).exitStatus, 3);
 }
 
+// A chain that comes back to a module it has already run ends in a report
+// instead of starting it again; QZMAIN, the hub, may be started any number
+// of times, and a new chain begins there.
+TEST(ModuleProgramTest, AChainThatComesBackToAModuleItRanEndsInAReport) {
+  struct Case {
+    const char* name;
+    const char* returnModule;
+    const char* chainBefore;  // moduleChain in the state given, "" for none
+    const char* reporter;     // the module that finds the loop
+    const char* loop;         // the detail's chain
+  };
+  const Case cases[] = {
+      {"a module naming itself", "QZP2210", "", "QZP2210", "QZP2210 -> QZP2210"},
+      {"one run earlier in the chain, in another letter case", "qzp3903", R"(["QZP3903"])", "QZP2210",
+       "QZP3903 -> QZP2210 -> qzp3903"},
+      // QZP3903, started by QZP2210, finds itself in returnModule.
+      {"two modules started one by the other", "QZP3903", "", "QZP3903", "QZP2210 -> QZP3903 -> QZP3903"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    ScratchClient client;
+    client.write(sample("quill.json"));
+    SharedState state = client.state();
+    state.returnModule = test.returnModule;
+    if (*test.chainBefore) state.otherKeys[kModuleChainKey] = test.chainBefore;
+    ModuleResult result = client.run("QZP2210", state);
+    EXPECT_EQ(result.exitStatus, 3);
+    const std::string line = reportLine(test.reporter, 5, 0, "Illegal function call");
+    ASSERT_NE(result.errors.find(line), std::string::npos) << result.errors;
+    EXPECT_EQ(result.errors.find(line), result.errors.rfind(line)) << result.errors;  // once: nothing started again
+    EXPECT_NE(result.errors.find(test.loop), std::string::npos) << result.errors;
+    EXPECT_EQ(result.state.moduleName, test.reporter);
+    const nlohmann::json outcome = nlohmann::json::parse(result.state.otherKeys.at(kModuleOutcomeKey));
+    EXPECT_EQ(outcome["report"]["error"], 5);
+    EXPECT_EQ(result.state.otherKeys.count(kModuleChainKey), 0u);  // the chain has ended
+  }
+
+  // To QZMAIN, though the chain has run it and this module: started, no
+  // loop; QZMAIN (here at the end of a run's queue) begins a new chain.
+  ScratchClient client;
+  client.write(sample("quill.json"));
+  SharedState state = client.state();
+  state.returnModule = "QZMAIN";
+  state.otherKeys[kModuleChainKey] = R"(["QZP2210"])";
+  state.otherKeys["qzmainQueue"] = "[]";
+  ModuleResult toMain = client.run("QZP2210", state);
+  EXPECT_EQ(toMain.exitStatus, 0) << toMain.errors;
+  EXPECT_EQ(toMain.errors.find("error 5"), std::string::npos) << toMain.errors;
+  EXPECT_EQ(toMain.state.moduleName, "QZP2210");
+  EXPECT_EQ(toMain.state.otherKeys.count(kModuleChainKey), 0u);
+}
+
 TEST(ModuleProgramTest, AnUnusableDeviceTableIsReportedAsSuch) {
   ScratchClient client;
   client.write(sample("quill.json"));
