@@ -267,6 +267,7 @@ int runForm(const FormInfo& info, MakeForm makeForm, const std::string& statePat
   std::optional<SharedState> state = loadStateOrSay(info.module, statePath);
   if (!state) return 2;
   Module module(info.module, *state, console);
+  module.setStatePath(statePath);
   state->moduleName = std::string(info.module.identity.name);
   const RunOutcome outcome = runSteps(info, makeForm, module);
   return exitRun(info.module, module, outcome, statePath, console, startNext);

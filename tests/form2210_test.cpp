@@ -131,14 +131,16 @@ TEST(Form2210Test, PrinterReachedThroughACommandGetsTheBytesUnchanged) {
 TEST(Form2210Test, ReturnModuleThatCannotStartIsTriedThreeTimes) {
   ScratchClient client;
   client.write(quill());
-  for (const char* name : {"../bin/QZMAIN", "QZ MAIN", "NOSUCHMODULE"}) {
+  // QZVIEW is beside the modules, but no program a chain may start.
+  for (const char* name : {"../bin/QZMAIN", "QZ MAIN", "NOSUCHMODULE", "QZVIEW"}) {
     SCOPED_TRACE(name);
     SharedState state = client.state();
     state.returnModule = name;
     ModuleResult result = client.run("QZP2210", state);
     EXPECT_EQ(result.exitStatus, 3);
-    std::string text = std::string_view(name) == "NOSUCHMODULE" ? reportLine("QZP2210", 53, 0, "File not found")
-                                                                 : reportLine("QZP2210", 52, 0, "Bad file name or number");
+    const bool bare = std::string_view(name).find_first_of("./ ") == std::string_view::npos;
+    std::string text = bare ? reportLine("QZP2210", 53, 0, "File not found")
+                            : reportLine("QZP2210", 52, 0, "Bad file name or number");
     std::size_t reports = 0;
     for (std::size_t at = result.errors.find(text); at != std::string::npos;
          at = result.errors.find(text, at + 1))

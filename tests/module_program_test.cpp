@@ -328,6 +328,34 @@ TEST(ModuleProgramTest, AChainThatComesBackToAModuleItRanEndsInAReport) {
   EXPECT_EQ(toMain.state.otherKeys.count(kModuleChainKey), 0u);
 }
 
+// An outputDevice that is one of the run's own files, by any name, case or
+// link, is refused with a report before anything is written to it.
+TEST(ModuleProgramTest, AnOutputDeviceThatIsAFileOfTheRunIsRefused) {
+  for (const char* device : {"CLIENT.CLI", "client.for", "CLIENT.NOT", "./QZSTATE.json", "link.prn", "hard.prn"}) {
+    SCOPED_TRACE(device);
+    ScratchClient client;
+    client.write(sample("quill.json"));
+    std::filesystem::create_symlink("CLIENT.CLI", client.path("link.prn"));
+    std::filesystem::create_hard_link(client.path("CLIENT.FOR"), client.path("hard.prn"));
+    const std::string directory = client.readFile("CLIENT.FOR");
+    const std::string returnData = client.readFile("CLIENT.CLI");
+    const std::string notepad = client.readFile("CLIENT.Not");
+    SharedState state = client.state();
+    state.outputDevice = device;
+    ModuleResult result = client.run("QZP2210", state);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(result.errors.find(reportLine("QZP2210", 75, 0, "Path/File access error")), std::string::npos)
+        << result.errors;
+    EXPECT_NE(result.errors.find(std::string("output device ") + device + " is the run's own file"),
+              std::string::npos)
+        << result.errors;
+    EXPECT_EQ(client.readFile("CLIENT.FOR"), directory);
+    EXPECT_EQ(client.readFile("CLIENT.CLI"), returnData);
+    EXPECT_EQ(client.readFile("CLIENT.Not"), notepad);
+    EXPECT_EQ(result.state.moduleName, "QZP2210");  // the state is whole
+  }
+}
+
 TEST(ModuleProgramTest, AnUnusableDeviceTableIsReportedAsSuch) {
   ScratchClient client;
   client.write(sample("quill.json"));
