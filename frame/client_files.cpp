@@ -15,9 +15,17 @@ std::string directoryPath(const std::string& baseName) { return baseName + ".FOR
 std::string returnDataPath(const std::string& baseName) { return baseName + ".CLI"; }
 std::string notepadPath(const std::string& baseName) { return baseName + ".Not"; }
 
+namespace {
+
+OpenedFile openRecordFile(const std::string& path, int recordLength) {
+  return openDataFile(path, maxClientFileBytes(recordLength), /*insideFolder=*/true);
+}
+
+}  // namespace
+
 RecordFile::RecordFile(const std::string& path, int recordLength)
     : path_(path), recordLength_(recordLength) {
-  OpenedFile opened = openReadOnlyAnyCase(path);
+  OpenedFile opened = openRecordFile(path, recordLength);
   if (opened.errorNumber != 0) throw RunTimeError(opened.errorNumber, opened.detail);
   fd_ = opened.fd;
 }
@@ -57,7 +65,7 @@ namespace {
 FormEntries walkDirectory(const std::string& baseName, std::string_view code, bool followChain) {
   FormEntries result;
   const std::string path = directoryPath(baseName);
-  OpenedFile opened = openReadOnlyAnyCase(path);
+  OpenedFile opened = openRecordFile(path, kDirectoryRecordLength);
   if (opened.errorNumber != 0) {
     // A client without a directory is a client without forms.
     if (opened.osError == ENOENT) return result;

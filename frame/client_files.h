@@ -104,12 +104,24 @@ inline constexpr RecordLayout kDependentsLayout{"Dependents", "", kReturnRecordL
 inline constexpr int kClientRecordNumber = 1;      // kClientRecordLayout
 inline constexpr int kDependentsRecordNumber = 2;  // kDependentsLayout
 
+// A client file is a regular file inside the client's folder, of no more
+// than the format holds: the directory names records in fields of three
+// digits, so the directory and the return data have at most 999 records,
+// and perhaps a partial one after them. The notepad has no records; it may
+// be long, up to 1 GiB. Anything else is reported (75) before it is read.
+inline constexpr int kMaxClientFileRecords = 999;
+inline constexpr long long maxClientFileBytes(int recordLength) {
+  return (kMaxClientFileRecords + 1LL) * recordLength - 1;
+}
+inline constexpr long long kMaxNotepadBytes = 1LL << 30;
+
 std::string directoryPath(const std::string& baseName);   // <base>.FOR
 std::string returnDataPath(const std::string& baseName);  // <base>.CLI
 std::string notepadPath(const std::string& baseName);     // <base>.Not
 
 // A file of fixed-length records, opened read-only (see openReadOnlyAnyCase
-// for the letter case of its name). Every failure is a RunTimeError.
+// for the letter case of its name) as a client file (above). Every failure
+// is a RunTimeError.
 class RecordFile {
  public:
   RecordFile(const std::string& path, int recordLength);  // 53 when missing

@@ -1,6 +1,9 @@
 #include "frame/error_box.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -92,17 +95,44 @@ int boxTopRow(float wantedRow, int lineCount) {
 
 }  // namespace
 
+namespace {
+
+// The bytes of a message file, when it is a regular file of at most
+// kMaxMessageFileBytes (any letter case of its name); nothing for anything
+// else, read or not: a pipe or a device is not waited on.
+std::optional<std::string> messageFileText(const std::string& path) {
+  const OpenedFile opened = openDataFile(path, kMaxMessageFileBytes, /*insideFolder=*/false);
+  if (opened.fd < 0) return std::nullopt;
+  std::string content;
+  char buffer[8192];
+  ssize_t n;
+  while ((n = ::read(opened.fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+    if (n > 0) content.append(buffer, static_cast<std::size_t>(n));
+  ::close(opened.fd);
+  if (n < 0 || content.size() > static_cast<std::size_t>(kMaxMessageFileBytes)) return std::nullopt;
+  return content;
+}
+
+std::optional<std::string> messageOf(std::string content, int errorNumber);
+
+}  // namespace
+
 std::optional<std::string> findShippedErrorMessage(int errorNumber) {
-  std::optional<std::string> path = resolveAnyCase("error.msg");
-  if (!path) path = resolveAnyCase(programFolder() + "/error.msg");
-  return path ? findErrorMessage(*path, errorNumber) : std::nullopt;
+  // The current folder's file first, when it is one that can be read;
+  // anything else there is passed over for the one beside the programs.
+  std::optional<std::string> content = messageFileText("error.msg");
+  if (!content) content = messageFileText(programFolder() + "/error.msg");
+  return content ? messageOf(std::move(*content), errorNumber) : std::nullopt;
 }
 
 std::optional<std::string> findErrorMessage(const std::string& path, int errorNumber) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) return std::nullopt;
+  std::optional<std::string> content = messageFileText(path);
+  return content ? messageOf(std::move(*content), errorNumber) : std::nullopt;
+}
+
+namespace {
+
+std::optional<std::string> messageOf(std::string content, int errorNumber) {
   // A Ctrl-Z ends a text file from the old machines.
   content.erase(std::min(content.find('\x1A'), content.size()));
   if (content.empty()) return std::nullopt;
@@ -120,6 +150,8 @@ std::optional<std::string> findErrorMessage(const std::string& path, int errorNu
   // number without a line of its own.
   return std::string(line.substr(std::min<std::size_t>(3, line.size())));
 }
+
+}  // namespace
 
 std::vector<std::string> buildMessageLines(std::string_view messageText, int lineLabel,
                                            std::string_view moduleName) {

@@ -16,11 +16,16 @@ namespace qz {
 // returns the text after column 3 of the first line whose first two
 // characters read as the error number (blanks, then digits; two characters
 // without a digit match no number), or of the last line when none matches.
-// nullopt when the file cannot be read or holds no line.
+// nullopt when the file cannot be read or holds no line. Only a regular
+// file of at most kMaxMessageFileBytes is read (a pipe or a device is not
+// waited on).
+inline constexpr long long kMaxMessageFileBytes = 64 * 1024;
 std::optional<std::string> findErrorMessage(const std::string& path, int errorNumber);
 
 // The same from the shipped "error.msg": in the current folder first (any
-// letter case), then in the programs' folder.
+// letter case), then in the programs' folder. A current folder's
+// "error.msg" that is no regular file of that size, or cannot be read, is
+// passed over for the programs' one.
 std::optional<std::string> findShippedErrorMessage(int errorNumber);
 
 // The box's message lines: the text split at every ":", " At Line" and the

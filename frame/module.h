@@ -52,8 +52,12 @@ class Module {
   void copyPrinterCodes();
   // Closes the output channel if open and opens outputDevice with the line
   // width (0: the device's default). The channel offers printer faults to
-  // the module's handler first.
+  // the module's handler first. A file device that is one of the run's own
+  // files (the client's <base>.FOR, .CLI or .Not in any letter case, or the
+  // state file) is refused (75) before anything is opened or written.
   void openOutput(int lineWidth);
+  // The state file of the run, for the check above ("" for none).
+  void setStatePath(std::string path) { statePath_ = std::move(path); }
 
   // --- finding and reading ---
   FormEntries findFormEntries(std::string_view code) const;
@@ -95,6 +99,7 @@ class Module {
   ErrorHandler& handler() { return handler_; }
 
  private:
+  std::string statePath_;
   const ModuleInfo& info_;
   SharedState& state_;
   ErrorHandler handler_;

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -41,13 +42,18 @@ void printHelp(const ModuleInfo& info) {
       "               the program's folder\n"
       "\n"
       "Exit statuses:\n"
-      "  0    the run ended with no module to start (returnModule empty)\n"
+      "  0    the run ended normally with no module to start (returnModule empty)\n"
+      "  1    the run ended in a report (an error met while printing) with no\n"
+      "       module to start\n"
       "  2    no state file, or one that cannot be read or holds a bad value\n"
       "  3    returnModule could not be started in three attempts\n"
+      "  4    the state could not be written back in three attempts (nothing\n"
+      "       started)\n"
       "  64   a wrong argument\n"
       "  141  the screen's output went into a pipe whose reader has gone\n"
       "Errors met while printing are reported (and left in the state's\n"
-      "moduleOutcome); the module then ends the normal way.\n",
+      "moduleOutcome); the module then ends the normal way: it writes the state\n"
+      "back and starts returnModule.\n",
       name.c_str(), static_cast<int>(info.identity.title.size()), info.identity.title.data(), name.c_str());
 }
 
@@ -92,6 +98,49 @@ std::optional<SharedState> loadStateOrSay(const ModuleInfo& info, const std::str
 
 // --- the run ---
 
+// moduleOutcome's "report" of an error.
+nlohmann::json reportOf(const ErrorHandler& handler, const RunTimeError& error) {
+  return nlohmann::json{{"error", error.number()},
+                        {"lineLabel", error.lineLabel()},
+                        {"message", cp437ToUtf8(handler.messageText(error.number()))},
+                        {"detail", error.what()}};
+}
+
+// --- the chain ---
+
+std::string upperCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Adds the module to the state's moduleChain, the modules run since the
+// main module last ran (entries that are no program names are dropped).
+// When returnModule names one of them, and not the main module (the hub,
+// started any number of times), what the loop is, for the report.
+std::optional<std::string> recordInChain(SharedState& state, const std::string& self) {
+  nlohmann::json chain = nlohmann::json::array();
+  if (auto held = state.otherKeys.find(kModuleChainKey); held != state.otherKeys.end()) {
+    const nlohmann::json value = nlohmann::json::parse(held->second, nullptr, false);
+    if (value.is_array())
+      for (const nlohmann::json& entry : value)
+        if (entry.is_string() && isBareProgramName(entry.get<std::string>())) chain.push_back(entry);
+  }
+  chain.push_back(self);
+  state.otherKeys[kModuleChainKey] = chain.dump();
+  const std::string next = upperCase(state.returnModule);
+  if (next.empty() || next == kMainModuleName) return std::nullopt;
+  std::string path;
+  bool again = false;
+  for (const nlohmann::json& entry : chain) {
+    const std::string ran = entry.get<std::string>();
+    again = again || upperCase(ran) == next;
+    path += ran + " -> ";
+  }
+  if (!again) return std::nullopt;
+  return "returnModule \"" + cp437ToUtf8(state.returnModule) +
+         "\" would start a module this chain has already run: " + path + cp437ToUtf8(state.returnModule);
+}
+
 // What the run came to, for moduleOutcome.
 struct RunOutcome {
   nlohmann::json report;  // null unless the module ended with a report
@@ -132,10 +181,7 @@ RunOutcome runSteps(const FormInfo& info, MakeForm makeForm, Module& module) {
     if (!handler.takenByModuleCase(error)) {
       module.flushOutput();  // what was printed is out before the report
       handler.reportRunTimeError(error);
-      outcome.report = nlohmann::json{{"error", error.number()},
-                                      {"lineLabel", error.lineLabel()},
-                                      {"message", cp437ToUtf8(handler.messageText(error.number()))},
-                                      {"detail", error.what()}};
+      outcome.report = reportOf(handler, error);
     }
   }
   return outcome;
@@ -155,29 +201,54 @@ std::string outcomeText(const ModuleInfo& info, const Module& module, const RunO
 
 // Files closed before the state is written and the next module started,
 // so that it may open them again. A write or start that fails is reported
-// and tried again, three attempts in all.
-int exitRun(const ModuleInfo& info, Module& module, const RunOutcome& outcome,
+// and tried again, three attempts in all; the status says which of the
+// two failed last.
+int exitRun(const ModuleInfo& info, Module& module, RunOutcome outcome,
             const std::string& statePath, Console& console, bool startNext) {
   SharedState& state = module.state();
   ErrorHandler reporter(state, console);
+  const std::string name(info.identity.name);
+  const bool starts = startNext && !outcome.readerGone && !state.returnModule.empty();
+  const std::optional<std::string> loop = starts ? recordInChain(state, name) : std::nullopt;
+  if (loop) {
+    // Started again, it would run the same chain for ever.
+    const RunTimeError looping(err::kIllegalFunctionCall, *loop);
+    reporter.reportRunTimeError(looping);
+    if (outcome.report.is_null()) outcome.report = reportOf(reporter, looping);
+  }
+  // A chain that starts nothing more has ended: the next module run by
+  // hand begins a new one.
+  if (!starts || loop) state.otherKeys.erase(kModuleChainKey);
   for (int attempt = 1;; ++attempt) {
     module.closeAllFiles();
     state.otherKeys[kModuleOutcomeKey] = outcomeText(info, module, outcome);
+    bool stateWritten = false;
     try {
       try {
         saveSharedState(statePath, state);
+        stateWritten = true;
       } catch (const StateFileError& unwritten) {
         throw RunTimeError(unwritten.number(), unwritten.what());
       }
       // No one reads the run's screen any more: nothing further is started.
       if (outcome.readerGone) return kReaderGoneStatus;
-      if (state.returnModule.empty() || !startNext) return 0;
-      const int number = startProgram(state.returnModule).errorNumber;
-      throw RunTimeError(number, "cannot start module \"" + cp437ToUtf8(state.returnModule) + "\"");
+      // Run by hand: a script sees from the status that the run ended in
+      // a report.
+      if (state.returnModule.empty()) return outcome.report.is_null() ? 0 : kReportStatus;
+      if (!startNext) return 0;
+      if (loop) return kStartFailedStatus;
+      const Status started = startProgram(state.returnModule);
+      throw RunTimeError(started.errorNumber,
+                         "cannot start module \"" + cp437ToUtf8(state.returnModule) + "\": " + started.detail);
     } catch (const RunTimeError& error) {
       if (attempt >= 3) {
         std::fprintf(stderr, "%s\n", cp437ToUtf8(reporter.reportText(error)).c_str());
-        return 3;
+        if (stateWritten) return kStartFailedStatus;
+        // Nothing was started: the next module would not have had the
+        // state this one leaves.
+        std::fprintf(stderr, "%s: the state could not be written back to %s\n", name.c_str(),
+                     statePath.c_str());
+        return kStateUnwrittenStatus;
       }
       reporter.reportRunTimeError(error);
     }
@@ -196,6 +267,7 @@ int runForm(const FormInfo& info, MakeForm makeForm, const std::string& statePat
   std::optional<SharedState> state = loadStateOrSay(info.module, statePath);
   if (!state) return 2;
   Module module(info.module, *state, console);
+  module.setStatePath(statePath);
   state->moduleName = std::string(info.module.identity.name);
   const RunOutcome outcome = runSteps(info, makeForm, module);
   return exitRun(info.module, module, outcome, statePath, console, startNext);

@@ -21,12 +21,14 @@
 // touching nothing; any other argument is a usage error.
 //
 // Returns the exit status when the program does not go on into another:
-//   0    the run ended with no module to start (returnModule empty); also
-//        after --help
+//   0    the run ended normally with no module to start (returnModule
+//        empty); also after --help
+//   1    the run ended in a report, with no module to start
 //   2    no state file (the message says how to make one), or one that
 //        cannot be read or holds a bad value (nothing done)
-//   3    returnModule could not be started (or the state not written) in
-//        three attempts
+//   3    returnModule could not be started in three attempts
+//   4    the state could not be written back in three attempts (nothing
+//        started)
 //   64   a wrong argument (a message on standard error, nothing done)
 //   141  the screen's reader has gone (128 + SIGPIPE, as a shell shows a
 //        program ended by a closed pipe)
@@ -40,6 +42,9 @@
 
 namespace qz {
 
+inline constexpr int kReportStatus = 1;
+inline constexpr int kStartFailedStatus = 3;
+inline constexpr int kStateUnwrittenStatus = 4;
 inline constexpr int kUsageStatus = 64;
 inline constexpr int kReaderGoneStatus = 141;
 

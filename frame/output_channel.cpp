@@ -1,5 +1,7 @@
 #include "frame/output_channel.h"
 
+#include <cstring>
+
 #include "errors/run_time_error.h"
 
 namespace qz {
@@ -62,6 +64,9 @@ void OutputChannel::flush() {
       sent += written.accepted;
       bytesSent_ += static_cast<long long>(written.accepted);
       if (written.readerGone) throw ReaderGone();
+      if (written.errorNumber == err::kDiskFull)
+        throw RunTimeError(written.errorNumber, "disk full: the output file could not be written (" +
+                                                    std::string(std::strerror(written.osError)) + ")");
       if (written.errorNumber != 0) throw RunTimeError(written.errorNumber, "printer fault");
     });
   } catch (...) {

@@ -2,11 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <strings.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -34,15 +36,70 @@ std::optional<std::string> sameNameOtherCase(const std::string& path) {
   return (slash == std::string::npos ? std::string() : folder) + *best;
 }
 
+OpenedFile openAnyCase(const std::string& path, int flags, std::string* opened = nullptr) {
+  int fd = ::open(path.c_str(), flags);
+  const int error = errno;  // ENOENT too when the other name fails
+  if (opened) *opened = path;
+  if (fd < 0 && error == ENOENT)
+    if (auto other = sameNameOtherCase(path)) {
+      fd = ::open(other->c_str(), flags);
+      if (opened) *opened = *other;
+    }
+  if (fd >= 0) return {fd, 0, {}, 0};
+  return {-1, err::fromErrno(error), "cannot open " + path, error};
+}
+
+std::optional<std::string> realPath(const std::string& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (!resolved) return std::nullopt;
+  std::string result = resolved;
+  std::free(resolved);
+  return result;
+}
+
+// True when the file open at `fd` lies in `folder` or below it.
+bool liesIn(int fd, const std::string& folder) {
+  const std::optional<std::string> realFolder = realPath(folder);
+  const std::optional<std::string> file = realPath("/proc/self/fd/" + std::to_string(fd));
+  if (!realFolder || !file) return false;
+  const std::string prefix = *realFolder == "/" ? "/" : *realFolder + "/";
+  return file->starts_with(prefix);
+}
+
 }  // namespace
 
 OpenedFile openReadOnlyAnyCase(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  const int error = errno;  // ENOENT too when the other name fails
-  if (fd < 0 && error == ENOENT)
-    if (auto other = sameNameOtherCase(path)) fd = ::open(other->c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) return {fd, 0, {}, 0};
-  return {-1, err::fromErrno(error), "cannot open " + path, error};
+  return openAnyCase(path, O_RDONLY | O_CLOEXEC);
+}
+
+OpenedFile openDataFile(const std::string& path, long long maxBytes, bool insideFolder,
+                        bool anyCase) {
+  std::string name = path;
+  // Not blocking: a pipe in the file's place must not hold the program
+  // until someone writes to it.
+  const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+  OpenedFile opened = anyCase ? openAnyCase(path, flags, &name) : OpenedFile{::open(path.c_str(), flags), 0, {}, 0};
+  if (opened.fd < 0 && !anyCase)
+    opened = {-1, err::fromErrno(errno), "cannot open " + path, errno};
+  if (opened.fd < 0) return opened;
+  auto refuse = [&](const std::string& why) {
+    ::close(opened.fd);
+    return OpenedFile{-1, err::kPathFileAccess, name + " " + why, 0};
+  };
+  struct stat info {};
+  if (::fstat(opened.fd, &info) != 0) return refuse("cannot be examined");
+  if (!S_ISREG(info.st_mode))
+    return refuse(S_ISDIR(info.st_mode) ? "is a folder, not a file" : "is not a regular file");
+  if (info.st_size > maxBytes)
+    return refuse("is larger than such a file can be (" + std::to_string(info.st_size) +
+                  " bytes, at most " + std::to_string(maxBytes) + ")");
+  if (insideFolder) {
+    const std::string::size_type slash = name.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : name.substr(0, slash));
+    if (!liesIn(opened.fd, folder)) return refuse("leads out of its folder " + folder);
+  }
+  ::fcntl(opened.fd, F_SETFL, ::fcntl(opened.fd, F_GETFL) & ~O_NONBLOCK);
+  return opened;
 }
 
 std::optional<std::string> resolveAnyCase(const std::string& path) {

@@ -22,6 +22,18 @@ struct OpenedFile {
 // first in byte order of the name).
 OpenedFile openReadOnlyAnyCase(const std::string& path);
 
+// Opens `path` as openReadOnlyAnyCase does, as a file of data that others
+// may have made: only a regular file of at most `maxBytes` is taken. A pipe,
+// a device or a folder is refused without waiting on it; with
+// `insideFolder`, so is a file that lies outside the folder its name is in
+// (a link that leads out of it; a link to a file inside it is fine).
+// Refusals are 75 (path/file access error) with a detail that says why
+// ("NAME is not a regular file") and osError 0; a name that cannot be
+// opened is as openReadOnlyAnyCase says. `anyCase` false takes the exact
+// name only.
+OpenedFile openDataFile(const std::string& path, long long maxBytes, bool insideFolder,
+                        bool anyCase = true);
+
 // The name under which `path` would be opened by openReadOnlyAnyCase;
 // nullopt when there is none.
 std::optional<std::string> resolveAnyCase(const std::string& path);

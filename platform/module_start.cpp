@@ -20,6 +20,10 @@ bool isBareProgramName(const std::string& name) {
 
 Status startProgram(const std::string& name) {
   if (!isBareProgramName(name)) return {err::kBadFileName, "\"" + name + "\" is not a program name"};
+  bool startable = false;
+  for (std::string_view program : kStartablePrograms) startable = startable || program == name;
+  if (!startable)
+    return {err::kFileNotFound, "\"" + name + "\" is not a program a chain may start (a module or QZMAIN)"};
   std::string path = programFolder() + "/" + name;
   if (::access(path.c_str(), X_OK) != 0) return {err::kFileNotFound, "no program " + path};
   std::fflush(nullptr);

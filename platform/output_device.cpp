@@ -19,8 +19,20 @@
 namespace qz {
 namespace {
 
+// What a refused write means: on a printer the printer's numbers; on a
+// plain file a full disk (or a file past the size limit) is a disk fault.
+enum class WriteTarget { printer, plainFile };
+
+int writeFaultNumber(int errnoValue, WriteTarget target) {
+  if (target == WriteTarget::plainFile &&
+      (errnoValue == ENOSPC || errnoValue == EDQUOT || errnoValue == EFBIG))
+    return err::kDiskFull;
+  return err::deviceFaultFromErrno(errnoValue);
+}
+
 // Writes to a descriptor, waiting at most `timeout` ms for any progress.
-DeviceWrite writeWithTimeout(int fd, std::string_view bytes, int timeout) {
+DeviceWrite writeWithTimeout(int fd, std::string_view bytes, int timeout,
+                             WriteTarget target = WriteTarget::printer) {
   DeviceWrite result;
   while (result.accepted < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + result.accepted, bytes.size() - result.accepted);
@@ -43,7 +55,7 @@ DeviceWrite writeWithTimeout(int fd, std::string_view bytes, int timeout) {
       continue;
     }
     result.osError = n == 0 ? 0 : errno;
-    result.errorNumber = n == 0 ? err::kDeviceFault : err::deviceFaultFromErrno(errno);
+    result.errorNumber = n == 0 ? err::kDeviceFault : writeFaultNumber(errno, target);
     return result;
   }
   return result;
@@ -51,10 +63,11 @@ DeviceWrite writeWithTimeout(int fd, std::string_view bytes, int timeout) {
 
 class FileDevice : public OutputDevice {
  public:
-  FileDevice(int fd, int width, int timeout) : fd_(fd), width_(width), timeout_(timeout) {}
+  FileDevice(int fd, int width, int timeout, WriteTarget target)
+      : fd_(fd), width_(width), timeout_(timeout), target_(target) {}
   ~FileDevice() override { close(); }
   DeviceWrite write(std::string_view bytes) override {
-    return writeWithTimeout(fd_, bytes, timeout_);
+    return writeWithTimeout(fd_, bytes, timeout_, target_);
   }
   DeviceClose close() override {
     if (fd_ < 0) return {};
@@ -64,7 +77,7 @@ class FileDevice : public OutputDevice {
     int closeError = errno;
     fd_ = -1;
     if (result == 0 || closeError == EINTR) return {};
-    return {err::deviceFaultFromErrno(closeError),
+    return {writeFaultNumber(closeError, target_),
             std::string("closing the device failed (") + std::strerror(closeError) + ")"};
   }
   int defaultLineWidth() const override { return width_; }
@@ -73,6 +86,7 @@ class FileDevice : public OutputDevice {
   int fd_;
   int width_;
   int timeout_;
+  WriteTarget target_;
 };
 
 int startCommand(const std::string& command, int& writeFd, pid_t& child);
@@ -118,6 +132,23 @@ class CommandDevice : public OutputDevice {
   std::string command_;
 };
 
+// The code page's pictures of the control bytes 0x01-0x1F, and of 0x7F.
+constexpr const char* kControlGlyphs[32] = {
+    "",  "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
+    "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼"};
+
+// A byte as the screen shows it: line ends, form feed and tab as they are;
+// every other control byte as its picture (NUL as nothing), so that no
+// text from a client's files or state can send the terminal an escape
+// sequence.
+void appendShown(std::string& shown, char byte) {
+  const auto code = static_cast<unsigned char>(byte);
+  if (code == '\r' || code == '\n' || code == '\f' || code == '\t') shown += byte;
+  else if (code < 0x20) shown += kControlGlyphs[code];
+  else if (code == 0x7F) shown += "⌂";
+  else shown += cp437ToUtf8(std::string_view(&byte, 1));
+}
+
 class ScreenDevice : public OutputDevice {
  public:
   DeviceWrite write(std::string_view bytes) override {
@@ -126,7 +157,7 @@ class ScreenDevice : public OutputDevice {
     std::string shown;
     std::vector<std::size_t> endOf;  // end of each source byte's character
     for (char byte : bytes) {
-      shown += cp437ToUtf8(std::string_view(&byte, 1));
+      appendShown(shown, byte);
       endOf.push_back(shown.size());
     }
     DeviceWrite written = writeWithTimeout(STDOUT_FILENO, shown, kPrinterTimeoutMilliseconds);
@@ -149,11 +180,11 @@ OpenedDevice failure(int number, std::string detail) {
   return opened;
 }
 
-OpenedDevice openPath(const std::string& path, int flags, int width, int timeout) {
+OpenedDevice openPath(const std::string& path, int flags, int width, int timeout, WriteTarget target) {
   int fd = ::open(path.c_str(), flags | O_WRONLY | O_CLOEXEC | O_NONBLOCK, 0644);
   if (fd < 0) return failure(err::fromErrno(errno), "cannot open " + path);
   OpenedDevice opened;
-  opened.device = std::make_unique<FileDevice>(fd, width, timeout);
+  opened.device = std::make_unique<FileDevice>(fd, width, timeout, target);
   return opened;
 }
 
@@ -187,7 +218,7 @@ OpenedDevice openCommand(const std::string& command, int timeout) {
 // A printer's path or "|command" from the device table.
 OpenedDevice openTarget(const std::string& target, int timeout) {
   if (target[0] == '|') return openCommand(target.substr(1), timeout);
-  return openPath(target, O_CREAT | O_APPEND, 80, timeout);
+  return openPath(target, O_CREAT | O_APPEND, 80, timeout, WriteTarget::printer);
 }
 
 }  // namespace
@@ -203,7 +234,7 @@ OpenedDevice openOutputDevice(const std::string& name, int timeout, FileOpening 
   if (name.empty()) return failure(err::kBadFileName, "no output device named");
   if (name.back() != ':')
     return openPath(name, O_CREAT | (fileOpening == FileOpening::append ? O_APPEND : O_TRUNC), 0,
-                    timeout);
+                    timeout, WriteTarget::plainFile);
 
   PrinterEntry entry = lookUpPrinter(name);
   if (entry.errorNumber != 0) return failure(entry.errorNumber, entry.detail);

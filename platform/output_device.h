@@ -1,6 +1,8 @@
 // Output devices by name.
 //
-// "SCRN:" is the screen (standard output, CP437 shown as UTF-8). A name
+// "SCRN:" is the screen (standard output, CP437 shown as UTF-8; control
+// bytes other than CR, LF, FF and tab shown as the code page's pictures,
+// NUL dropped, so that nothing printed drives the terminal). A name
 // ending in ":" is a printer, looked up in the device table named by
 // $QZDEVICES (a JSON object from device name to a file path or to
 // "|command"); its bytes go out unchanged. A command is started with the
@@ -10,7 +12,9 @@
 // created or truncated (or added to, see FileOpening). Write errors map to
 // the printer's error numbers: no progress for the timeout -> 24, ENOSPC ->
 // 27, anything else -> 25; so do a close that fails and a command that
-// exits with a status other than 0 or is killed. "SCRN:" whose reader has
+// exits with a status other than 0 or is killed. On a plain file (a name
+// not ending in ":") a full disk is no paper: ENOSPC, EDQUOT and EFBIG (the
+// file size limit) -> 61, disk full. "SCRN:" whose reader has
 // gone (EPIPE) is no error number: the write says readerGone instead, as
 // there is no printer to see to.
 #pragma once

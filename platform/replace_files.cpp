@@ -23,7 +23,7 @@ std::string folderOf(const std::string& path) {
 
 // A name beside `path` that no other program can guess: "." and the file's
 // name, then 16 random hex digits.
-std::string unguessableNameBeside(const std::string& path, const char* purpose) {
+std::string unguessableNameBeside(const std::string& path, const std::string& purpose) {
   unsigned char random[8] = {};
   std::size_t got = 0;
   while (got < sizeof random) {
@@ -45,18 +45,32 @@ Status failure(const std::string& what, const std::string& path, int error) {
           .detail = what + " " + path + ": " + std::strerror(error)};
 }
 
+}  // namespace
+
+NewFile createFileBeside(const std::string& target, const std::string& purpose, unsigned mode) {
+  NewFile made;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    made.path = unguessableNameBeside(target, purpose);
+    made.fd = ::open(made.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                     static_cast<mode_t>(mode));
+    if (made.fd >= 0) return made;
+    if (errno != EEXIST) break;
+  }
+  made.osError = errno;
+  made.path.clear();
+  return made;
+}
+
+namespace {
+
 // Writes `bytes` whole into a new file at a fresh name beside `target` and
 // syncs it; on failure no file is left.
 Status writeNewFile(const std::string& target, const std::string& bytes,
                          std::string& written) {
-  std::string name;
-  int fd = -1;
-  for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-    name = unguessableNameBeside(target, "new");
-    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return failure("cannot write", target, errno);
-  }
-  if (fd < 0) return failure("cannot write", target, EEXIST);
+  const NewFile made = createFileBeside(target, "new");
+  if (made.fd < 0) return failure("cannot write", target, made.osError);
+  const std::string& name = made.path;
+  const int fd = made.fd;
   std::size_t done = 0;
   int error = 0;
   while (done < bytes.size() && error == 0) {

@@ -21,6 +21,17 @@ struct FileContents {
   std::string bytes;
 };
 
+// A new, empty file beside `target`, open for writing: created exclusively
+// (O_EXCL, never through a link found there) under a name no other program
+// can guess, "." + target's file name + "." + purpose + "." + 16 random hex
+// digits. fd is -1 and osError the errno when it cannot be made.
+struct NewFile {
+  int fd = -1;
+  std::string path;
+  int osError = 0;
+};
+NewFile createFileBeside(const std::string& target, const std::string& purpose, unsigned mode = 0666);
+
 // Every file in place, or the error number of what failed (61 for a full
 // disk, ...) and its detail, naming the file and the system's reason
 // ("cannot write SMITH.CLI: No space left on device"), with nothing changed.

@@ -16,6 +16,7 @@ int continueRun() {
     std::fprintf(stderr, "QZMAIN: %s\n", problem.what());
     return kRunUnusable;
   }
+  state.otherKeys.erase(kModuleChainKey);  // the hub: a new chain of modules begins here
   if (state.otherKeys.count(run::kQueueKey) == 0) {
     std::fprintf(stderr, "QZMAIN: no print run to go on with; see QZMAIN --help\n");
     return kRunUnusable;

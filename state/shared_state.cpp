@@ -1,6 +1,9 @@
 #include "state/shared_state.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,15 +11,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <variant>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/error_numbers.h"
 #include "platform/cp437.h"
+#include "platform/files.h"
+#include "platform/json_text.h"
+#include "platform/replace_files.h"
 
 namespace qz {
 namespace {
@@ -226,38 +230,97 @@ std::string serializeSharedState(const SharedState& state) {
 }
 
 SharedState loadSharedState(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    throw StateFileError("state file " + path + ": cannot be read (" + std::strerror(errno) + ")",
-                         err::fromErrno(errno));
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) fail(path, "cannot be read");
-  return parseSharedState(text.str(), path);
+  // A regular file of bounded size: a pipe would wait, a device or a huge
+  // file would take all memory.
+  const OpenedFile opened = openDataFile(path, kMaxStateFileBytes, /*insideFolder=*/false, /*anyCase=*/false);
+  if (opened.fd < 0 && opened.osError != 0)
+    throw StateFileError("state file " + path + ": cannot be read (" + std::strerror(opened.osError) + ")",
+                         opened.errorNumber);
+  if (opened.fd < 0) throw StateFileError("state file " + opened.detail);
+  std::string text;
+  char buffer[65536];
+  ssize_t n;
+  while ((n = ::read(opened.fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+    if (n > 0) text.append(buffer, static_cast<std::size_t>(n));
+  ::close(opened.fd);
+  if (n < 0 || static_cast<long long>(text.size()) > kMaxStateFileBytes) fail(path, "cannot be read");
+  // Checked on the text: the parser recurses once per level.
+  if (std::optional<std::string> problem = jsonNestingProblem(text)) fail(path, *problem);
+  return parseSharedState(text, path);
 }
+
+namespace {
+
+// The state's temporary files: "." + the state's name + ".new." + the
+// writer's process id, then the random part (platform/replace_files.h).
+std::string temporaryPurpose(pid_t writer) { return "new." + std::to_string(writer); }
+
+// Removes the temporary files of state writes that died (killed between
+// creating and renaming) beside `path`: those named for this state file
+// whose writer is no longer running. A live writer's file is left alone.
+void removeLeftovers(const std::string& path) {
+  const std::string::size_type slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string prefix = "." + name + ".new.";
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view candidate = entry->d_name;
+    if (!candidate.starts_with(prefix)) continue;
+    const std::string_view rest = candidate.substr(prefix.size());  // PID.HEX
+    const std::string_view::size_type dot = rest.find('.');
+    if (dot == std::string_view::npos || dot == 0 || dot > 9 || rest.size() - dot - 1 != 16) continue;
+    const std::string_view pid = rest.substr(0, dot);
+    const std::string_view hex = rest.substr(dot + 1);
+    if (pid.find_first_not_of("0123456789") != std::string_view::npos ||
+        hex.find_first_not_of("0123456789abcdef") != std::string_view::npos)
+      continue;
+    const pid_t writer = static_cast<pid_t>(std::stol(std::string(pid)));
+    if (writer <= 0) continue;
+    const bool running = ::kill(writer, 0) == 0 || errno == EPERM;  // EPERM: another user's
+    if (running) continue;
+    const std::string leftover = folder + "/" + std::string(candidate);
+    struct stat found;
+    if (::lstat(leftover.c_str(), &found) == 0 && S_ISREG(found.st_mode)) ::unlink(leftover.c_str());
+  }
+  ::closedir(dir);
+}
+
+[[noreturn]] void cannotWrite(const std::string& path, int error) {
+  throw StateFileError("cannot write state file " + path + " (" + std::strerror(error) + ")",
+                       err::fromErrno(error));
+}
+
+}  // namespace
 
 void saveSharedState(const std::string& path, const SharedState& state) {
   const std::string text = serializeSharedState(state);
-  const std::string temporary = path + ".tmp" + std::to_string(::getpid());
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) throw StateFileError("cannot write state file " + path, err::fromErrno(errno));
+  // The state keeps its mode (a user's 0600 stays 0600); a new one gets the
+  // usual 0644 less the umask.
+  struct stat old;
+  const bool hadOld = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  const NewFile made = createFileBeside(path, temporaryPurpose(::getpid()), 0644);
+  if (made.fd < 0) cannotWrite(path, made.osError);
+  int error = 0;
+  if (hadOld && ::fchmod(made.fd, old.st_mode & 07777) != 0) error = errno;
   std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+  while (error == 0 && done < text.size()) {
+    ssize_t n = ::write(made.fd, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      int saved = errno;
-      ::close(fd);
-      ::unlink(temporary.c_str());
-      throw StateFileError("cannot write state file " + path, err::fromErrno(saved));
-    }
-    done += static_cast<std::size_t>(n);
+    if (n < 0) error = errno;
+    else if (n == 0) error = EIO;
+    else done += static_cast<std::size_t>(n);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0) {
-    int saved = errno;
-    ::unlink(temporary.c_str());
-    throw StateFileError("cannot write state file " + path, err::fromErrno(saved));
+  // A hand-off between processes, not data that must outlive a crash of
+  // the machine: not synced; the rename alone keeps it whole.
+  if (::close(made.fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(made.path.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(made.path.c_str());
+    cannotWrite(path, error);
   }
+  removeLeftovers(path);
 }
 
 }  // namespace qz

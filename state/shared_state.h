@@ -74,6 +74,10 @@ struct SharedState {
 // "detail": TEXT}} ("report" only when the module ended with one).
 inline constexpr const char* kModuleOutcomeKey = "moduleOutcome";
 inline constexpr const char* kAppendOutputKey = "appendOutput";
+// The modules run, in order, since the main module last ran: a JSON array
+// of names, each module adding its own at its exit; the main module clears
+// it. A module never starts one already in it.
+inline constexpr const char* kModuleChainKey = "moduleChain";
 
 // What a variable of the block is for, by who fills it.
 enum class VariableRole {
@@ -106,6 +110,10 @@ class StateFileError : public std::runtime_error {
   int number_;
 };
 
+// The largest state file read: far more than the block and the main
+// module's part hold, and no more memory than a program may spend on it.
+inline constexpr long long kMaxStateFileBytes = 16LL << 20;
+
 // The state file's path: $QZSTATE, or qzstate.json in the current directory.
 std::string stateFilePath();
 
@@ -116,8 +124,12 @@ std::string serializeSharedState(const SharedState& state);
 // Reads the state file; throws StateFileError.
 SharedState loadSharedState(const std::string& path);
 
-// Writes the whole state atomically (a temporary file beside it, then
-// rename); throws StateFileError, the file as it was.
+// Writes the whole state atomically: a new file beside it, created
+// exclusively under an unguessable name (".NAME.new.PID.RANDOM"), given the
+// old file's mode, then renamed into place; not synced (a hand-off, not
+// data that must outlive the machine). Then removes what state writes that
+// were killed left beside it: such files whose writer is no longer
+// running. Throws StateFileError, the file as it was.
 void saveSharedState(const std::string& path, const SharedState& state);
 
 }  // namespace qz

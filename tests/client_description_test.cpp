@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "frame/client_files.h"
 #include "frame/mbf.h"
@@ -132,6 +136,56 @@ TEST(ClientDescriptionTest, StateTakesOnlyWhatTheMainModuleFillsFromTheClient) {
     json description = {{"state", {{key, 1}}}};
     if (std::string(key) != "instanceCount") description["state"][key] = "X";
     EXPECT_THROW(applyDescriptionState(description, state), DescriptionError) << key;
+  }
+}
+
+}  // namespace
+}  // namespace qz
+
+namespace qz {
+namespace {
+
+// A dump copies only the client's own files: a pipe, a device or a link
+// that leads out of the client's folder in a file's place is refused with a
+// message, at once, and no file of someone else's reaches the description.
+TEST(ClientDescriptionTest, ADumpRefusesWhatIsNoClientFile) {
+  struct Case {
+    const char* file;
+    std::function<void(const std::string& path, const testing::ScratchClient& outside)> make;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"CLIENT.Not",
+       [](const std::string& path, const testing::ScratchClient& outside) {
+         outside.writeFile("shadow", "root:secret\r\n");
+         std::filesystem::create_symlink(outside.path("shadow"), path);
+       },
+       "leads out of its folder"},
+      {"CLIENT.CLI", [](const std::string& path, const testing::ScratchClient&) { ::mkfifo(path.c_str(), 0600); },
+       "is not a regular file"},
+      {"CLIENT.Not",
+       [](const std::string& path, const testing::ScratchClient&) { std::filesystem::create_symlink("/dev/zero", path); },
+       "is not a regular file"},
+      {"CLIENT.FOR",
+       [](const std::string& path, const testing::ScratchClient&) {
+         std::ofstream(path) << std::string(32 * 1000, ' ');
+       },
+       "is larger than such a file can be (32000 bytes, at most 31999)"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(std::string(test.file) + " " + test.problem);
+    ScratchClient client;
+    ScratchClient outside;
+    client.write(sample("notes.json"));
+    std::filesystem::remove(client.path(test.file));
+    test.make(client.path(test.file), outside);
+    try {
+      dumpClientFiles(client.baseName());
+      ADD_FAILURE() << "dumped";
+    } catch (const DescriptionError& problem) {
+      EXPECT_NE(std::string(problem.what()).find(client.path(test.file) + " " + test.problem), std::string::npos)
+          << problem.what();
+    }
   }
 }
 

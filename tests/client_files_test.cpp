@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "frame/client_files.h"
 #include "frame/mbf.h"
 #include "errors/run_time_error.h"
+#include "platform/files.h"
 #include "tests/support/module_run.h"
 
 namespace qz {
@@ -29,6 +35,56 @@ struct WalkCase {
   int dataRecord;
   std::vector<int> directoryRecords;
 };
+
+// A file of data from others is taken only as a regular file of bounded
+// size, inside the folder its name is in; the rest is refused at once.
+TEST(OpenDataFileTest, TakesOnlyARegularFileOfBoundedSizeInsideItsFolder) {
+  namespace fs = std::filesystem;
+  ScratchClient client;
+  ScratchClient outside;
+  outside.writeFile("secret", "secret");
+  client.writeFile("TEN", "0123456789");
+  client.writeFile("ELEVEN", "0123456789A");
+  client.writeFile("mixed.Case", "x");
+  fs::create_directory(client.path("folder"));
+  fs::create_directory(client.path("kept"));
+  client.writeFile("kept/inner", "x");
+  fs::create_symlink("kept/inner", client.path("within"));
+  fs::create_symlink(outside.path("secret"), client.path("out"));
+  fs::create_symlink("/dev/zero", client.path("zero"));
+  ASSERT_EQ(::mkfifo(client.path("pipe").c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    int error;           // 0 when opened
+    const char* detail;  // what the refusal says
+  };
+  const Case cases[] = {
+      {"TEN", 0, ""},
+      {"MIXED.CASE", 0, ""},
+      {"within", 0, ""},
+      {"ELEVEN", 75, "ELEVEN is larger than such a file can be (11 bytes, at most 10)"},
+      {"folder", 75, "folder is a folder, not a file"},
+      {"pipe", 75, "pipe is not a regular file"},
+      {"zero", 75, "zero is not a regular file"},
+      {"out", 75, "out leads out of its folder"},
+      {"missing", 53, "cannot open"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    OpenedFile opened = openDataFile(client.path(test.name), 10, /*insideFolder=*/true);
+    EXPECT_EQ(opened.errorNumber, test.error);
+    EXPECT_NE(opened.detail.find(test.detail), std::string::npos) << opened.detail;
+    if (opened.fd >= 0) {
+      char byte = 0;
+      EXPECT_EQ(::read(opened.fd, &byte, 1), 1);  // blocking again, and readable
+      ::close(opened.fd);
+    }
+  }
+  // Without the folder rule a link may lead anywhere.
+  OpenedFile anywhere = openDataFile(client.path("out"), 100, /*insideFolder=*/false);
+  EXPECT_EQ(anywhere.errorNumber, 0);
+  if (anywhere.fd >= 0) ::close(anywhere.fd);
+}
 
 TEST(FindFormEntriesTest, WalksTheDirectoryAsTheChainSays) {
   const WalkCase cases[] = {

@@ -6,8 +6,13 @@
 // opens the output device, what it prints when its run ends early).
 // A module's own damages are in its own test file.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -65,6 +70,48 @@ std::function<void(ScratchClient&, const std::string&)> anyModule(
   return [=](ScratchClient& c, const std::string&) { damage(c); };
 }
 
+// The file `name` of the client removed and something else made in its
+// place.
+std::function<void(ScratchClient&)> replaced(const std::string& name,
+                                             std::function<void(const std::string&)> make) {
+  return [=](ScratchClient& c) {
+    std::filesystem::remove(c.path(name));
+    make(c.path(name));
+  };
+}
+
+void makePipe(const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }
+
+// A folder outside every client's, for links that lead out.
+const std::string& outsideFolder() {
+  static const ScratchClient outside;
+  return outside.folder();
+}
+
+// The client's file moved out of its folder, a link left in its place.
+std::function<void(ScratchClient&)> movedOut(const std::string& name) {
+  return [=](ScratchClient& c) {
+    const std::string target = outsideFolder() + "/" + name + std::to_string(::getpid());
+    std::filesystem::copy_file(c.path(name), target, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(c.path(name));
+    std::filesystem::create_symlink(target, c.path(name));
+  };
+}
+
+// Both record files moved into a folder of the client's folder, links left
+// in their places.
+void movedWithin(ScratchClient& c) {
+  std::filesystem::create_directory(c.path("kept"));
+  for (const char* name : {"CLIENT.FOR", "CLIENT.CLI"}) {
+    std::filesystem::rename(c.path(name), c.path(std::string("kept/") + name));
+    std::filesystem::create_symlink(std::string("kept/") + name, c.path(name));
+  }
+}
+
+std::function<void(ScratchClient&)> withFileSize(const std::string& name, std::uintmax_t size) {
+  return [=](ScratchClient& c) { std::filesystem::resize_file(c.path(name), size); };
+}
+
 std::string lowerCase(std::string code) {
   for (char& c : code) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return code;
@@ -109,6 +156,26 @@ const DamagedInput kDamages[] = {
                                     return std::vector{entry(code, "1", "3", "3"), entry(code, "2", "3", "2")};
                                   }),
      .comes = Comes::toALoopedChain},
+    // A client file is a regular file of no more than the format holds,
+    // inside the client's folder; anything else is refused before a read.
+    {.name = "directory is a pipe", .touches = Touches::directory,
+     .damage = anyModule(replaced("CLIENT.FOR", makePipe)), .comes = Comes::toAReadError, .error = 75},
+    {.name = "return data is a pipe", .touches = Touches::returnData,
+     .damage = anyModule(replaced("CLIENT.CLI", makePipe)), .comes = Comes::toAReadError, .error = 75},
+    {.name = "return data is a link to an endless device", .touches = Touches::returnData,
+     .damage = anyModule(replaced("CLIENT.CLI",
+                                  [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); })),
+     .comes = Comes::toAReadError, .error = 75},
+    {.name = "directory is a link that leads out of the client's folder", .touches = Touches::directory,
+     .damage = anyModule(movedOut("CLIENT.FOR")), .comes = Comes::toAReadError, .error = 75},
+    {.name = "return data is a link that leads out of the client's folder", .touches = Touches::returnData,
+     .damage = anyModule(movedOut("CLIENT.CLI")), .comes = Comes::toAReadError, .error = 75},
+    {.name = "return data larger than 999 records and a partial one", .touches = Touches::returnData,
+     .damage = anyModule(withFileSize("CLIENT.CLI", 1000 * 512)), .comes = Comes::toAReadError, .error = 75},
+    {.name = "return data of 999 records and a partial one", .touches = Touches::nothing,
+     .damage = anyModule(withFileSize("CLIENT.CLI", 1000 * 512 - 1)), .comes = Comes::toItsForm},
+    {.name = "client files that are links inside the client's folder", .touches = Touches::nothing,
+     .damage = anyModule(movedWithin), .comes = Comes::toItsForm},
     {.name = "files named in other letter cases", .touches = Touches::nothing,
      .damage = anyModule(withFileNamesInOtherCases()), .comes = Comes::toItsForm},
     {.name = "printer missing", .touches = Touches::nothing, .damage = anyModule([](ScratchClient&) {}),
@@ -127,6 +194,7 @@ const char* messageOf(int error) {
     case 62: return "Input past end of file";
     case 63: return "Bad record number";
     case 68: return "Device unavailable";
+    case 75: return "Path/File access error";
   }
   return "?";
 }

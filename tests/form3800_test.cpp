@@ -225,7 +225,7 @@ TEST(Form3800Test, DamagedClientFilesEndInAReportAndAreNeverChanged) {
     for (const auto& file : std::filesystem::directory_iterator(client.folder()))
       before[file.path().filename()] = bytesOf(file.path());
     ModuleResult result = client.run("QZP3800", client.state());
-    EXPECT_EQ(result.exitStatus, 0) << result.errors;
+    EXPECT_EQ(result.exitStatus, test.reportText.empty() ? 0 : 1) << result.errors;
     EXPECT_EQ(!result.printed.empty(), test.prints);
     if (!test.reportText.empty()) {
       EXPECT_NE(result.errors.find(test.reportText), std::string::npos) << result.errors;

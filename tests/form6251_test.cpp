@@ -272,7 +272,7 @@ TEST(Form6251Test, DeviceThatFailsToOpenIsReported) {
   state.returnModule = "";
   ModuleResult result =
       client.runWithStateText("QZP6251", serializeSharedState(state), "QZDEVICES=devices.json");
-  EXPECT_EQ(result.exitStatus, 0) << result.errors;
+  EXPECT_EQ(result.exitStatus, 1) << result.errors;
   EXPECT_NE(result.errors.find(reportLine("QZP6251", 68, 0, "Device unavailable")), std::string::npos) << result.errors;
   EXPECT_FALSE(result.outputExists);
   EXPECT_EQ(result.state.moduleName, "QZP6251");

@@ -93,32 +93,45 @@ TEST_P(ModuleExitTest, UnusableStateFileIsRefusedAndLeftAlone) {
   EXPECT_NE(missing.errors.find("absent.json"), std::string::npos) << missing.errors;
 }
 
-TEST_P(ModuleExitTest, PrinterOutOfPaperIsReportedAfterThePrompt) {
+TEST_P(ModuleExitTest, AFullDeviceIsOutOfPaperOnAPrinterAndDiskFullOnAFile) {
   ScratchClient client;
   client.write(description());
   client.writeFile("devices.json", R"({"LPT1:": "/dev/full"})");
-  SharedState state = client.state();
-  state.outputDevice = "LPT1:";
-  ModuleResult result = client.runWithStateText(program(), serializeSharedState(state),
-                                                "QZDEVICES=devices.json");
-  EXPECT_EQ(result.exitStatus, 0);
-  // Without a terminal the prompt draws nothing and abandons at once; the
-  // report follows.
-  EXPECT_EQ(result.errors.find("Out of Paper"), std::string::npos) << result.errors;
-  EXPECT_NE(result.errors.find(reportLine(program(), 27, 0, "Out of paper")), std::string::npos)
-      << result.errors;
-  // The prompt leaves its hint and the key in the state; a module without
-  // the prompt (Form 1040EZ) leaves them as the main module had them.
-  if (module().form->module.printerPrompt) {
-    EXPECT_EQ(result.state.printerMessageTop, "Out of Paper. Please add more paper and ");
-    EXPECT_EQ(result.state.keyPressed, "\x1b");
-  } else {
-    EXPECT_EQ(result.state.printerMessageTop, state.printerMessageTop);
-    EXPECT_EQ(result.state.keyPressed, state.keyPressed);
+  struct Case {
+    const char* device;  // /dev/full through the device table, or named as a file
+    int number;
+    const char* message;
+  };
+  const Case cases[] = {{"LPT1:", 27, "Out of paper"}, {"/dev/full", 61, "Disk full"}};
+  const SharedState state = client.state();
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.device);
+    SharedState given = state;
+    given.outputDevice = test.device;
+    ModuleResult result = client.runWithStateText(program(), serializeSharedState(given),
+                                                  "QZDEVICES=devices.json");
+    EXPECT_EQ(result.exitStatus, 1);  // run by hand: the report shows in the status
+    // Without a terminal the prompt draws nothing and abandons at once; the
+    // report follows.
+    EXPECT_EQ(result.errors.find("Out of Paper"), std::string::npos) << result.errors;
+    EXPECT_NE(result.errors.find(reportLine(program(), test.number, 0, test.message)), std::string::npos)
+        << result.errors;
+    EXPECT_EQ(result.errors.find("printer fault") == std::string::npos, test.number == 61) << result.errors;
+    // The prompt leaves its hint and the key in the state; a module without
+    // the prompt (Form 1040EZ) leaves them as the main module had them. A
+    // disk is no printer: no prompt.
+    if (module().form->module.printerPrompt && test.number == 27) {
+      EXPECT_EQ(result.state.printerMessageTop, "Out of Paper. Please add more paper and ");
+      EXPECT_EQ(result.state.keyPressed, "\x1b");
+    } else {
+      EXPECT_EQ(result.state.printerMessageTop, state.printerMessageTop);
+      EXPECT_EQ(result.state.keyPressed, state.keyPressed);
+    }
   }
 
-  state.outputDevice = "LPT9:";
-  result = client.runWithStateText(program(), serializeSharedState(state), "QZDEVICES=devices.json");
+  SharedState given = state;
+  given.outputDevice = "LPT9:";
+  ModuleResult result = client.runWithStateText(program(), serializeSharedState(given), "QZDEVICES=devices.json");
   EXPECT_NE(result.errors.find(reportLine(program(), 68, 0, "Device unavailable")), std::string::npos)
       << result.errors;
 }
@@ -141,15 +154,16 @@ TEST_P(ModuleExitTest, PrinterReachedThroughACommandGetsTheBytesUnchanged) {
 TEST_P(ModuleExitTest, ReturnModuleThatCannotStartIsTriedThreeTimes) {
   ScratchClient client;
   client.write(description());
-  for (const char* name : {"../bin/QZMAIN", "QZ MAIN", "NOSUCHMODULE"}) {
+  // QZVIEW is beside the modules, but no program a chain may start.
+  for (const char* name : {"../bin/QZMAIN", "QZ MAIN", "NOSUCHMODULE", "QZVIEW"}) {
     SCOPED_TRACE(name);
     SharedState state = client.state();
     state.returnModule = name;
     ModuleResult result = client.run(program(), state);
     EXPECT_EQ(result.exitStatus, 3);
-    const std::string text = std::string_view(name) == "NOSUCHMODULE"
-                                 ? reportLine(program(), 53, 0, "File not found")
-                                 : reportLine(program(), 52, 0, "Bad file name or number");
+    const bool bare = std::string_view(name).find_first_of("./ ") == std::string_view::npos;
+    const std::string text = bare ? reportLine(program(), 53, 0, "File not found")
+                                  : reportLine(program(), 52, 0, "Bad file name or number");
     std::size_t reports = 0;
     for (std::size_t at = result.errors.find(text); at != std::string::npos;
          at = result.errors.find(text, at + 1))
@@ -173,7 +187,7 @@ TEST_P(ModuleExitTest, MissingMessageFileGivesOneLine) {
   const std::string command = "cd '" + client.folder() + "' && QZSTATE=qzstate.json bin/" + program() +
                               " </dev/null 2>stderr.txt";
   const int status = std::system(command.c_str());
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(WEXITSTATUS(status), 1);  // run by hand: the report shows in the status
   EXPECT_NE(client.readFile("stderr.txt").find("error 68 in " + program() + "\n"), std::string::npos)
       << client.readFile("stderr.txt");
 }

@@ -89,7 +89,7 @@ TEST(ModuleFrameTest, TheLineLabelOfTheFailingStepIsShown) {
         throw RunTimeError(err::kBadRecordNumber);
       },
       statePath(client, state), console);
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(status, 1);
   EXPECT_NE(console.rowText(11).find("Bad record number At Line 100 In QZP2210"), std::string::npos)
       << console.rowText(11);
 }
@@ -121,7 +121,7 @@ TEST(ModuleFrameTest, EveryFailureIsReportedAndTheModuleEndsNormally) {
           throw std::runtime_error("something else");
         },
         statePath(client, SharedState{}), console);
-    EXPECT_EQ(status, 0) << c.name;
+    EXPECT_EQ(status, 1) << c.name;
     EXPECT_EQ(console.beeps(), 1) << c.name;
     std::string screen;
     for (int row = 1; row <= kConsoleRows; ++row) screen += console.rowText(row);

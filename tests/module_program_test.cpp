@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,72 @@ TEST(ModuleProgramTest, AFolderWithoutAStateFileIsToldHowToMakeOne) {
       << named.errors;
 }
 
+// A state file from someone else that would crash or hold a module (deep
+// nesting in a key of the main module's, a pipe, a file too large) is
+// refused with a message and exit 2, and left as it was.
+TEST(ModuleProgramTest, AStateFileThatIsDeepLargeOrNoFileIsRefused) {
+  struct Case {
+    const char* name;
+    std::function<void(const ScratchClient&)> make;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"50,000 levels of nesting",
+       [](const ScratchClient& c) {
+         c.writeFile("qzstate.json", "{\"deep\": " + std::string(50000, '[') + std::string(50000, ']') + "}");
+       },
+       "QZP2210: state file qzstate.json: nests more than 64 levels deep, at byte 73\n"},
+      {"a pipe", [](const ScratchClient& c) { ::mkfifo(c.path("qzstate.json").c_str(), 0600); },
+       "QZP2210: state file qzstate.json is not a regular file\n"},
+      {"more than 16 MiB",
+       [](const ScratchClient& c) {
+         c.writeFile("qzstate.json", "{}");
+         std::filesystem::resize_file(c.path("qzstate.json"), (16 << 20) + 1);
+       },
+       "QZP2210: state file qzstate.json is larger than such a file can be (16777217 bytes, at most 16777216)\n"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    ScratchClient client;
+    test.make(client);
+    const bool regular = std::filesystem::is_regular_file(client.path("qzstate.json"));
+    const std::string before = regular ? client.readFile("qzstate.json") : "";
+    ProgramRun run = runProgram(client, "QZP2210", "", "QZSTATE=qzstate.json");
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.errors, test.message);
+    EXPECT_TRUE(run.output.empty());
+    if (regular) {
+      EXPECT_EQ(client.readFile("qzstate.json"), before);
+    }
+  }
+}
+
+// Client text that holds terminal controls is shown on the screen as the
+// code page's pictures, never sent as escape sequences; a printer file gets
+// every byte as it was.
+TEST(ModuleProgramTest, ControlBytesOfClientTextNeverDriveTheTerminal) {
+  ScratchClient client;
+  client.write(sample("quill.json"));
+  SharedState state = client.state();
+  state.returnNames = std::string("\x1b[2J\x1b]0;owned\x07") + '\0' + "\x7f\x01Q";
+  state.outputDevice = "SCRN:";
+  client.writeFile("qzstate.json", serializeSharedState(state));
+  ProgramRun screen = runProgram(client, "QZP2210", "", "QZSTATE=qzstate.json");
+  EXPECT_EQ(screen.exitStatus, 0) << screen.errors;
+  EXPECT_NE(screen.output.find("←[2J←]0;owned•⌂☺Q"), std::string::npos);
+  for (char control = 0; control < 0x20; ++control) {
+    if (control != '\r' && control != '\n' && control != '\f' && control != '\t') {
+      EXPECT_EQ(screen.output.find(control), std::string::npos) << static_cast<int>(control);
+    }
+  }
+  EXPECT_EQ(screen.output.find('\x7f'), std::string::npos);
+
+  state.outputDevice = "out.prn";
+  ModuleResult printer = client.run("QZP2210", state);
+  EXPECT_EQ(printer.exitStatus, 0) << printer.errors;
+  EXPECT_NE(printer.printed.find(state.returnNames), std::string::npos);
+}
+
 TEST(ModuleProgramTest, ScreenOutputWhoseReaderHasGoneEndsTheModuleQuietly) {
   ScratchClient client;
   client.write(sample("election.json"));
@@ -165,7 +233,7 @@ TEST(ModuleProgramTest, APrintCommandThatFailsIsReportedOnce) {
     state.outputDevice = "LPT1:";
     ModuleResult result =
         client.runWithStateText("QZP2210", serializeSharedState(state), "QZDEVICES=devices.json");
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, 1);
     const std::string line = reportLine("QZP2210", 25, 0, "Device fault");
     ASSERT_NE(result.errors.find(line), std::string::npos) << result.errors;
     EXPECT_EQ(result.errors.find(line), result.errors.rfind(line)) << result.errors;
@@ -173,6 +241,118 @@ TEST(ModuleProgramTest, APrintCommandThatFailsIsReportedOnce) {
     nlohmann::json outcome = nlohmann::json::parse(result.state.otherKeys.at(kModuleOutcomeKey));
     EXPECT_EQ(outcome["report"]["error"], 25);
     EXPECT_EQ(outcome["pages"], 2);  // what was sent stays counted
+  }
+}
+
+// A module whose state cannot be written back (here: no file may grow, as
+// on a full disk) says so and exits 4, the state file as it was; the same
+// module whose returnModule cannot be started exits 3.
+TEST(ModuleProgramTest, AStateThatCannotBeWrittenBackIsItsOwnExitStatus) {
+  ScratchClient client;
+  client.write(sample("quill.json"));
+  SharedState state = client.state();
+  state.outputDevice = "SCRN:";
+  state.returnModule = "QZPW2";
+  const std::string stateText = serializeSharedState(state);
+  client.writeFile("qzstate.json", stateText);
+  const std::string command = "cd '" + client.folder() +
+                              "' && QZSTATE=qzstate.json sh -c \"trap '' XFSZ; ulimit -f 0; exec '" +
+                              QZ_BIN_DIR + "/QZP2210'\" </dev/null 2>&1 >/dev/null";
+  FILE* run = ::popen(command.c_str(), "r");
+  ASSERT_NE(run, nullptr);
+  std::string errors;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, run)) > 0;) errors.append(buffer, n);
+  const int status = ::pclose(run);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 4) << errors;
+  EXPECT_NE(errors.find("QZP2210: the state could not be written back to qzstate.json\n"), std::string::npos)
+      << errors;
+  EXPECT_NE(errors.find("cannot write state file qzstate.json"), std::string::npos) << errors;
+  EXPECT_EQ(client.readFile("qzstate.json"), stateText);
+  EXPECT_EQ(errors.find("QZPW2"), std::string::npos) << errors;  // nothing started
+
+  state.returnModule = "NOSUCHMODULE";
+  EXPECT_EQ(client.run("QZP2210", state).exitStatus, 3);
+}
+
+// A chain that comes back to a module it has already run ends in a report
+// instead of starting it again; QZMAIN, the hub, may be started any number
+// of times, and a new chain begins there.
+TEST(ModuleProgramTest, AChainThatComesBackToAModuleItRanEndsInAReport) {
+  struct Case {
+    const char* name;
+    const char* returnModule;
+    const char* chainBefore;  // moduleChain in the state given, "" for none
+    const char* reporter;     // the module that finds the loop
+    const char* loop;         // the detail's chain
+  };
+  const Case cases[] = {
+      {"a module naming itself", "QZP2210", "", "QZP2210", "QZP2210 -> QZP2210"},
+      {"one run earlier in the chain, in another letter case", "qzp3903", R"(["QZP3903"])", "QZP2210",
+       "QZP3903 -> QZP2210 -> qzp3903"},
+      // QZP3903, started by QZP2210, finds itself in returnModule.
+      {"two modules started one by the other", "QZP3903", "", "QZP3903", "QZP2210 -> QZP3903 -> QZP3903"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    ScratchClient client;
+    client.write(sample("quill.json"));
+    SharedState state = client.state();
+    state.returnModule = test.returnModule;
+    if (*test.chainBefore) state.otherKeys[kModuleChainKey] = test.chainBefore;
+    ModuleResult result = client.run("QZP2210", state);
+    EXPECT_EQ(result.exitStatus, 3);
+    const std::string line = reportLine(test.reporter, 5, 0, "Illegal function call");
+    ASSERT_NE(result.errors.find(line), std::string::npos) << result.errors;
+    EXPECT_EQ(result.errors.find(line), result.errors.rfind(line)) << result.errors;  // once: nothing started again
+    EXPECT_NE(result.errors.find(test.loop), std::string::npos) << result.errors;
+    EXPECT_EQ(result.state.moduleName, test.reporter);
+    const nlohmann::json outcome = nlohmann::json::parse(result.state.otherKeys.at(kModuleOutcomeKey));
+    EXPECT_EQ(outcome["report"]["error"], 5);
+    EXPECT_EQ(result.state.otherKeys.count(kModuleChainKey), 0u);  // the chain has ended
+  }
+
+  // To QZMAIN, though the chain has run it and this module: started, no
+  // loop; QZMAIN (here at the end of a run's queue) begins a new chain.
+  ScratchClient client;
+  client.write(sample("quill.json"));
+  SharedState state = client.state();
+  state.returnModule = "QZMAIN";
+  state.otherKeys[kModuleChainKey] = R"(["QZP2210"])";
+  state.otherKeys["qzmainQueue"] = "[]";
+  ModuleResult toMain = client.run("QZP2210", state);
+  EXPECT_EQ(toMain.exitStatus, 0) << toMain.errors;
+  EXPECT_EQ(toMain.errors.find("error 5"), std::string::npos) << toMain.errors;
+  EXPECT_EQ(toMain.state.moduleName, "QZP2210");
+  EXPECT_EQ(toMain.state.otherKeys.count(kModuleChainKey), 0u);
+}
+
+// An outputDevice that is one of the run's own files, by any name, case or
+// link, is refused with a report before anything is written to it.
+TEST(ModuleProgramTest, AnOutputDeviceThatIsAFileOfTheRunIsRefused) {
+  for (const char* device : {"CLIENT.CLI", "client.for", "CLIENT.NOT", "./QZSTATE.json", "link.prn", "hard.prn"}) {
+    SCOPED_TRACE(device);
+    ScratchClient client;
+    client.write(sample("quill.json"));
+    std::filesystem::create_symlink("CLIENT.CLI", client.path("link.prn"));
+    std::filesystem::create_hard_link(client.path("CLIENT.FOR"), client.path("hard.prn"));
+    const std::string directory = client.readFile("CLIENT.FOR");
+    const std::string returnData = client.readFile("CLIENT.CLI");
+    const std::string notepad = client.readFile("CLIENT.Not");
+    SharedState state = client.state();
+    state.outputDevice = device;
+    ModuleResult result = client.run("QZP2210", state);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(result.errors.find(reportLine("QZP2210", 75, 0, "Path/File access error")), std::string::npos)
+        << result.errors;
+    EXPECT_NE(result.errors.find(std::string("output device ") + device + " is the run's own file"),
+              std::string::npos)
+        << result.errors;
+    EXPECT_EQ(client.readFile("CLIENT.FOR"), directory);
+    EXPECT_EQ(client.readFile("CLIENT.CLI"), returnData);
+    EXPECT_EQ(client.readFile("CLIENT.Not"), notepad);
+    EXPECT_EQ(result.state.moduleName, "QZP2210");  // the state is whole
   }
 }
 
@@ -203,7 +383,7 @@ TEST(ModuleProgramTest, TheBoxOnATerminalTakesTheAlternateScreenAndEchoesNothing
   TerminalRun run = runOnTerminal(client.folder(),
                                   "env QZSTATE=qzstate.json QZDEVICES=devices.json '" QZ_BIN_DIR "/QZP2210'",
                                   {{label, "xyz\x1b"}, {"", "\r"}}, false);
-  ASSERT_EQ(run.exitStatus, 0) << run.shown;
+  ASSERT_EQ(run.exitStatus, 1) << run.shown;
   const std::size_t enter = run.shown.find("\x1b[?1049h");
   const std::size_t box = run.shown.find("Device unavailable In QZP2210");
   const std::size_t leave = run.shown.find("\x1b[?1049l");

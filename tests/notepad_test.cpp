@@ -52,7 +52,8 @@ ModuleResult runNotepad(const std::function<void(ScratchClient&)>& prepare,
     if (file.is_regular_file()) before[file.path().filename()] = bytesOf(file.path());
   ModuleResult result = client.runWithStateText(
       "QZPNOTE", serializeSharedState(notepadState(client, device)), "QZDEVICES=devices.json");
-  EXPECT_EQ(result.exitStatus, 0) << result.errors;
+  // Run by hand: the status says whether the run ended in a report.
+  EXPECT_EQ(result.exitStatus, endedInReport(result) ? 1 : 0) << result.errors;
   EXPECT_EQ(result.state.moduleName, "QZPNOTE");
   for (const auto& [name, bytes] : before)
     if (name != "qzstate.json" && name != "out.prn" && name != "stderr.txt") {
@@ -240,6 +241,27 @@ TEST(NotepadTest, ANotepadThatIsNoReadableFileIsReportedAndNothingPrinted) {
          ASSERT_EQ(::mkfifo(c.path("CLIENT.Not").c_str(), 0600), 0);
        },
        reportLine("QZPNOTE", 75, 100, "Path/File access error"), false},
+      {"an endless device in its place",
+       [](ScratchClient& c) {
+         std::filesystem::remove(c.path("CLIENT.Not"));
+         std::filesystem::create_symlink("/dev/zero", c.path("CLIENT.Not"));
+       },
+       reportLine("QZPNOTE", 75, 100, "Path/File access error"), false},
+      {"a link that leads out of the client's folder, to another's file",
+       [](ScratchClient& c) {
+         static const ScratchClient outside;
+         outside.writeFile("secret", "not the client's\r\n");
+         std::filesystem::remove(c.path("CLIENT.Not"));
+         std::filesystem::create_symlink(outside.path("secret"), c.path("CLIENT.Not"));
+       },
+       reportLine("QZPNOTE", 75, 100, "Path/File access error"), false},
+      {"a link to a notepad inside the client's folder",
+       [](ScratchClient& c) {
+         std::filesystem::create_directory(c.path("notes"));
+         std::filesystem::rename(c.path("CLIENT.Not"), c.path("notes/CLIENT.Not"));
+         std::filesystem::create_symlink("notes/CLIENT.Not", c.path("CLIENT.Not"));
+       },
+       "", true},
       {"unreadable", [](ScratchClient& c) { ::chmod(c.path("CLIENT.Not").c_str(), 0); },
        reportLine("QZPNOTE", 70, 100, "Permission denied"), false},
   };

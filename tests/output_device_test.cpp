@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -76,8 +78,31 @@ TEST(OutputDeviceTest, FaultsMapToThePrintersNumbers) {
     opened.device->close();
   }
   ::unsetenv("QZDEVICES");
+  // Named as a plain file, the same full device is a full disk.
+  OpenedDevice plain = openOutputDevice("/dev/full", 2000);
+  ASSERT_TRUE(plain.device) << plain.detail;
+  EXPECT_EQ(plain.device->write("x").errorNumber, 61);
   EXPECT_EQ(openOutputDevice("NONE:").errorNumber, 68);
   EXPECT_EQ(openOutputDevice(client.path("no/such/folder/out.prn")).errorNumber, 53);
+}
+
+TEST(OutputDeviceTest, AFileBeyondTheFileSizeLimitIsADiskFault) {
+  ScratchClient client;
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto previous = ::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  OpenedDevice opened = openOutputDevice(client.path("out.prn"), 2000);
+  DeviceWrite written = opened.device ? opened.device->write(std::string(10000, 'x')) : DeviceWrite{};
+  if (opened.device) opened.device->close();
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, previous);
+  ASSERT_TRUE(opened.device) << opened.detail;
+  EXPECT_EQ(written.accepted, 4096u);
+  EXPECT_EQ(written.errorNumber, 61);
+  EXPECT_EQ(written.osError, EFBIG);
 }
 
 TEST(OutputDeviceTest, AnUnusableDeviceTableIsSaidToBeSo) {

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "modules/registry.h"
+#include "platform/module_start.h"
 #include "qzmain/form_layouts.h"
 #include "qzmain/run/module_list.h"
 
@@ -44,6 +45,17 @@ TEST(RegistryTest, NamesEveryBuiltModuleProgramAndNoOther) {
     EXPECT_TRUE(registered.count(name)) << name << " is built but not in modules/registry.cpp";
   for (const std::string& name : registered)
     EXPECT_TRUE(built.count(name)) << name << " is registered but no module folder builds it";
+}
+
+// The frame cannot see the registry: its list of the programs a chain may
+// start must be the registered modules and QZMAIN, no more and no fewer.
+TEST(RegistryTest, TheProgramsAChainMayStartAreTheModulesAndQzmain) {
+  const std::vector<std::string> names = registeredNames();
+  std::set<std::string> expected(names.begin(), names.end());
+  expected.insert("QZMAIN");
+  const std::set<std::string> startable(std::begin(kStartablePrograms), std::end(kStartablePrograms));
+  EXPECT_EQ(startable.size(), std::size(kStartablePrograms)) << "a program is listed twice";
+  EXPECT_EQ(startable, expected);
 }
 
 TEST(RegistryTest, EveryRowNamesWhatExists) {

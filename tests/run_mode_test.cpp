@@ -66,7 +66,7 @@ TEST_P(SilentModeTest, StillReadsTheRecords) {
   SharedState state = client.state();
   state.runMode = 3;
   ModuleResult result = client.run(program, state);
-  EXPECT_EQ(result.exitStatus, 0) << result.errors;
+  EXPECT_EQ(result.exitStatus, 1) << result.errors;
   EXPECT_NE(result.errors.find(reportLine(program, 62, 0, "Input past end of file")), std::string::npos)
       << result.errors;
   EXPECT_EQ(result.printed, "");

@@ -3,8 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include <filesystem>
 #include <fstream>
@@ -91,20 +98,41 @@ TEST(SharedStateTest, Int16VariablesTakeExactlyTheirRange) {
   }
 }
 
-TEST(SharedStateTest, AWriteThatFailsLeavesTheOldFileWhole) {
+std::vector<std::string> namesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(SharedStateTest, AWriteThatFailsLeavesTheOldFileWholeAndNoTemporary) {
   ScratchClient client;
   const std::string path = client.path("qzstate.json");
   SharedState old;
   old.returnModule = "QZMAIN";
   saveSharedState(path, old);
   const std::string before = client.readFile("qzstate.json");
-  // The temporary's name taken by a folder: it cannot be created.
-  std::filesystem::create_directory(path + ".tmp" + std::to_string(::getpid()));
   SharedState next;
   next.returnModule = "QZP2210";
-  EXPECT_THROW(saveSharedState(path, next), StateFileError);
+  // No file may grow past 16 bytes: the new state cannot be written whole.
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto previous = ::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 16;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string problem;
+  try {
+    saveSharedState(path, next);
+  } catch (const StateFileError& error) {
+    problem = error.what();
+  }
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, previous);
+  EXPECT_EQ(problem, "cannot write state file " + path + " (" + std::strerror(EFBIG) + ")");
   EXPECT_EQ(client.readFile("qzstate.json"), before);
-  std::filesystem::remove(path + ".tmp" + std::to_string(::getpid()));
+  EXPECT_EQ(namesIn(client.folder()), std::vector<std::string>{"qzstate.json"});
 
   if (::geteuid() != 0) {
     // A folder that takes no new file: the old file stays as it was.
@@ -113,6 +141,55 @@ TEST(SharedStateTest, AWriteThatFailsLeavesTheOldFileWhole) {
     ::chmod(client.folder().c_str(), 0755);
     EXPECT_EQ(client.readFile("qzstate.json"), before);
   }
+}
+
+// The state holds names and identifying numbers: its temporary file is
+// never a file someone planted or linked, and the file keeps its mode.
+TEST(SharedStateTest, SavingWritesThroughNoPlantedLinkAndKeepsTheMode) {
+  ScratchClient client;
+  const std::string path = client.path("qzstate.json");
+  client.writeFile("victim", "untouched");
+  // Where the temporary file used to be, and what a guess might try.
+  for (const std::string& name : {"qzstate.json.tmp" + std::to_string(::getpid()),
+                                  ".qzstate.json.new." + std::to_string(::getpid())})
+    std::filesystem::create_symlink(client.path("victim"), client.path(name));
+  SharedState state;
+  state.taxpayerSsn = "123-45-6789";
+  saveSharedState(path, state);
+  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+  state.taxpayerSsn = "987-65-4321";
+  saveSharedState(path, state);
+  EXPECT_EQ(client.readFile("victim"), "untouched");
+  EXPECT_EQ(loadSharedState(path).taxpayerSsn, "987-65-4321");
+  struct stat info {};
+  ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  EXPECT_EQ(namesIn(client.folder()).size(), 4u);  // the state, the victim, the two links
+}
+
+// What a killed state write left beside the state is removed by the next
+// write there; a running writer's file, and files of other names, stay.
+TEST(SharedStateTest, TheNextWriteRemovesTheLeftoversOfDeadWriters) {
+  ScratchClient client;
+  const pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ASSERT_GT(dead, 0);
+  ::waitpid(dead, nullptr, 0);
+  const std::string random = "0123456789abcdef";
+  const std::string deadLeftover = ".qzstate.json.new." + std::to_string(dead) + "." + random;
+  const std::string liveWriter = ".qzstate.json.new." + std::to_string(::getppid()) + "." + random;
+  const std::vector<std::string> others = {".qzstate.json.new.junk", ".other.json.new." + std::to_string(dead) + "." + random,
+                                           "CLIENT.CLI"};
+  for (const std::string& name : others) client.writeFile(name, "keep");
+  client.writeFile(deadLeftover, "{\"taxpayerSsn\": \"123-45-6789\"");
+  client.writeFile(liveWriter, "being written");
+  saveSharedState(client.path("qzstate.json"), SharedState{});
+  std::vector<std::string> expected = others;
+  expected.push_back(liveWriter);
+  expected.push_back("qzstate.json");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(namesIn(client.folder()), expected);
 }
 
 TEST(SharedStateTest, SavingReplacesTheFileWholeAndLeavesNoTemporary) {

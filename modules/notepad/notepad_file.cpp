@@ -9,23 +9,20 @@
 #include <cstring>
 
 #include "errors/run_time_error.h"
+#include "frame/client_files.h"
 #include "platform/files.h"
 
 namespace qz {
 
 NotepadFile::NotepadFile(const std::string& path) : path_(path) {
-  const std::string name = resolveAnyCase(path).value_or(std::string());
-  if (name.empty()) throw RunTimeError(err::kFileNotFound, "no notepad " + path);
-  // Not blocking: a pipe in the notepad's place must not hold the module
-  // until someone writes to it.
-  fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd_ < 0) throw RunTimeError(err::fromErrno(errno), "cannot open notepad " + name);
-  struct stat info {};
-  if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd_);
-    fd_ = -1;
-    throw RunTimeError(err::kPathFileAccess, "notepad " + name + " is not a file");
-  }
+  // A regular file inside the client's folder, of bounded size: a pipe in
+  // the notepad's place must not hold the module, nor a link lead it to
+  // another's file (frame/client_files.h).
+  OpenedFile opened = openDataFile(path, kMaxNotepadBytes, /*insideFolder=*/true);
+  if (opened.osError == ENOENT) throw RunTimeError(err::kFileNotFound, "no notepad " + path);
+  if (opened.osError != 0) throw RunTimeError(opened.errorNumber, "cannot open notepad " + path);
+  if (opened.fd < 0) throw RunTimeError(opened.errorNumber, "notepad " + opened.detail);
+  fd_ = opened.fd;
 }
 
 NotepadFile::~NotepadFile() {

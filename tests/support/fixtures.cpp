@@ -120,13 +120,16 @@ void checkDamageCases(const std::string& program, const nlohmann::json& descript
     client.writeFile("devices.json", R"({"LPT1:": "out.prn"})");
     test.damage(client);
     std::map<std::string, std::string> before;
+    // A pipe or a device in a file's place is not read: it would wait or
+    // never end.
     for (const auto& file : std::filesystem::directory_iterator(client.folder()))
-      before[file.path().filename()] = bytesOf(file.path());
+      if (file.is_regular_file()) before[file.path().filename()] = bytesOf(file.path());
     SharedState state = client.state();
     state.outputDevice = test.device;
     ModuleResult result =
         client.runWithStateText(program, serializeSharedState(state), "QZDEVICES=devices.json");
-    EXPECT_EQ(result.exitStatus, 0) << result.errors;
+    // Run by hand: a report shows in the exit status.
+    EXPECT_EQ(result.exitStatus, test.reportText.empty() ? 0 : 1) << result.errors;
     EXPECT_EQ(result.outputExists, test.output != Output::none);
     EXPECT_EQ(!result.printed.empty(), test.output == Output::printed);
     if (!test.reportText.empty()) {

@@ -75,6 +75,12 @@ ModuleResult ScratchClient::runWithStateText(const std::string& program,
   return result;
 }
 
+bool endedInReport(const ModuleResult& result) {
+  auto outcome = result.state.otherKeys.find(kModuleOutcomeKey);
+  return outcome != result.state.otherKeys.end() &&
+         nlohmann::json::parse(outcome->second).contains("report");
+}
+
 std::string reportLine(const std::string& module, int number, int lineLabel,
                        const std::string& message) {
   return module + ": error " + std::to_string(number) + " at line " + std::to_string(lineLabel) + ": " +

@@ -54,6 +54,10 @@ class ScratchClient {
   nlohmann::json description_;
 };
 
+// True when the module's moduleOutcome in the state after the run holds a
+// report.
+bool endedInReport(const ModuleResult& result);
+
 // The start of the one line a module without a terminal writes for a
 // report, up to the failing step's detail: "QZP2210: error 68 at line 0:
 // Device unavailable".
