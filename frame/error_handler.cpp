@@ -34,8 +34,10 @@ void ErrorHandler::reportRunTimeError(const RunTimeError& error) {
 }
 
 std::string ErrorHandler::reportLine(const RunTimeError& error, const std::string& messageText) const {
-  std::string line = state_.moduleName + ": error " + std::to_string(error.number()) + " at line " +
-                     std::to_string(error.lineLabel()) + ": " + messageText;
+  // "at line L" only for a step that has a line label, as the box says it.
+  std::string line = state_.moduleName + ": error " + std::to_string(error.number());
+  if (error.lineLabel() != 0) line += " at line " + std::to_string(error.lineLabel());
+  line += ": " + messageText;
   if (*error.what()) line += std::string(": ") + error.what();
   return line;
 }

@@ -83,8 +83,8 @@ bool endedInReport(const ModuleResult& result) {
 
 std::string reportLine(const std::string& module, int number, int lineLabel,
                        const std::string& message) {
-  return module + ": error " + std::to_string(number) + " at line " + std::to_string(lineLabel) + ": " +
-         message;
+  return module + ": error " + std::to_string(number) +
+         (lineLabel != 0 ? " at line " + std::to_string(lineLabel) : std::string()) + ": " + message;
 }
 
 std::string expectedPage(const std::string& name) {

@@ -59,8 +59,9 @@ class ScratchClient {
 bool endedInReport(const ModuleResult& result);
 
 // The start of the one line a module without a terminal writes for a
-// report, up to the failing step's detail: "QZP2210: error 68 at line 0:
-// Device unavailable".
+// report, up to the failing step's detail: "QZP2210: error 68: Device
+// unavailable", or "QZPNOTE: error 75 at line 100: ..." for a step with a
+// line label.
 std::string reportLine(const std::string& module, int number, int lineLabel,
                        const std::string& message);
 
