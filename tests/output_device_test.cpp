@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -139,6 +140,49 @@ TEST(OutputDeviceTest, TheSampleDeviceTableIsUsable) {
   OpenedDevice opened = openOutputDevice("NOSUCH:");
   ::unsetenv("QZDEVICES");
   EXPECT_EQ(opened.detail, "device NOSUCH: is not in the device table");
+}
+
+// The screen shows CP437 as UTF-8, several bytes for one: when the output
+// stops part way, it counts the printer's bytes whose characters went out
+// whole, so that going on from there shows no character twice nor half.
+TEST(OutputDeviceTest, TheScreenCountsTheBytesWhoseCharactersWentOutWhole) {
+  const std::string printed = "ab\xB3\xB3" "cd";  // "ab││cd": 10 bytes of UTF-8
+  struct Case {
+    rlim_t room;           // bytes the screen's file takes
+    std::size_t accepted;  // printer bytes counted as taken
+  };
+  const Case cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 2}, {4, 2}, {5, 3},
+                        {7, 3}, {8, 4}, {9, 5}, {10, 6}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.room);
+    ScratchClient client;
+    const std::string shown = client.path("shown.txt");
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      // The screen is a file that fills up after `room` bytes.
+      const int fd = ::open(shown.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(fd, STDOUT_FILENO);
+      ::signal(SIGXFSZ, SIG_IGN);
+      const struct rlimit limit{test.room, test.room};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      OpenedDevice opened = openOutputDevice("SCRN:");
+      const DeviceWrite written = opened.device->write(printed);
+      const std::size_t accepted = written.accepted;
+      ssize_t ignored = ::write(report[1], &accepted, sizeof accepted);
+      (void)ignored;
+      ::_exit(written.errorNumber == 0 ? 0 : 1);
+    }
+    ::close(report[1]);
+    std::size_t accepted = 99;
+    ASSERT_EQ(::read(report[0], &accepted, sizeof accepted), static_cast<ssize_t>(sizeof accepted));
+    ::close(report[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(accepted, test.accepted);
+    EXPECT_EQ(WEXITSTATUS(status), test.accepted == printed.size() ? 0 : 1);
+  }
 }
 
 TEST(OutputDeviceTest, APrintCommandThatFailsIsAFaultWhenClosed) {
