@@ -1,6 +1,7 @@
 #include "frame/output_channel.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "errors/run_time_error.h"
 
@@ -105,7 +106,9 @@ void OutputChannel::print(std::string_view item) {
     item.remove_prefix(width);
   }
   send(item);
-  lineLength_ += static_cast<int>(item.size());
+  // Without a width nothing limits a line: its count stops at the largest int.
+  lineLength_ = static_cast<int>(std::min(static_cast<std::size_t>(lineLength_) + item.size(),
+                                          static_cast<std::size_t>(std::numeric_limits<int>::max())));
 }
 
 void OutputChannel::endLine() {
