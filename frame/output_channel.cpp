@@ -61,6 +61,16 @@ void OutputChannel::close() {
 
 void OutputChannel::send(std::string_view bytes) {
   if (!device_) throw RunTimeError(err::kBadFileName, "output channel is not open");
+  // A file is written in whole pieces of the buffer's size: from its start,
+  // each write ends on a page of the file system (one that ends inside a
+  // page costs that page twice). A printer, a command and the screen get
+  // what is held whole.
+  while (sending_ == Sending::whenFull && pending_.size() + bytes.size() >= kBufferSize) {
+    const std::size_t take = kBufferSize - pending_.size();
+    pending_.append(bytes.substr(0, take));
+    bytes.remove_prefix(take);
+    flush();
+  }
   pending_.append(bytes);
   if (pending_.size() >= kBufferSize) flush();
 }

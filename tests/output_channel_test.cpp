@@ -182,7 +182,7 @@ TEST(OutputChannelTest, OutputIsSentInLargePieces) {
   EXPECT_EQ(writes.back(), "three\f") << "a page reaches the screen whole";
 }
 
-// A plain file takes its pages 64 KiB at a time, not one write each; a page
+// A plain file takes its pages 64 KiB at a time, exactly, not one write each; a page
 // counts once its form feed went out, as it does when each page is sent.
 TEST(OutputChannelTest, AFileIsSentOnlyWhenFull) {
   std::vector<std::string> writes;
@@ -198,7 +198,7 @@ TEST(OutputChannelTest, AFileIsSentOnlyWhenFull) {
     ++pages;
   }
   ASSERT_EQ(writes.size(), 1u);
-  EXPECT_GE(writes[0].size(), 64u * 1024);
+  EXPECT_EQ(writes[0].size(), 64u * 1024) << "whole pieces of the buffer";
   EXPECT_LT(file.formFeeds(), pages) << "the last page is partly held";
   EXPECT_EQ(file.formFeeds(), static_cast<int>(std::count(writes[0].begin(), writes[0].end(), '\f')));
   file.flush();
