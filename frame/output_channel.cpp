@@ -1,6 +1,8 @@
 #include "frame/output_channel.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "errors/run_time_error.h"
 
@@ -9,15 +11,25 @@ namespace qz {
 namespace {
 // Output is gathered and sent in pieces of about this size.
 constexpr std::size_t kBufferSize = 64 * 1024;
+// Pages held at most before they are sent (a file of many tiny pages keeps
+// the list of their ends small).
+constexpr std::size_t kMaxHeldPages = 1024;
+
+Sending sendingFor(const std::string& deviceName) {
+  if (deviceName == kScreenDevice) return Sending::eachLine;  // read as it is written
+  if (!deviceName.empty() && deviceName.back() == ':') return Sending::eachPage;  // a printer
+  return Sending::whenFull;
+}
 }  // namespace
 
 OutputChannel::OutputChannel(std::unique_ptr<OutputDevice> device, int lineWidth,
-                             ErrorHandler* handler, bool sendEachLine)
+                             ErrorHandler* handler, Sending sending)
     : device_(std::move(device)),
       lineWidth_(lineWidth > 0 ? lineWidth : device_->defaultLineWidth()),
       handler_(handler),
-      sendEachLine_(sendEachLine) {
+      sending_(sending) {
   pending_.reserve(kBufferSize);
+  heldPageEnds_.reserve(kMaxHeldPages);
 }
 
 OutputChannel::~OutputChannel() {
@@ -36,9 +48,8 @@ std::unique_ptr<OutputChannel> OutputChannel::open(const std::string& deviceName
                                                    ErrorHandler* handler, FileOpening fileOpening) {
   OpenedDevice opened = openOutputDevice(deviceName, kPrinterTimeoutMilliseconds, fileOpening);
   if (!opened.device) throw RunTimeError(opened.errorNumber, opened.detail);
-  // The screen is read as it is written: each line goes out at its end.
   return std::make_unique<OutputChannel>(std::move(opened.device), lineWidth, handler,
-                                         /*sendEachLine=*/deviceName == kScreenDevice);
+                                         sendingFor(deviceName));
 }
 
 void OutputChannel::close() {
@@ -51,6 +62,16 @@ void OutputChannel::close() {
 
 void OutputChannel::send(std::string_view bytes) {
   if (!device_) throw RunTimeError(err::kBadFileName, "output channel is not open");
+  // A file is written in whole pieces of the buffer's size: from its start,
+  // each write ends on a page of the file system (one that ends inside a
+  // page costs that page twice). A printer, a command and the screen get
+  // what is held whole.
+  while (sending_ == Sending::whenFull && pending_.size() + bytes.size() >= kBufferSize) {
+    const std::size_t take = kBufferSize - pending_.size();
+    pending_.append(bytes.substr(0, take));
+    bytes.remove_prefix(take);
+    flush();
+  }
   pending_.append(bytes);
   if (pending_.size() >= kBufferSize) flush();
 }
@@ -58,6 +79,14 @@ void OutputChannel::send(std::string_view bytes) {
 void OutputChannel::flush() {
   if (!device_ || pending_.empty()) return;
   std::size_t sent = 0;
+  // The pages whose form feed the device took count, whatever follows.
+  auto done = [&] {
+    formFeeds_ += static_cast<int>(
+        std::upper_bound(heldPageEnds_.begin(), heldPageEnds_.end(), sent) -
+        heldPageEnds_.begin());
+    heldPageEnds_.clear();
+    pending_.clear();
+  };
   try {
     retrying(handler_, [&] {
       DeviceWrite written = device_->write(std::string_view(pending_).substr(sent));
@@ -72,10 +101,10 @@ void OutputChannel::flush() {
   } catch (...) {
     // Given up on, or no one to read them: the bytes the device did not
     // take are not sent again.
-    pending_.clear();
+    done();
     throw;
   }
-  pending_.clear();
+  done();
 }
 
 void OutputChannel::print(std::string_view item) {
@@ -91,13 +120,15 @@ void OutputChannel::print(std::string_view item) {
     item.remove_prefix(width);
   }
   send(item);
-  lineLength_ += static_cast<int>(item.size());
+  // Without a width nothing limits a line: its count stops at the largest int.
+  lineLength_ = static_cast<int>(std::min(static_cast<std::size_t>(lineLength_) + item.size(),
+                                          static_cast<std::size_t>(std::numeric_limits<int>::max())));
 }
 
 void OutputChannel::endLine() {
   send("\r\n");
   lineLength_ = 0;
-  if (sendEachLine_) flush();
+  if (sending_ == Sending::eachLine) flush();
 }
 
 void OutputChannel::moveToColumn(int column) {
@@ -109,8 +140,14 @@ void OutputChannel::moveToColumn(int column) {
 void OutputChannel::formFeed() {
   // An item of the line like any other, within the line width.
   print("\f");
-  flush();
-  ++formFeeds_;  // a page counts once the device has taken it
+  // Either the form feed went out with a full buffer just now, or it is the
+  // last byte held.
+  if (pending_.empty()) {
+    ++formFeeds_;
+    return;
+  }
+  heldPageEnds_.push_back(pending_.size());
+  if (sending_ != Sending::whenFull || heldPageEnds_.size() == kMaxHeldPages) flush();
 }
 
 }  // namespace qz

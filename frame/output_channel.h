@@ -5,9 +5,13 @@
 // characters beyond the width starts a new line; an item longer than the
 // whole width is broken after every width characters. A line ends with CR LF.
 //
-// Output is gathered and sent to the device in large pieces: at each form
-// feed, when 64 KiB are held, at flush() (before a screen pause or a report)
-// and at close; on the screen, at each line end too. When the device fails,
+// Output is gathered and sent to the device in large pieces: when 64 KiB
+// are held, at flush() (before a screen pause or a report) and at close; on
+// a printer, a print command and the screen at each form feed too, so that
+// a page reaches the device once it is printed, and on the screen at each
+// line end. A plain file needs neither: its pages go out 64 KiB at a time.
+// A page counts (formFeeds) once the device has taken its form feed. When
+// the device fails,
 // the handler's retry (the printer prompt) sends the bytes from the first
 // one the device did not accept, so nothing is printed twice and nothing is
 // lost; bytes the user gave up on are dropped.
@@ -21,6 +25,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frame/error_handler.h"
 #include "platform/output_device.h"
@@ -34,21 +39,29 @@ class ReaderGone : public std::runtime_error {
   ReaderGone() : std::runtime_error("the screen's reader has gone") {}
 };
 
+// When the channel sends what it holds, besides every 64 KiB, flush() and
+// close.
+enum class Sending {
+  eachPage,  // at each form feed: a printer, a print command
+  eachLine,  // at each line end and each form feed: the screen
+  whenFull,  // nowhere else: a plain file
+};
+
 class OutputChannel {
  public:
   // Takes the device. lineWidth 0: the device's default width (which may be
   // none). `handler` may be null: faults then pass straight on as
   // RunTimeErrors; otherwise it is offered each fault first (the printer
   // prompt) and must outlive the channel.
-  // sendEachLine: every line end sends what is held (a screen).
   OutputChannel(std::unique_ptr<OutputDevice> device, int lineWidth, ErrorHandler* handler,
-                bool sendEachLine = false);
+                Sending sending = Sending::eachPage);
   ~OutputChannel();
   OutputChannel(const OutputChannel&) = delete;
   OutputChannel& operator=(const OutputChannel&) = delete;
 
-  // Opens the device by name (see openOutputDevice); failures are
-  // RunTimeErrors, and nothing is opened then.
+  // Opens the device by name (see openOutputDevice), sending as its kind
+  // needs (the screen each line, a printer name each page, a file when
+  // full); failures are RunTimeErrors, and nothing is opened then.
   static std::unique_ptr<OutputChannel> open(const std::string& deviceName, int lineWidth,
                                              ErrorHandler* handler,
                                              FileOpening fileOpening = FileOpening::truncate);
@@ -85,8 +98,10 @@ class OutputChannel {
   std::unique_ptr<OutputDevice> device_;
   int lineWidth_;
   ErrorHandler* handler_;
-  bool sendEachLine_;
+  Sending sending_;
   std::string pending_;  // printed, not yet sent
+  // Where in pending_ each page held ends (just past its form feed).
+  std::vector<std::size_t> heldPageEnds_;
   int lineLength_ = 0;
   int formFeeds_ = 0;
   long long bytesSent_ = 0;

@@ -182,6 +182,59 @@ TEST(NotepadTest, ALongLineNearThePageEndCountsAsOneLine) {
   EXPECT_EQ(result.printed, listing(printed)) << firstDifference(listing(printed), result.printed);
 }
 
+// A notepad of several read buffers, its line ends of every kind, some
+// falling on a buffer's edge (a CR LF split across two, a CR alone last in
+// one, a buffer ending just after a line end), printed into a file (whole
+// runs of lines at once) and on a printer of width 80 (line by line; no line
+// is wider than 79, so none is broken): the same pages, the lines as the
+// line ends split them.
+TEST(NotepadTest, ListsANotepadOfManyReadBuffersLineByLine) {
+  constexpr std::size_t kReadBuffer = 64 * 1024;
+  const char* const ends[] = {"\r\n", "\r\n", "\r\n", "\r", "\n", "\r\n"};
+  std::string notepad;
+  std::vector<std::string> lines;
+  unsigned seed = 12345;
+  auto random = [&](unsigned below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % below;
+  };
+  // A line of `length` bytes ended by `end` (never empty after a CR alone,
+  // where an LF would be the CR's partner).
+  auto addLine = [&](std::size_t length, const std::string& end) {
+    std::string line;
+    for (std::size_t i = 0; i < length; ++i) line += static_cast<char>('a' + random(26));
+    lines.push_back(line);
+    notepad += line + end;
+  };
+  // Lines until the edge at `edge` is near, then one whose end `end` begins
+  // at edge - before.
+  auto lineEndAt = [&](std::size_t edge, std::size_t before, const std::string& end) {
+    while (notepad.size() + 79 + 4 < edge) addLine(1 + random(79), ends[random(6)]);
+    addLine(edge - before - notepad.size(), end);
+  };
+  lineEndAt(kReadBuffer, 1, "\r\n");      // CR last in the buffer, LF first in the next
+  lineEndAt(2 * kReadBuffer, 1, "\r");     // a CR alone last in the buffer
+  addLine(5, "\n");                        // and a line after it (its LF no partner)
+  lineEndAt(3 * kReadBuffer, 2, "\r\n");  // the buffer ends just after a line end
+  lineEndAt(4 * kReadBuffer, 1, "\r\n");
+  notepad += "\n";  // an empty line after the split CR LF
+  lines.emplace_back();
+  while (notepad.size() < 5 * kReadBuffer + 300) addLine(1 + random(79), ends[random(6)]);
+  addLine(7, "");    // the last line has no line end
+
+  std::string printed;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    printed += lines[i] + "\r\n" + ((i + 1) % 63 == 0 ? "\f" : "");
+  for (const char* device : {"out.prn", "LPT1:"}) {
+    SCOPED_TRACE(device);
+    ModuleResult result = runNotepad(withNotepad(notepad), device);
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.printed, listing(printed)) << firstDifference(listing(printed), result.printed);
+    const json outcome = json::parse(result.state.otherKeys.at(kModuleOutcomeKey));
+    EXPECT_EQ(outcome["pages"], lines.size() / 63 + 1);
+  }
+}
+
 TEST(NotepadTest, APrinterOfWidth80BreaksWideLinesByTheChannelsRule) {
   const std::string row(80, 'r');
   std::string sixtyThree;

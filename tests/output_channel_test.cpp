@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "frame/error_handler.h"
 #include "frame/output_channel.h"
 #include "errors/run_time_error.h"
@@ -135,19 +137,20 @@ TEST(OutputChannelTest, EscapeInThePrinterPromptGivesUpWithTheSameError) {
   EXPECT_EQ(out, "ab");
 }
 
+struct CountingDevice : OutputDevice {
+  std::vector<std::string>& writes;
+  explicit CountingDevice(std::vector<std::string>& w) : writes(w) {}
+  DeviceWrite write(std::string_view bytes) override {
+    writes.emplace_back(bytes);
+    return {bytes.size(), 0};
+  }
+  DeviceClose close() override { return {}; }
+  int defaultLineWidth() const override { return 0; }
+};
+
 // Output goes to the device in large pieces: at a form feed, when 64 KiB
 // are held, at flush and at close; a screen channel sends each line.
 TEST(OutputChannelTest, OutputIsSentInLargePieces) {
-  struct CountingDevice : OutputDevice {
-    std::vector<std::string>& writes;
-    explicit CountingDevice(std::vector<std::string>& w) : writes(w) {}
-    DeviceWrite write(std::string_view bytes) override {
-      writes.emplace_back(bytes);
-      return {bytes.size(), 0};
-    }
-    DeviceClose close() override { return {}; }
-    int defaultLineWidth() const override { return 0; }
-  };
   std::vector<std::string> writes;
   OutputChannel page(std::make_unique<CountingDevice>(writes), 0, nullptr);
   for (int i = 0; i < 100; ++i) {
@@ -167,13 +170,59 @@ TEST(OutputChannelTest, OutputIsSentInLargePieces) {
   EXPECT_EQ(writes[2], "tail");
 
   writes.clear();
-  OutputChannel screen(std::make_unique<CountingDevice>(writes), 0, nullptr, /*sendEachLine=*/true);
+  OutputChannel screen(std::make_unique<CountingDevice>(writes), 0, nullptr, Sending::eachLine);
   screen.print("one");
   EXPECT_TRUE(writes.empty());
   screen.endLine();
   screen.print("two");
   screen.endLine();
   EXPECT_EQ(writes, (std::vector<std::string>{"one\r\n", "two\r\n"}));
+  screen.print("three");
+  screen.formFeed();
+  EXPECT_EQ(writes.back(), "three\f") << "a page reaches the screen whole";
+}
+
+// A plain file takes its pages 64 KiB at a time, exactly, not one write each; a page
+// counts once its form feed went out, as it does when each page is sent.
+TEST(OutputChannelTest, AFileIsSentOnlyWhenFull) {
+  std::vector<std::string> writes;
+  OutputChannel file(std::make_unique<CountingDevice>(writes), 0, nullptr, Sending::whenFull);
+  const std::string line(78, 'x');
+  int pages = 0;
+  while (writes.empty()) {
+    for (int i = 0; i < 63; ++i) {
+      file.print(line);
+      file.endLine();
+    }
+    file.formFeed();
+    ++pages;
+  }
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_EQ(writes[0].size(), 64u * 1024) << "whole pieces of the buffer";
+  EXPECT_LT(file.formFeeds(), pages) << "the last page is partly held";
+  EXPECT_EQ(file.formFeeds(), static_cast<int>(std::count(writes[0].begin(), writes[0].end(), '\f')));
+  file.flush();
+  EXPECT_EQ(file.formFeeds(), pages);
+
+  // A device that fails partway: the pages whose form feed it took count,
+  // and the retry resumes at the first byte it did not take.
+  std::string out;
+  SharedState state;
+  VirtualConsole console;
+  ErrorHandler handler(state, console);
+  console.feedKeys("\r\x1b");
+  auto failing = std::make_unique<OutputChannel>(
+      std::make_unique<FlakyDevice>(out, std::vector<FlakyDevice::Fault>{{1, 4, err::kOutOfPaper},
+                                                                         {2, 3, err::kOutOfPaper}}),
+      0, &handler, Sending::whenFull);
+  for (const char* page : {"one", "two", "six"}) {
+    failing->print(page);
+    failing->formFeed();
+  }
+  EXPECT_EQ(failing->formFeeds(), 0);
+  EXPECT_THROW(failing->flush(), RunTimeError);
+  EXPECT_EQ(out, "one\ftwo");
+  EXPECT_EQ(failing->formFeeds(), 1);
 }
 
 TEST(ErrorHandlerTest, OnlyThePrinterPromptRetries) {

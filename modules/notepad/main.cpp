@@ -5,7 +5,9 @@
 #include "modules/notepad/form_info.h"
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "errors/run_time_error.h"
 #include "frame/module_run.h"
@@ -34,18 +36,9 @@ class NotepadListing : public FormPage {
     print(" SSN: ");
     printLine(s.taxpayerSsn);
 
-    NotepadPrinter printer(*this);
-    int pageLines = 0;
-    while (std::optional<LinePiece> piece = notepad_->next()) {
-      printer.lineBytes(piece->bytes);
-      if (!piece->endsLine) continue;
-      printer.endLine();
-      if (++pageLines == kLinesPerPage) {
-        printer.pageEnd();
-        pageLines = 0;
-      }
-    }
-    printer.flush();
+    NotepadPrinter printer(*this, kLinesPerPage);
+    while (std::optional<std::string_view> block = notepad_->next()) printer.print(*block);
+    printer.finish();
 
     print(printerCode(printerFinish));
     formFeed();
