@@ -16,11 +16,13 @@ constexpr std::size_t kMaxDescriptionBytes = std::size_t{64} << 20;
 Json readDescriptionFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw DescriptionError("cannot read " + path);
-  // Read one byte past the bound, so that a larger file shows.
-  std::string text(kMaxDescriptionBytes + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  // Read in pieces up to one byte past the bound, so that a larger file
+  // shows without the bound's worth of memory for every small one.
+  std::string text;
+  char piece[65536];
+  while (text.size() <= kMaxDescriptionBytes && in.read(piece, sizeof piece).gcount() > 0)
+    text.append(piece, static_cast<std::size_t>(in.gcount()));
   if (in.bad()) throw DescriptionError("cannot read " + path);
-  text.resize(static_cast<std::size_t>(in.gcount()));
   if (text.size() > kMaxDescriptionBytes)
     throw DescriptionError(path + " is larger than a description can be (" +
                            std::to_string(kMaxDescriptionBytes >> 20) + " MiB)");
