@@ -30,6 +30,9 @@ RecordFile::RecordFile(const std::string& path, int recordLength)
   fd_ = opened.fd;
 }
 
+RecordFile::RecordFile(const std::string& path, int recordLength, int fd)
+    : path_(path), recordLength_(recordLength), fd_(fd) {}
+
 RecordFile::~RecordFile() {
   if (fd_ >= 0) ::close(fd_);
 }
@@ -71,14 +74,12 @@ FormEntries walkDirectory(const std::string& baseName, std::string_view code, bo
     if (opened.osError == ENOENT) return result;
     throw RunTimeError(opened.errorNumber, opened.detail);
   }
-  const int fd = opened.fd;
+  // Opened once: the walk reads through the same descriptor.
+  const RecordFile directory(path, kDirectoryRecordLength, opened.fd);
   // Empty means no forms: judged by the file opened, whatever its letter
   // case, not by the name as given.
   struct stat info;
-  const bool empty = ::fstat(fd, &info) == 0 && info.st_size == 0;
-  ::close(fd);
-  if (empty) return result;
-  FormDirectory directory(baseName);
+  if (::fstat(opened.fd, &info) == 0 && info.st_size == 0) return result;
 
   const int directorySize =
       readDigits(directory.read(1), kDirectoryLayout.field(kDirectorySizeField));

@@ -125,6 +125,8 @@ std::string notepadPath(const std::string& baseName);     // <base>.Not
 class RecordFile {
  public:
   RecordFile(const std::string& path, int recordLength);  // 53 when missing
+  // The file as already opened: `fd` (open, read-only) belongs to it now.
+  RecordFile(const std::string& path, int recordLength, int fd);
   ~RecordFile();
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
