@@ -113,8 +113,11 @@ std::optional<std::string> utf8ToCp437(std::string_view utf8) {
   out.reserve(utf8.size());
   std::size_t pos = 0;
   while (pos < utf8.size()) {
-    if (static_cast<std::uint8_t>(utf8[pos]) < 0x80) {  // ASCII is itself
-      out += utf8[pos++];
+    if (static_cast<std::uint8_t>(utf8[pos]) < 0x80) {  // ASCII is itself, a run at a time
+      std::size_t end = pos + 1;
+      while (end < utf8.size() && static_cast<std::uint8_t>(utf8[end]) < 0x80) ++end;
+      out.append(utf8, pos, end - pos);
+      pos = end;
       continue;
     }
     const std::optional<char32_t> c = nextCodePoint(utf8, pos);

@@ -84,10 +84,11 @@ ModuleRuns runModules(const std::vector<std::string>& queue, const std::string& 
   const StopSignals stopSignals;
   stopSignal = 0;
   std::size_t next = 0;
+  // The state as the last module left it, read once after each module.
+  SharedState state = loadSharedState(statePath);
   for (; next < queue.size() && stopSignal == 0; ++next) {
     const std::string& module = queue[next];
     // The hand-off, as the chain's QZMAIN makes it.
-    SharedState state = loadSharedState(statePath);
     state.otherKeys.erase(kModuleOutcomeKey);
     state.instanceCount = 0;
     state.returnModule.clear();
@@ -115,7 +116,8 @@ ModuleRuns runModules(const std::vector<std::string>& queue, const std::string& 
 
     Json outcome;
     try {
-      outcome = outcomeOf(loadSharedState(statePath), module);
+      state = loadSharedState(statePath);
+      outcome = outcomeOf(state, module);
     } catch (const StateFileError& problem) {
       passOnErrors(errorsPath, module, false);
       runs.summary.push_back(summaryEntry(
