@@ -4,6 +4,7 @@
 #include <map>
 
 #include "frame/client_files.h"
+#include "platform/cp437.h"
 #include "platform/replace_files.h"
 #include "qzmain/client_description.h"
 #include "qzmain/client_file_io.h"
@@ -45,8 +46,10 @@ void describedRecords(const Json& list, std::map<int, RecordBytes>& data) {
     }
     std::string layoutName = entry.contains("layout") ? descriptionText(entry["layout"], where) : "";
     const RecordLayout* layout =
-        layoutName == kClientRecordLayout.name ? &kClientRecordLayout : formLayout(layoutName);
-    if (!layout) fail(where + ": unknown layout \"" + layoutName + "\"");
+        layoutName == kClientRecordLayout.name ? &kClientRecordLayout : formLayoutNamed(layoutName);
+    if (!layout)
+      fail(where + ".layout: no layout \"" + cp437ToUtf8(layoutName) + "\"; the layouts are " +
+           std::string(kClientRecordLayout.name) + " and the forms " + formNamesList());
     const Json* filler = entry.contains("filler") ? &entry["filler"] : nullptr;
     data[number] = encodeRecord(*layout, entry.value("fields", Json::object()), filler, where);
   }

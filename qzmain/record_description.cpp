@@ -16,21 +16,35 @@ using Json = nlohmann::json;
 
 [[noreturn]] void fail(const std::string& problem) { throw DescriptionError(problem); }
 
-void encodeField(RecordBytes& record, const FieldSpec& field, int index, const Json& value,
-                 const std::string& where) {
+// A value that does not fit a field with named codes is no mistyped text but
+// a name the field does not have: say which it takes.
+[[noreturn]] void failNamed(const RecordLayout& layout, const FieldSpec& field, const Json& value,
+                            const std::string& where) {
+  fail(where + ": " + value.dump() + " is none of its values; it takes " +
+       acceptedValues(layout, field));
+}
+
+void encodeField(RecordBytes& record, const RecordLayout& layout, const FieldSpec& field,
+                 int index, const Json& value, const std::string& where) {
   const std::size_t width = static_cast<std::size_t>(field.width);
+  const bool named = hasValueNames(layout, field);
   switch (field.kind) {
     case FieldKind::text:
     case FieldKind::flag:
-      if (!writeText(record, field, index, descriptionText(value, where)))
+      if (!writeText(record, field, index, descriptionText(value, where))) {
+        if (named) failNamed(layout, field, value, where);
         fail(where + ": \"" + value.get<std::string>() + "\" is longer than " +
              std::to_string(width) + " characters");
+      }
       return;
     case FieldKind::digits:
       if (value.is_number_integer()) {
-        if (!writeDigits(record, field, index, value.get<long>()))
+        if (!writeDigits(record, field, index, value.get<long>())) {
+          if (named) failNamed(layout, field, value, where);
           fail(where + ": " + value.dump() + " does not fit");
+        }
       } else if (!writeText(record, field, index, descriptionText(value, where))) {
+        if (named) failNamed(layout, field, value, where);
         fail(where + ": \"" + value.get<std::string>() + "\" is too long");
       }
       return;
@@ -101,7 +115,7 @@ RecordBytes encodeRecord(const RecordLayout& layout, const Json& fields, const J
           value = &code;
         }
       }
-      encodeField(record, *known->field, known->index, *value, where + "." + it.key());
+      encodeField(record, layout, *known->field, known->index, *value, where + "." + it.key());
     }
   }
   if (filler) {
