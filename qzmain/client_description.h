@@ -32,9 +32,14 @@
 
 namespace qz {
 
-// The description in a file. Throws DescriptionError when it cannot be read
-// or is not JSON.
+// The description in a file (see parseDescription). Throws DescriptionError
+// when it cannot be read or is not JSON.
 nlohmann::json readDescriptionFile(const std::string& path);
+
+// A description's text, read from `path`: a syntax error says its line and
+// column, and a key given twice in one object is refused with both places.
+// Throws DescriptionError.
+nlohmann::json parseDescription(const std::string& text, const std::string& path);
 
 // The base name a description gives its client ("client"; otherwise the
 // description file's own name without its ending), beside the file.

@@ -1,6 +1,4 @@
 // writeClientFiles: the client's files from a description.
-#include <algorithm>
-#include <iterator>
 #include <map>
 
 #include "frame/client_files.h"
@@ -37,6 +35,8 @@ void describedRecords(const Json& list, std::map<int, RecordBytes>& data) {
         entry["record"].get<long long>() < 1 || entry["record"].get<long long>() > kMaxRecordNumber)
       fail(where + " needs a record number from 1 to " + std::to_string(kMaxRecordNumber) +
            ", the numbers a client's directory can name");
+    static const std::string kRecordKeys[] = {"record", "layout", "fields", "filler", "hex"};
+    refuseUnknownKeys(entry, kRecordKeys, where, "key");
     const int number = entry["record"].get<int>();
     if (entry.contains("hex")) {
       RecordBytes bytes = descriptionHex(entry["hex"], where + ".hex");
@@ -61,14 +61,11 @@ ClientFiles prepareClientFiles(const Json& description) {
   if (!description.is_object()) fail("the description must be a JSON object");
   // A key the description language does not have is a mistake (or another
   // kind of file, such as a device table), not an empty client.
-  static const char* const kKnownKeys[] = {"client",    "state",     "clientRecord",
-                                           "dependents", "forms",     "notepad",
-                                           "directory",  "records",   "directoryTrailing",
-                                           "recordsTrailing"};
-  for (auto it = description.begin(); it != description.end(); ++it) {
-    if (std::find(std::begin(kKnownKeys), std::end(kKnownKeys), it.key()) == std::end(kKnownKeys))
-      fail("a client description has no part \"" + it.key() + "\"");
-  }
+  static const std::string kKnownParts[] = {"client",    "state",     "clientRecord",
+                                            "dependents", "forms",     "notepad",
+                                            "directory",  "records",   "directoryTrailing",
+                                            "recordsTrailing"};
+  refuseUnknownKeys(description, kKnownParts, "a client description", "part");
   std::map<int, RecordBytes> directory;
   std::map<int, RecordBytes> data;
 

@@ -1,8 +1,13 @@
 #include "qzmain/command_line.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
 #include <CLI/CLI.hpp>
 
 #include "platform/output_device.h"
+#include "qzmain/nearest_name.h"
 #include "qzmain/run/module_list.h"
 
 namespace qz {
@@ -49,6 +54,47 @@ void addBatch(CLI::App& app, BatchRequest& request) {
   batch->add_flag("--preview", request.preview, "a PDF preview beside each printed file");
 }
 
+std::vector<std::string> namesOf(const std::vector<CLI::App*>& subcommands) {
+  std::vector<std::string> names;
+  for (const CLI::App* sub : subcommands) names.push_back(sub->get_name());
+  return names;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+  return list;
+}
+
+// What the user meant, when the arguments hold a subcommand or an option
+// of the subcommand that does not exist; "" otherwise.
+std::string hintFor(CLI::App& app, int argc, char** argv) {
+  if (argc < 2) return "";
+  const std::vector<CLI::App*> subcommands = app.get_subcommands([](CLI::App*) { return true; });
+  const std::vector<std::string> commands = namesOf(subcommands);
+  const std::string first = argv[1];
+  CLI::App* chosen = nullptr;
+  for (CLI::App* sub : subcommands)
+    if (sub->get_name() == first) chosen = sub;
+  if (!chosen) {
+    if (first.starts_with("-")) return "";
+    return "no subcommand \"" + first + "\"" + didYouMean(first, commands) +
+           " (the subcommands are " + joined(commands) + ")";
+  }
+  std::vector<std::string> options;
+  for (const CLI::Option* option : chosen->get_options())
+    for (const std::string& name : option->get_lnames()) options.push_back("--" + name);
+  for (int i = 2; i < argc; ++i) {
+    std::string given = argv[i];
+    if (!given.starts_with("--")) continue;
+    given = given.substr(0, given.find('='));
+    if (std::find(options.begin(), options.end(), given) != options.end()) continue;
+    return first + " has no option " + given + didYouMean(given, options) + " (" + first +
+           " takes " + joined(options) + ")";
+  }
+  return "";
+}
+
 }  // namespace
 
 std::optional<CommandLine> parseCommandLine(int argc, char** argv, int& exitStatus) {
@@ -72,6 +118,10 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, int& exitStat
     app.parse(argc, argv);
   } catch (const CLI::ParseError& problem) {
     exitStatus = app.exit(problem) == 0 ? 0 : kRunUnusable;
+    if (exitStatus != 0) {
+      if (const std::string hint = hintFor(app, argc, argv); !hint.empty())
+        std::fprintf(stderr, "QZMAIN: %s\n", hint.c_str());
+    }
     return std::nullopt;
   }
   line.command = app.got_subcommand(write)  ? Command::write

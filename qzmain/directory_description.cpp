@@ -24,6 +24,8 @@ void layOutForms(const Json& forms, std::map<int, RecordBytes>& directory,
     std::string where = "forms[" + std::to_string(i) + "]";
     if (!form.is_object() || !form.contains("form"))
       throw DescriptionError(where + " needs a \"form\": one of " + formNamesList());
+    static const std::string kFormKeys[] = {"form", "fields", "filler", "instanceNumber"};
+    refuseUnknownKeys(form, kFormKeys, where, "key");
     const std::string named = descriptionText(form["form"], where + ".form");
     const RecordLayout* layout = formLayoutNamed(named);
     if (!layout)

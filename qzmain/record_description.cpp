@@ -1,5 +1,6 @@
 #include "qzmain/record_description.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "frame/field_codec.h"
@@ -7,6 +8,7 @@
 #include "qzmain/description_error.h"
 #include "qzmain/description_text.h"
 #include "qzmain/hex.h"
+#include "qzmain/nearest_name.h"
 #include "qzmain/value_names.h"
 
 namespace qz {
@@ -55,7 +57,8 @@ void encodeField(RecordBytes& record, const RecordLayout& layout, const FieldSpe
           fail(where + ": \"mbf\" must hold " + std::to_string(width) + " bytes");
         return;
       }
-      if (!value.is_number()) fail(where + " must be a number or {\"mbf\": hex}");
+      if (!value.is_number())
+        fail(where + " must be a number or {\"mbf\": hex}, not " + kindOfValue(value));
       if (!writeAmount(record, field, index, value.get<double>()))
         fail(where + ": " + value.dump() + " is beyond the range of the file's reals");
       return;
@@ -96,6 +99,23 @@ std::vector<std::size_t> uncoveredBytes(const RecordLayout& layout) {
   return rest;
 }
 
+// A field the layout lacks: a run member past the run's end, or a slip of
+// the keys for the nearest name.
+[[noreturn]] void failUnknownField(const RecordLayout& layout, const std::string& name,
+                                   const std::string& where) {
+  const std::string problem = where + ": " + std::string(layout.name) + " has no field \"" + name + "\"";
+  std::vector<std::string> names;
+  for (const FieldSpec& f : layout.fields) {
+    const std::string rest = name.substr(std::min(name.size(), f.name.size()));
+    if (f.count > 1 && name.starts_with(f.name) && !rest.empty() &&
+        rest.find_first_not_of("0123456789") == std::string::npos)
+      fail(problem + "; its " + std::string(f.name) + " fields run from " + elementName(f, 1) +
+           " to " + elementName(f, f.count));
+    for (int k = 1; k <= f.count; ++k) names.push_back(elementName(f, k));
+  }
+  fail(problem + didYouMean(name, names));
+}
+
 }  // namespace
 
 RecordBytes encodeRecord(const RecordLayout& layout, const Json& fields, const Json* filler,
@@ -105,8 +125,7 @@ RecordBytes encodeRecord(const RecordLayout& layout, const Json& fields, const J
   if (fields.is_object()) {
     for (auto it = fields.begin(); it != fields.end(); ++it) {
       std::optional<FieldElement> known = layout.findElement(it.key());
-      if (!known)
-        fail(where + ": " + std::string(layout.name) + " has no field \"" + it.key() + "\"");
+      if (!known) failUnknownField(layout, it.key(), where);
       const Json* value = &it.value();
       Json code;
       if (value->is_string()) {

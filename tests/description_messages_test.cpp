@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "qzmain/client_description.h"
 #include "tests/support/module_run.h"
@@ -94,11 +98,88 @@ TEST(DescriptionMessagesTest, MistakesSayWhatToType) {
       {"a filing status by another word",
        R"({"forms": [{"form": "8615", "fields": {"parentFilingStatus": "married"}}]})",
        "\"married\" is none of its values"},
+      // Syntax, said by line and column.
+      {"a missing comma", "{\"client\": \"A\"\n  \"forms\": []}",
+       "given.json is not valid JSON: at line 2, column 9: syntax error while parsing object"},
+      {"a text not closed", "{\n\n  \"client\": \"A}", "at line 3, column 16: syntax error while parsing value - invalid string: missing closing quote"},
+      {"the column counts characters", "{\"client\": \"ÄÖ\" x}", "at line 1, column 17"},
+      {"a key given twice", "{\"clientRecord\": {\"city\": \"A\",\n  \"city\": \"B\"}}",
+       "given.json gives the key \"city\" twice in one object, at line 1, column 19 and at line 2, "
+       "column 3"},
+      {"a key twice among others", R"({"forms": [{"form": "ME", "fields": {}, "form": "ET"}]})",
+       "the key \"form\" twice in one object, at line 1, column 13 and at line 1, column 41"},
+      // Names that are slips of the keys.
+      {"a part", R"({"froms": []})", "a client description has no part \"froms\"; did you mean forms?"},
+      {"a field", R"({"clientRecord": {"zipcode": "12345"}})",
+       "ClientRecord has no field \"zipcode\"; did you mean zipCode?"},
+      {"a field of a form", R"({"forms": [{"form": "3903", "fields": {"amout5": 1}}]})",
+       "Form 3903 has no field \"amout5\"; did you mean amount5?"},
+      {"a run member past the run", R"({"forms": [{"form": "ET", "fields": {"amount64": 1}}]})",
+       "Form 2210 has no field \"amount64\"; its amount fields run from amount1 to amount63"},
+      {"a key of a form", R"({"forms": [{"form": "ET", "feilds": {}}]})",
+       "forms[0] has no key \"feilds\"; did you mean fields?"},
+      {"a key of a record", R"({"records": [{"record": 3, "layuot": "ET"}]})",
+       "records[0] has no key \"layuot\"; did you mean layout?"},
+      {"a state value", R"({"state": {"filingStatuss": "2"}})",
+       "\"state\" has no value \"filingStatuss\" that the main module fills; did you mean filingStatus?"},
+      {"nothing near", R"({"clientRecord": {"postcode": "1"}})", "has no field \"postcode\""},
+      // Types in plain words.
+      {"a number for a text", R"({"state": {"filingStatus": 2}})",
+       "\"state.filingStatus\" must be a text such as \"2\", not a number"},
+      {"a text for a number", R"({"state": {"messageBoxRow": "10"}})",
+       "\"state.messageBoxRow\" must be a number, not a text"},
+      {"printer codes", R"({"state": {"printerCodes": ["a"]}})",
+       "\"state.printerCodes\" must be a list of 8 texts, not a list of 1"},
+      {"line values", R"({"state": {"returnLineValues": [1]}})",
+       "\"state.returnLineValues\" must be an object of entry numbers and amounts"},
+      {"a text for an amount", R"({"forms": [{"form": "ET", "fields": {"amount1": "12"}}]})",
+       "forms[0].amount1 must be a number or {\"mbf\": hex}, not a text"},
+      {"true for a text", R"({"clientRecord": {"city": true}})",
+       "clientRecord.city must be a text, not true or false"},
+      {"the state not an object", R"({"state": []})", "\"state\" must be an object, not a list"},
+      // Characters the files cannot hold.
+      {"a character outside the page", R"({"clientRecord": {"city": "Köln €"}})",
+       "clientRecord.city holds the character \"€\" (U+20AC), character 6 of the text, which code "
+       "page 437 does not have"},
+      {"in the state", R"({"state": {"taxpayerName": "Zoë ✓"}})",
+       "\"state.taxpayerName\" holds the character \"✓\" (U+2713), character 5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string message = refusalOf(c.text);
     EXPECT_NE(message.find(c.message), std::string::npos) << message;
+  }
+}
+
+// QZMAIN's command line, run in a scratch folder: its exit status and what
+// it said on standard error.
+std::pair<int, std::string> qzmain(const std::string& arguments) {
+  ScratchClient client;
+  const std::string command = "cd '" + client.folder() + "' && '" QZ_BIN_DIR "/QZMAIN' " + arguments +
+                              " </dev/null >stdout.txt 2>stderr.txt";
+  const int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, client.readFile("stderr.txt")};
+}
+
+TEST(DescriptionMessagesTest, ACommandLineSlipGetsTheNearestName) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"prnt --client a.json",
+       "QZMAIN: no subcommand \"prnt\"; did you mean print? (the subcommands are write, dump, "
+       "print, batch)"},
+      {"print --client a.json --module QZP2210",
+       "QZMAIN: print has no option --module; did you mean --modules? (print takes --help, "
+       "--client, --base,"},
+      {"print --client a.json --run-mdoe=1", "print has no option --run-mdoe; did you mean --run-mode?"},
+      {"dump --bsae X", "QZMAIN: dump has no option --bsae; did you mean --base? (dump takes --help, "
+                        "--base, --output)"},
+      {"write a.json --colour", "QZMAIN: write has no option --colour (write takes"},
+      {"frobnicate", "QZMAIN: no subcommand \"frobnicate\" (the subcommands are"},
+  };
+  for (const auto& [arguments, message] : cases) {
+    SCOPED_TRACE(arguments);
+    const auto [status, errors] = qzmain(arguments);
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(errors.find(message), std::string::npos) << errors;
   }
 }
 
