@@ -24,6 +24,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -52,10 +53,13 @@ struct ClientFiles {
   std::string returnData;               // <base>.CLI
   std::optional<std::string> notepad;   // <base>.Not, when described
   std::optional<nlohmann::json> state;  // the description's "state", checked
+  // What the paper would show otherwise than given, or what looks mistyped
+  // (qzmain/description_warnings.h): the files hold the values as given.
+  std::vector<std::string> warnings;
 };
 
-// Everything a description says, checked, and nothing written. Throws
-// DescriptionError on the first problem.
+// Everything a description says, checked, and nothing written, with the
+// warnings a user should read. Throws DescriptionError on the first problem.
 ClientFiles prepareClientFiles(const nlohmann::json& description);
 
 // Writes <base>.FOR, <base>.CLI, <base>.Not when described, and the state

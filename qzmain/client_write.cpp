@@ -7,6 +7,7 @@
 #include "qzmain/client_description.h"
 #include "qzmain/client_file_io.h"
 #include "qzmain/description_text.h"
+#include "qzmain/description_warnings.h"
 #include "qzmain/directory_description.h"
 #include "qzmain/form_layouts.h"
 #include "qzmain/notepad_description.h"
@@ -26,7 +27,8 @@ std::string trailingBytes(const Json& description, const char* key) {
 }
 
 // "records": each return data record by number, by a layout or as "hex".
-void describedRecords(const Json& list, std::map<int, RecordBytes>& data) {
+void describedRecords(const Json& list, std::map<int, RecordBytes>& data,
+                      std::vector<std::string>& warnings) {
   if (!list.is_array()) fail("\"records\" must be an array");
   for (std::size_t i = 0; i < list.size(); ++i) {
     const Json& entry = list[i];
@@ -51,7 +53,7 @@ void describedRecords(const Json& list, std::map<int, RecordBytes>& data) {
       fail(where + ".layout: no layout \"" + cp437ToUtf8(layoutName) + "\"; the layouts are " +
            std::string(kClientRecordLayout.name) + " and the forms " + formNamesList());
     const Json* filler = entry.contains("filler") ? &entry["filler"] : nullptr;
-    data[number] = encodeRecord(*layout, entry.value("fields", Json::object()), filler, where);
+    data[number] = encodeRecord(*layout, entry.value("fields", Json::object()), filler, where, &warnings);
   }
 }
 
@@ -66,6 +68,7 @@ ClientFiles prepareClientFiles(const Json& description) {
                                             "directory",  "records",   "directoryTrailing",
                                             "recordsTrailing"};
   refuseUnknownKeys(description, kKnownParts, "a client description", "part");
+  ClientFiles files;
   std::map<int, RecordBytes> directory;
   std::map<int, RecordBytes> data;
 
@@ -76,24 +79,23 @@ ClientFiles prepareClientFiles(const Json& description) {
       directory[static_cast<int>(i) + 1] =
           encodeRecord(kDirectoryLayout, list[i], nullptr, "directory[" + std::to_string(i) + "]");
   } else {
-    layOutForms(description.value("forms", Json::array()), directory, data);
+    layOutForms(description.value("forms", Json::array()), directory, data, files.warnings);
   }
 
   // A description that lists its records (a dump) holds the file as it is:
   // no record is added that the file did not have. Otherwise the client
   // record and the dependents record always exist.
   const bool recordsListed = description.contains("records");
-  if (recordsListed) describedRecords(description["records"], data);
+  if (recordsListed) describedRecords(description["records"], data, files.warnings);
   if ((!recordsListed && !data.count(1)) || description.contains("clientRecord"))
     data[1] = encodeRecord(kClientRecordLayout, description.value("clientRecord", Json::object()),
-                           nullptr, "clientRecord");
+                           nullptr, "clientRecord", &files.warnings);
   // Record 2, the dependents: by its named fields when given, else zeros.
   if (description.contains("dependents"))
     data[2] = encodeRecord(kDependentsLayout, description["dependents"], nullptr, "dependents");
   else if (!recordsListed && !data.count(2))
     data[2] = RecordBytes(kReturnRecordLength, 0);
 
-  ClientFiles files;
   files.directory = joinRecords(directory, kDirectoryRecordLength) +
                     trailingBytes(description, "directoryTrailing");
   files.returnData =
@@ -104,6 +106,7 @@ ClientFiles prepareClientFiles(const Json& description) {
     SharedState checked;
     applyDescriptionState(description, checked);
     files.state = description["state"];
+    warnOfState(*files.state, files.warnings);
   }
   return files;
 }

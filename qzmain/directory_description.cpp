@@ -15,7 +15,7 @@ namespace qz {
 using Json = nlohmann::json;
 
 void layOutForms(const Json& forms, std::map<int, RecordBytes>& directory,
-                 std::map<int, RecordBytes>& data) {
+                 std::map<int, RecordBytes>& data, std::vector<std::string>& warnings) {
   if (!forms.is_array()) throw DescriptionError("\"forms\" must be an array");
   const int entries = static_cast<int>(forms.size());
   std::map<std::string, std::vector<int>> instancesOf;  // code -> entry indexes
@@ -34,7 +34,7 @@ void layOutForms(const Json& forms, std::map<int, RecordBytes>& directory,
     const std::string code(layout->formCode);
     instancesOf[code].push_back(i);
     const Json* filler = form.contains("filler") ? &form["filler"] : nullptr;
-    data[3 + i] = encodeRecord(*layout, form.value("fields", Json::object()), filler, where);
+    data[3 + i] = encodeRecord(*layout, form.value("fields", Json::object()), filler, where, &warnings);
   }
   Json header = {{"instanceNumber", 1 + entries}};
   directory[1] = encodeRecord(kDirectoryLayout, header, nullptr, "directory header");

@@ -7,6 +7,7 @@
 #include "platform/cp437.h"
 #include "qzmain/description_error.h"
 #include "qzmain/description_text.h"
+#include "qzmain/description_warnings.h"
 #include "qzmain/hex.h"
 #include "qzmain/nearest_name.h"
 #include "qzmain/value_names.h"
@@ -119,7 +120,7 @@ std::vector<std::size_t> uncoveredBytes(const RecordLayout& layout) {
 }  // namespace
 
 RecordBytes encodeRecord(const RecordLayout& layout, const Json& fields, const Json* filler,
-                         const std::string& where) {
+                         const std::string& where, std::vector<std::string>* warnings) {
   RecordBytes record = blankRecord(layout);
   if (!fields.is_null() && !fields.is_object()) fail(where + ": \"fields\" must be an object");
   if (fields.is_object()) {
@@ -127,6 +128,7 @@ RecordBytes encodeRecord(const RecordLayout& layout, const Json& fields, const J
       std::optional<FieldElement> known = layout.findElement(it.key());
       if (!known) failUnknownField(layout, it.key(), where);
       const Json* value = &it.value();
+      if (warnings) warnOfField(layout, *known->field, *value, where + "." + it.key(), *warnings);
       Json code;
       if (value->is_string()) {
         if (auto named = codeOfName(layout, *known->field, value->get<std::string>())) {

@@ -6,6 +6,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -148,6 +149,84 @@ TEST(DescriptionMessagesTest, MistakesSayWhatToType) {
     SCOPED_TRACE(c.name);
     const std::string message = refusalOf(c.text);
     EXPECT_NE(message.find(c.message), std::string::npos) << message;
+  }
+}
+
+TEST(DescriptionMessagesTest, WhatThePaperWouldShowOtherwiseIsWarnedOfAndStoredAsGiven) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* warning;  // "" for none
+  };
+  const Case cases[] = {
+      {"an amount narrowed", R"({"forms": [{"form": "3903", "fields": {"amount5": 123456789}}]})",
+       "forms[0].amount5: 123,456,789 has more digits than Form 3903 prints: it prints as "
+       "123,456,792 (the file holds it as given)"},
+      {"a negative one", R"({"forms": [{"form": "ET", "fields": {"amount2": -33554435}}]})",
+       "forms[0].amount2: -33,554,435 has more digits than Form 2210 prints: it prints as -33,554,436"},
+      {"cents narrowed", R"({"forms": [{"form": "8814", "fields": {"amount3": 1234567.89}}]})",
+       "forms[0].amount3: 1,234,567.89 has more digits than Form 8814 prints: it prints as 1,234,567.88"},
+      {"a single's total", R"({"forms": [{"form": "4255", "fields": {"firstTotal2": 16777217}}]})",
+       "forms[0].firstTotal2: 16,777,217 has more digits than Form 4255 prints: it prints as 16,777,216"},
+      {"cents that print alike", R"({"forms": [{"form": "3903", "fields": {"amount5": 1234.56}}]})", ""},
+      {"a whole number a single holds", R"({"forms": [{"form": "3903", "fields": {"amount5": 16777216}}]})", ""},
+      {"a dump's record", R"({"records": [{"record": 3, "layout": "ME", "fields": {"amount1": 99999999}}]})",
+       "records[0].amount1: 99,999,999 has more digits than Form 3903 prints: it prints as 100,000,000"},
+      {"an SSN too long", R"({"state": {"taxpayerSsn": "123-45-678901"}})",
+       "\"state.taxpayerSsn\": \"123-45-678901\" is not a social security number in its usual shape "
+       "NNN-NN-NNNN (it prints as given)"},
+      {"an SSN without dashes", R"({"forms": [{"form": "8814", "fields": {"childSsn": "123456789"}}]})",
+       "forms[0].childSsn: \"123456789\" is not a social security number"},
+      {"a parent's SSN", R"({"forms": [{"form": "8615", "fields": {"parentSsn": "12-345-6789"}}]})",
+       "forms[0].parentSsn: \"12-345-6789\" is not a social security number"},
+      {"a sound SSN", R"({"state": {"spouseSsn": "123-45-6789", "taxpayerSsn": ""}})", ""},
+      {"a ZIP code", R"({"clientRecord": {"zipCode": "1234"}})",
+       "clientRecord.zipCode: \"1234\" is not a ZIP code in its usual shape NNNNN or NNNNN-NNNN"},
+      {"a sound long ZIP code", R"({"clientRecord": {"zipCode": "12345-6789"}})", ""},
+      {"a filing status by name", R"({"state": {"filingStatus": "married"}})",
+       "\"state.filingStatus\": \"married\" is none of the filing statuses the modules know: \"1\" "
+       "single, \"2\" married filing jointly,"},
+      {"a known filing status", R"({"state": {"filingStatus": "5"}})", ""},
+      {"a code the field does not name", R"({"forms": [{"form": "W-2", "fields": {"ownerCode": "W"}}]})",
+       "forms[0].ownerCode: \"W\" is none of its values (\"taxpayer\" or \"T\", \"spouse\" or "
+       "\"S\"); the file holds it as given"},
+      {"a blank code", R"({"forms": [{"form": "W-2", "fields": {"ownerCode": ""}}]})", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchClient client;
+    const ClientFiles files = filesOf(client, c.text);
+    std::string warnings;
+    for (const std::string& warning : files.warnings) warnings += warning + "\n";
+    if (*c.warning == '\0') {
+      EXPECT_EQ(warnings, "");
+    } else {
+      EXPECT_NE(warnings.find(c.warning), std::string::npos) << warnings;
+      EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 1) << warnings;
+    }
+  }
+}
+
+TEST(DescriptionMessagesTest, WriteAndPrintSayTheWarningsAndKeepTheValue) {
+  for (const char* command : {"write given.json", "print --client given.json --device out.prn --modules QZP3903"}) {
+    SCOPED_TRACE(command);
+    ScratchClient client;
+    client.writeFile("given.json",
+                     R"({"client": "C", "forms": [{"form": "3903", "fields": {"amount5": 123456789}}]})");
+    const std::string run = "cd '" + client.folder() + "' && '" QZ_BIN_DIR "/QZMAIN' " + command +
+                            " </dev/null >stdout.txt 2>stderr.txt";
+    ASSERT_EQ(std::system(run.c_str()), 0) << client.readFile("stderr.txt");
+    const std::string errors = client.readFile("stderr.txt");
+    EXPECT_NE(errors.find("QZMAIN: warning: forms[0].amount5: 123,456,789 has more digits than Form "
+                          "3903 prints: it prints as 123,456,792"),
+              std::string::npos)
+        << errors;
+    // The column is too narrow for it either way: said of the file written.
+    EXPECT_NE(errors.find("QZMAIN: warning: C.CLI record 3 (Form 3903) amount5 holds 123456789, wider "
+                          "than any form's amount column"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(dumpClientFiles(client.path("C"))["records"][2]["fields"]["amount5"], 123456789);
   }
 }
 

@@ -60,9 +60,11 @@ std::map<std::string, std::string> filesWithBytes(const ScratchClient& client) {
   return files;
 }
 
-// quill.json without the amount it prints as overflow on purpose, which
-// QZMAIN warns of.
-json soundQuill() { return testing::sampleWith("quill.json", {{"amount45", 1.0}}); }
+// quill.json without the amounts it prints as overflow and narrowed on
+// purpose, which QZMAIN warns of.
+json soundQuill() {
+  return testing::sampleWith("quill.json", {{"amount45", 1.0}, {"amount43", 33554436.0}});
+}
 
 TEST(QzmainTest, APrintRunToAFileKeepsEveryFormInQueueOrder) {
   ScratchClient client;
