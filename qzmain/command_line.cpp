@@ -13,10 +13,16 @@
 namespace qz {
 namespace {
 
-std::string helpFooter() {
-  std::string moduleList;
-  for (const std::string& name : knownModules()) moduleList += (moduleList.empty() ? "" : ", ") + name;
-  return "Modules (any letter case): " + moduleList +
+std::string moduleList() {
+  std::string list;
+  for (const std::string& name : knownModules()) list += (list.empty() ? "" : ", ") + name;
+  return list;
+}
+
+// Each subcommand's help says only what that subcommand takes and how it
+// ends.
+std::string printFooter() {
+  return "Modules (any letter case): " + moduleList() +
          ".\nRun modes: 0 prints every form as usual; 1 prints the forms with plain characters "
          "in place of the box-drawing ones (for printers without them); 3 is silent: the modules "
          "read the client's files but print nothing (except those that print in every run "
@@ -27,8 +33,28 @@ std::string helpFooter() {
          "141 the screen's reader went away; 143 (129) the run was stopped by SIGTERM (SIGHUP).\n";
 }
 
+constexpr const char* kWriteFooter =
+    "Forms are named by number or code (\"3903\" or \"ME\"); what the paper would show "
+    "otherwise than the description gives is warned of on standard error.\n"
+    "Exit statuses: 0 the files were written; 1 an unexpected failure; 2 the arguments or the "
+    "description are unusable, or the files could not be written (the client's files are as "
+    "they were).\n";
+
+constexpr const char* kDumpFooter =
+    "Exit statuses: 0 the description was written (what looks damaged in the files is warned of "
+    "on standard error); 1 an unexpected failure; 2 the arguments or the client files are "
+    "unusable (nothing was written).\n";
+
+constexpr const char* kBatchFooter =
+    "Every client is printed with every module, in print order.\n"
+    "Exit statuses: 0 every client printed normally; 1 some client did not; 2 the arguments or "
+    "the descriptions are unusable (nothing was printed).\n";
+
+constexpr const char* kMainFooter = "QZMAIN SUBCOMMAND --help says what each subcommand takes.\n";
+
 void addPrint(CLI::App& app, PrintRequest& request) {
   CLI::App* print = app.add_subcommand("print", "print a client through the modules");
+  print->footer(printFooter());
   print->add_option("--client", request.descriptionPath, "a client's JSON description");
   print->add_option("--base", request.baseName, "existing client files, or where to write them");
   print->add_option("--device", request.device, std::string("output device (default ") + kScreenDevice + ")");
@@ -45,6 +71,7 @@ void addPrint(CLI::App& app, PrintRequest& request) {
 
 void addBatch(CLI::App& app, BatchRequest& request) {
   CLI::App* batch = app.add_subcommand("batch", "print many clients, each with every module");
+  batch->footer(kBatchFooter);
   batch->add_option("descriptions", request.descriptionPaths, "the clients' JSON descriptions")->required();
   batch->add_option("--out", request.outFolder,
                     "the folder to print into: NAME.prn (and NAME.pdf) per description NAME.json")
@@ -100,14 +127,16 @@ std::string hintFor(CLI::App& app, int argc, char** argv) {
 std::optional<CommandLine> parseCommandLine(int argc, char** argv, int& exitStatus) {
   CommandLine line;
   CLI::App app{"Stand-in main module: writes, dumps and prints client files"};
-  app.footer(helpFooter());
+  app.footer(kMainFooter);
   app.require_subcommand(1);
 
   CLI::App* write = app.add_subcommand("write", "write client files from a description");
+  write->footer(kWriteFooter);
   write->add_option("description", line.description, "the client's JSON description")->required();
   write->add_option("--base", line.base, "base name of the files (default: from the description)");
 
   CLI::App* dump = app.add_subcommand("dump", "describe existing client files");
+  dump->footer(kDumpFooter);
   dump->add_option("--base", line.base, "base name of the files")->required();
   dump->add_option("--output", line.output, "write the description here instead of standard output");
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "qzmain/client_description.h"
 #include "tests/support/module_run.h"
@@ -230,14 +231,50 @@ TEST(DescriptionMessagesTest, WriteAndPrintSayTheWarningsAndKeepTheValue) {
   }
 }
 
-// QZMAIN's command line, run in a scratch folder: its exit status and what
-// it said on standard error.
-std::pair<int, std::string> qzmain(const std::string& arguments) {
+// QZMAIN's command line, run in a scratch folder: its exit status, what it
+// said on standard error and what it wrote on standard output.
+struct CommandRun {
+  int status;
+  std::string errors;
+  std::string output;
+};
+
+CommandRun qzmain(const std::string& arguments) {
   ScratchClient client;
   const std::string command = "cd '" + client.folder() + "' && '" QZ_BIN_DIR "/QZMAIN' " + arguments +
                               " </dev/null >stdout.txt 2>stderr.txt";
   const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, client.readFile("stderr.txt")};
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, client.readFile("stderr.txt"),
+          client.readFile("stdout.txt")};
+}
+
+TEST(DescriptionMessagesTest, EachSubcommandsHelpNamesOnlyWhatItTakes) {
+  struct Case {
+    const char* arguments;
+    std::vector<const char*> says;
+    std::vector<const char*> saysNot;
+  };
+  const Case cases[] = {
+      {"write --help", {"--base", "Exit statuses: 0 the files were written;", "\"3903\" or \"ME\""},
+       {"Run modes", "Modules (any letter case)", "141", "--device"}},
+      {"dump --help", {"--base", "--output", "Exit statuses: 0 the description was written"},
+       {"Run modes", "Modules (any letter case)", "141", "--device"}},
+      {"print --help",
+       {"--run-mode", "Modules (any letter case): QZPW2, QZP2210,", "Run modes: 0 prints",
+        "141 the screen's reader went away"},
+       {"the files were written"}},
+      {"batch --help", {"--jobs", "Exit statuses: 0 every client printed normally"},
+       {"Run modes", "141", "--run-mode"}},
+      {"--help", {"write", "dump", "print", "batch", "QZMAIN SUBCOMMAND --help"},
+       {"Run modes", "Exit statuses"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const CommandRun run = qzmain(c.arguments);
+    EXPECT_EQ(run.status, 0);
+    for (const char* text : c.says) EXPECT_NE(run.output.find(text), std::string::npos) << text << "\n" << run.output;
+    for (const char* text : c.saysNot) EXPECT_EQ(run.output.find(text), std::string::npos) << text << "\n" << run.output;
+  }
 }
 
 TEST(DescriptionMessagesTest, ACommandLineSlipGetsTheNearestName) {
@@ -256,9 +293,9 @@ TEST(DescriptionMessagesTest, ACommandLineSlipGetsTheNearestName) {
   };
   for (const auto& [arguments, message] : cases) {
     SCOPED_TRACE(arguments);
-    const auto [status, errors] = qzmain(arguments);
-    EXPECT_EQ(status, 2);
-    EXPECT_NE(errors.find(message), std::string::npos) << errors;
+    const CommandRun run = qzmain(arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.errors.find(message), std::string::npos) << run.errors;
   }
 }
 
