@@ -95,6 +95,13 @@ Json parseDescription(const std::string& text, const std::string& path) {
     what = said == std::string::npos ? std::string("not JSON") : what.substr(said + 2);
     throw DescriptionError(path + " is not valid JSON: at " +
                            placeOf(text, problem.byte == 0 ? 0 : problem.byte - 1) + ": " + what);
+  } catch (const Json::exception& problem) {
+    // A number beyond a double's range, which the parser refuses with no
+    // place: "[json.exception.out_of_range.406] number overflow parsing ...".
+    std::string what = problem.what();
+    const std::size_t said = what.find("] ");
+    throw DescriptionError(path + " is not valid JSON: " +
+                           (said == std::string::npos ? what : what.substr(said + 2)));
   }
   if (duplicates.key)
     throw DescriptionError(path + " gives the key \"" + *duplicates.key + "\" twice in one object, at " +

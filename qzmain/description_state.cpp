@@ -41,7 +41,8 @@ void checkKind(const std::string& name, const Json& value) {
     return;
   }
   if (stateTakes(name, 0)) {
-    if (!value.is_number()) throw DescriptionError(where + " must be a number, not " + kindOfValue(value));
+    if (!value.is_number())
+      throw DescriptionError(where + " must be a number, not " + kindOfValue(value));
     return;
   }
   if (stateTakes(name, Json::array({"", "", "", "", "", "", "", ""}))) {
@@ -49,12 +50,15 @@ void checkKind(const std::string& name, const Json& value) {
       throw DescriptionError(where + " must be a list of 8 texts, not " + kindOfValue(value) +
                              (value.is_array() ? " of " + std::to_string(value.size()) : ""));
     for (std::size_t i = 0; i < value.size(); ++i)
-      descriptionText(value[i], where.substr(0, where.size() - 1) + "[" + std::to_string(i) + "]\"");
+      descriptionText(value[i],
+                      where.substr(0, where.size() - 1) + "[" + std::to_string(i) + "]\"");
     return;
   }
   if (!value.is_object())
-    throw DescriptionError(where + " must be an object of entry numbers and amounts, such as "
-                           "{\"12\": 1.5}, not " + kindOfValue(value));
+    throw DescriptionError(where +
+                           " must be an object of entry numbers and amounts, such as "
+                           "{\"12\": 1.5}, not " +
+                           kindOfValue(value));
 }
 
 }  // namespace

@@ -72,7 +72,8 @@ std::string formNamesList() {
   std::string list;
   for (const RecordLayout* layout : formLayouts()) {
     if (!list.empty()) list += ", ";
-    list += formName(*layout) + " (code " + std::string(withoutTrailingBlanks(layout->formCode)) + ")";
+    list +=
+        formName(*layout) + " (code " + std::string(withoutTrailingBlanks(layout->formCode)) + ")";
   }
   return list;
 }

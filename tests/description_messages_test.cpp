@@ -3,7 +3,6 @@
 // to type instead.
 
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -46,10 +45,14 @@ TEST(DescriptionMessagesTest, FormsAndCodedValuesAreTakenByNameOrCode) {
     const char* byName;
   };
   const Case cases[] = {
-      {"a form by its number", R"({"forms": [{"form": "ME "}]})", R"({"forms": [{"form": "3903"}]})"},
-      {"a form as printed", R"({"forms": [{"form": "ME "}]})", R"({"forms": [{"form": "Form 3903"}]})"},
-      {"a code without its blank", R"({"forms": [{"form": "ME "}]})", R"({"forms": [{"form": "ME"}]})"},
-      {"a code in small letters", R"({"forms": [{"form": "RIC"}]})", R"({"forms": [{"form": "ric"}]})"},
+      {"a form by its number", R"({"forms": [{"form": "ME "}]})",
+       R"({"forms": [{"form": "3903"}]})"},
+      {"a form as printed", R"({"forms": [{"form": "ME "}]})",
+       R"({"forms": [{"form": "Form 3903"}]})"},
+      {"a code without its blank", R"({"forms": [{"form": "ME "}]})",
+       R"({"forms": [{"form": "ME"}]})"},
+      {"a code in small letters", R"({"forms": [{"form": "RIC"}]})",
+       R"({"forms": [{"form": "ric"}]})"},
       {"the wage statement", R"({"forms": [{"form": "W2 "}]})", R"({"forms": [{"form": "W-2"}]})"},
       {"a lettered form", R"({"forms": [{"form": "EST"}]})", R"({"forms": [{"form": "1040-ES"}]})"},
       {"a dump's record layout", R"({"records": [{"record": 3, "layout": "ME "}]})",
@@ -62,7 +65,8 @@ TEST(DescriptionMessagesTest, FormsAndCodedValuesAreTakenByNameOrCode) {
        R"({"forms": [{"form": "ME ", "fields": {"line18CheckBox": "box b"}}]})"},
       {"a tip copy's owner", R"({"forms": [{"form": "TIP", "fields": {"copy2OwnerFlag": "S"}}]})",
        R"({"forms": [{"form": "TIP", "fields": {"copy2OwnerFlag": "spouse"}}]})"},
-      {"a parent's filing status", R"({"forms": [{"form": "C14", "fields": {"parentFilingStatus": 4}}]})",
+      {"a parent's filing status",
+       R"({"forms": [{"form": "C14", "fields": {"parentFilingStatus": 4}}]})",
        R"({"forms": [{"form": "C14", "fields": {"parentFilingStatus": "head of household"}}]})"},
   };
   for (const Case& c : cases) {
@@ -85,10 +89,12 @@ TEST(DescriptionMessagesTest, MistakesSayWhatToType) {
       {"an unknown form", R"({"forms": [{"form": "1044"}]})",
        "forms[0].form: no form \"1044\"; the forms are W-2 (code W2), 2210 (code ET),"},
       {"the forms listed in full", R"({"forms": [{"form": "1044"}]})", "3903 (code ME),"},
-      {"a form not named", R"({"forms": [{"fields": {}}]})", "forms[0] needs a \"form\": one of W-2 (code W2)"},
+      {"a form not named", R"({"forms": [{"fields": {}}]})",
+       "forms[0] needs a \"form\": one of W-2 (code W2)"},
       {"an unknown layout", R"({"records": [{"record": 3, "layout": "ZZZ"}]})",
        "records[0].layout: no layout \"ZZZ\"; the layouts are ClientRecord and the forms W-2"},
-      {"an owner by another word", R"({"forms": [{"form": "W-2", "fields": {"ownerCode": "wife"}}]})",
+      {"an owner by another word",
+       R"({"forms": [{"form": "W-2", "fields": {"ownerCode": "wife"}}]})",
        "forms[0].ownerCode: \"wife\" is none of its values; it takes \"taxpayer\" or \"T\", "
        "\"spouse\" or \"S\""},
       {"a statement type by another word",
@@ -103,15 +109,20 @@ TEST(DescriptionMessagesTest, MistakesSayWhatToType) {
       // Syntax, said by line and column.
       {"a missing comma", "{\"client\": \"A\"\n  \"forms\": []}",
        "given.json is not valid JSON: at line 2, column 9: syntax error while parsing object"},
-      {"a text not closed", "{\n\n  \"client\": \"A}", "at line 3, column 16: syntax error while parsing value - invalid string: missing closing quote"},
+      {"a text not closed", "{\n\n  \"client\": \"A}",
+       "at line 3, column 16: syntax error while parsing value - invalid string: missing closing "
+       "quote"},
       {"the column counts characters", "{\"client\": \"ÄÖ\" x}", "at line 1, column 17"},
+      {"a number beyond any amount", R"({"forms": [{"form": "ME", "fields": {"amount1": 1e999}}]})",
+       "given.json is not valid JSON: number overflow parsing '1e999'"},
       {"a key given twice", "{\"clientRecord\": {\"city\": \"A\",\n  \"city\": \"B\"}}",
        "given.json gives the key \"city\" twice in one object, at line 1, column 19 and at line 2, "
        "column 3"},
       {"a key twice among others", R"({"forms": [{"form": "ME", "fields": {}, "form": "ET"}]})",
        "the key \"form\" twice in one object, at line 1, column 13 and at line 1, column 41"},
       // Names that are slips of the keys.
-      {"a part", R"({"froms": []})", "a client description has no part \"froms\"; did you mean forms?"},
+      {"a part", R"({"froms": []})",
+       "a client description has no part \"froms\"; did you mean forms?"},
       {"a field", R"({"clientRecord": {"zipcode": "12345"}})",
        "ClientRecord has no field \"zipcode\"; did you mean zipCode?"},
       {"a field of a form", R"({"forms": [{"form": "3903", "fields": {"amout5": 1}}]})",
@@ -123,7 +134,8 @@ TEST(DescriptionMessagesTest, MistakesSayWhatToType) {
       {"a key of a record", R"({"records": [{"record": 3, "layuot": "ET"}]})",
        "records[0] has no key \"layuot\"; did you mean layout?"},
       {"a state value", R"({"state": {"filingStatuss": "2"}})",
-       "\"state\" has no value \"filingStatuss\" that the main module fills; did you mean filingStatus?"},
+       "\"state\" has no value \"filingStatuss\" that the main module fills; did you mean "
+       "filingStatus?"},
       {"nothing near", R"({"clientRecord": {"postcode": "1"}})", "has no field \"postcode\""},
       // Types in plain words.
       {"a number for a text", R"({"state": {"filingStatus": 2}})",
@@ -164,19 +176,28 @@ TEST(DescriptionMessagesTest, WhatThePaperWouldShowOtherwiseIsWarnedOfAndStoredA
        "forms[0].amount5: 123,456,789 has more digits than Form 3903 prints: it prints as "
        "123,456,792 (the file holds it as given)"},
       {"a negative one", R"({"forms": [{"form": "ET", "fields": {"amount2": -33554435}}]})",
-       "forms[0].amount2: -33,554,435 has more digits than Form 2210 prints: it prints as -33,554,436"},
+       "forms[0].amount2: -33,554,435 has more digits than Form 2210 prints: it prints as "
+       "-33,554,436"},
       {"cents narrowed", R"({"forms": [{"form": "8814", "fields": {"amount3": 1234567.89}}]})",
-       "forms[0].amount3: 1,234,567.89 has more digits than Form 8814 prints: it prints as 1,234,567.88"},
+       "forms[0].amount3: 1,234,567.89 has more digits than Form 8814 prints: it prints as "
+       "1,234,567.88"},
       {"a single's total", R"({"forms": [{"form": "4255", "fields": {"firstTotal2": 16777217}}]})",
-       "forms[0].firstTotal2: 16,777,217 has more digits than Form 4255 prints: it prints as 16,777,216"},
-      {"cents that print alike", R"({"forms": [{"form": "3903", "fields": {"amount5": 1234.56}}]})", ""},
-      {"a whole number a single holds", R"({"forms": [{"form": "3903", "fields": {"amount5": 16777216}}]})", ""},
-      {"a dump's record", R"({"records": [{"record": 3, "layout": "ME", "fields": {"amount1": 99999999}}]})",
-       "records[0].amount1: 99,999,999 has more digits than Form 3903 prints: it prints as 100,000,000"},
+       "forms[0].firstTotal2: 16,777,217 has more digits than Form 4255 prints: it prints as "
+       "16,777,216"},
+      {"cents that print alike", R"({"forms": [{"form": "3903", "fields": {"amount5": 1234.56}}]})",
+       ""},
+      {"a whole number a single holds",
+       R"({"forms": [{"form": "3903", "fields": {"amount5": 16777216}}]})", ""},
+      {"a dump's record",
+       R"({"records": [{"record": 3, "layout": "ME", "fields": {"amount1": 99999999}}]})",
+       "records[0].amount1: 99,999,999 has more digits than Form 3903 prints: it prints as "
+       "100,000,000"},
       {"an SSN too long", R"({"state": {"taxpayerSsn": "123-45-678901"}})",
-       "\"state.taxpayerSsn\": \"123-45-678901\" is not a social security number in its usual shape "
+       "\"state.taxpayerSsn\": \"123-45-678901\" is not a social security number in its usual "
+       "shape "
        "NNN-NN-NNNN (it prints as given)"},
-      {"an SSN without dashes", R"({"forms": [{"form": "8814", "fields": {"childSsn": "123456789"}}]})",
+      {"an SSN without dashes",
+       R"({"forms": [{"form": "8814", "fields": {"childSsn": "123456789"}}]})",
        "forms[0].childSsn: \"123456789\" is not a social security number"},
       {"a parent's SSN", R"({"forms": [{"form": "8615", "fields": {"parentSsn": "12-345-6789"}}]})",
        "forms[0].parentSsn: \"12-345-6789\" is not a social security number"},
@@ -188,7 +209,8 @@ TEST(DescriptionMessagesTest, WhatThePaperWouldShowOtherwiseIsWarnedOfAndStoredA
        "\"state.filingStatus\": \"married\" is none of the filing statuses the modules know: \"1\" "
        "single, \"2\" married filing jointly,"},
       {"a known filing status", R"({"state": {"filingStatus": "5"}})", ""},
-      {"a code the field does not name", R"({"forms": [{"form": "W-2", "fields": {"ownerCode": "W"}}]})",
+      {"a code the field does not name",
+       R"({"forms": [{"form": "W-2", "fields": {"ownerCode": "W"}}]})",
        "forms[0].ownerCode: \"W\" is none of its values (\"taxpayer\" or \"T\", \"spouse\" or "
        "\"S\"); the file holds it as given"},
       {"a blank code", R"({"forms": [{"form": "W-2", "fields": {"ownerCode": ""}}]})", ""},
@@ -209,23 +231,27 @@ TEST(DescriptionMessagesTest, WhatThePaperWouldShowOtherwiseIsWarnedOfAndStoredA
 }
 
 TEST(DescriptionMessagesTest, WriteAndPrintSayTheWarningsAndKeepTheValue) {
-  for (const char* command : {"write given.json", "print --client given.json --device out.prn --modules QZP3903"}) {
+  for (const char* command :
+       {"write given.json", "print --client given.json --device out.prn --modules QZP3903"}) {
     SCOPED_TRACE(command);
     ScratchClient client;
-    client.writeFile("given.json",
-                     R"({"client": "C", "forms": [{"form": "3903", "fields": {"amount5": 123456789}}]})");
+    client.writeFile(
+        "given.json",
+        R"({"client": "C", "forms": [{"form": "3903", "fields": {"amount5": 123456789}}]})");
     const std::string run = "cd '" + client.folder() + "' && '" QZ_BIN_DIR "/QZMAIN' " + command +
                             " </dev/null >stdout.txt 2>stderr.txt";
     ASSERT_EQ(std::system(run.c_str()), 0) << client.readFile("stderr.txt");
     const std::string errors = client.readFile("stderr.txt");
-    EXPECT_NE(errors.find("QZMAIN: warning: forms[0].amount5: 123,456,789 has more digits than Form "
-                          "3903 prints: it prints as 123,456,792"),
-              std::string::npos)
+    EXPECT_NE(
+        errors.find("QZMAIN: warning: forms[0].amount5: 123,456,789 has more digits than Form "
+                    "3903 prints: it prints as 123,456,792"),
+        std::string::npos)
         << errors;
     // The column is too narrow for it either way: said of the file written.
-    EXPECT_NE(errors.find("QZMAIN: warning: C.CLI record 3 (Form 3903) amount5 holds 123456789, wider "
-                          "than any form's amount column"),
-              std::string::npos)
+    EXPECT_NE(
+        errors.find("QZMAIN: warning: C.CLI record 3 (Form 3903) amount5 holds 123456789, wider "
+                    "than any form's amount column"),
+        std::string::npos)
         << errors;
     EXPECT_EQ(dumpClientFiles(client.path("C"))["records"][2]["fields"]["amount5"], 123456789);
   }
@@ -241,8 +267,8 @@ struct CommandRun {
 
 CommandRun qzmain(const std::string& arguments) {
   ScratchClient client;
-  const std::string command = "cd '" + client.folder() + "' && '" QZ_BIN_DIR "/QZMAIN' " + arguments +
-                              " </dev/null >stdout.txt 2>stderr.txt";
+  const std::string command = "cd '" + client.folder() + "' && '" QZ_BIN_DIR "/QZMAIN' " +
+                              arguments + " </dev/null >stdout.txt 2>stderr.txt";
   const int status = std::system(command.c_str());
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, client.readFile("stderr.txt"),
           client.readFile("stdout.txt")};
@@ -255,25 +281,31 @@ TEST(DescriptionMessagesTest, EachSubcommandsHelpNamesOnlyWhatItTakes) {
     std::vector<const char*> saysNot;
   };
   const Case cases[] = {
-      {"write --help", {"--base", "Exit statuses: 0 the files were written;", "\"3903\" or \"ME\""},
+      {"write --help",
+       {"--base", "Exit statuses: 0 the files were written;", "\"3903\" or \"ME\""},
        {"Run modes", "Modules (any letter case)", "141", "--device"}},
-      {"dump --help", {"--base", "--output", "Exit statuses: 0 the description was written"},
+      {"dump --help",
+       {"--base", "--output", "Exit statuses: 0 the description was written"},
        {"Run modes", "Modules (any letter case)", "141", "--device"}},
       {"print --help",
        {"--run-mode", "Modules (any letter case): QZPW2, QZP2210,", "Run modes: 0 prints",
         "141 the screen's reader went away"},
        {"the files were written"}},
-      {"batch --help", {"--jobs", "Exit statuses: 0 every client printed normally"},
+      {"batch --help",
+       {"--jobs", "Exit statuses: 0 every client printed normally"},
        {"Run modes", "141", "--run-mode"}},
-      {"--help", {"write", "dump", "print", "batch", "QZMAIN SUBCOMMAND --help"},
+      {"--help",
+       {"write", "dump", "print", "batch", "QZMAIN SUBCOMMAND --help"},
        {"Run modes", "Exit statuses"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
     const CommandRun run = qzmain(c.arguments);
     EXPECT_EQ(run.status, 0);
-    for (const char* text : c.says) EXPECT_NE(run.output.find(text), std::string::npos) << text << "\n" << run.output;
-    for (const char* text : c.saysNot) EXPECT_EQ(run.output.find(text), std::string::npos) << text << "\n" << run.output;
+    for (const char* text : c.says)
+      EXPECT_NE(run.output.find(text), std::string::npos) << text << "\n" << run.output;
+    for (const char* text : c.saysNot)
+      EXPECT_EQ(run.output.find(text), std::string::npos) << text << "\n" << run.output;
   }
 }
 
@@ -285,9 +317,11 @@ TEST(DescriptionMessagesTest, ACommandLineSlipGetsTheNearestName) {
       {"print --client a.json --module QZP2210",
        "QZMAIN: print has no option --module; did you mean --modules? (print takes --help, "
        "--client, --base,"},
-      {"print --client a.json --run-mdoe=1", "print has no option --run-mdoe; did you mean --run-mode?"},
-      {"dump --bsae X", "QZMAIN: dump has no option --bsae; did you mean --base? (dump takes --help, "
-                        "--base, --output)"},
+      {"print --client a.json --run-mdoe=1",
+       "print has no option --run-mdoe; did you mean --run-mode?"},
+      {"dump --bsae X",
+       "QZMAIN: dump has no option --bsae; did you mean --base? (dump takes --help, "
+       "--base, --output)"},
       {"write a.json --colour", "QZMAIN: write has no option --colour (write takes"},
       {"frobnicate", "QZMAIN: no subcommand \"frobnicate\" (the subcommands are"},
   };
