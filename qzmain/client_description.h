@@ -78,6 +78,12 @@ nlohmann::json dumpClientFiles(const std::string& baseName);
 
 // Copies the description's "state" values into a state: only the variables
 // the main module fills from the client (VariableRole::mainModuleInput).
+// A filing status may be given by name ("married filing jointly"), which
+// stands for its code ("2").
 void applyDescriptionState(const nlohmann::json& description, SharedState& state);
+
+// The description's "state" values as the state holds them: names replaced
+// by their codes. Unchecked (see applyDescriptionState).
+nlohmann::json describedState(const nlohmann::json& description);
 
 }  // namespace qz

@@ -105,7 +105,7 @@ ClientFiles prepareClientFiles(const Json& description) {
     // Checked here, like everything else, before a file is written.
     SharedState checked;
     applyDescriptionState(description, checked);
-    files.state = description["state"];
+    files.state = describedState(description);
     warnOfState(*files.state, files.warnings);
   }
   return files;

@@ -4,6 +4,7 @@
 #include "qzmain/client_description.h"
 #include "qzmain/description_text.h"
 #include "qzmain/nearest_name.h"
+#include "qzmain/value_names.h"
 
 namespace qz {
 namespace {
@@ -63,9 +64,18 @@ void checkKind(const std::string& name, const Json& value) {
 
 }  // namespace
 
+Json describedState(const Json& description) {
+  Json values = description.value("state", Json());
+  if (values.is_object() && values.contains("filingStatus") && values["filingStatus"].is_string()) {
+    if (auto code = filingStatusCode(values["filingStatus"].get<std::string>()))
+      values["filingStatus"] = std::string(*code);
+  }
+  return values;
+}
+
 void applyDescriptionState(const Json& description, SharedState& state) {
   if (!description.contains("state")) return;
-  const Json& values = description["state"];
+  const Json values = describedState(description);
   if (!values.is_object())
     throw DescriptionError("\"state\" must be an object, not " + kindOfValue(values));
   for (auto it = values.begin(); it != values.end(); ++it) {

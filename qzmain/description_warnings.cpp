@@ -106,14 +106,12 @@ void warnOfState(const Json& state, DescriptionWarnings& warnings) {
   for (const char* key : {"taxpayerSsn", "spouseSsn"})
     if (state.contains(key)) warnOfSsn(state[key], std::string("\"state.") + key + "\"", warnings);
   if (state.contains("filingStatus") && state["filingStatus"].is_string()) {
-    // The return's filing status, as the modules test it: "2" is married
-    // filing jointly; the codes run from 1 to 5.
+    // The modules test the code: "2" is married filing jointly.
     const std::string status = state["filingStatus"].get<std::string>();
-    if (!status.empty() && (status.size() != 1 || status[0] < '1' || status[0] > '5'))
+    if (!status.empty() && !isFilingStatusCode(status))
       warnings.push_back("\"state.filingStatus\": \"" + status +
-                         "\" is none of the filing statuses the modules know: \"1\" single, \"2\" "
-                         "married filing jointly, \"3\" married filing separately, \"4\" head of "
-                         "household, \"5\" qualifying widow(er)");
+                         "\" is none of the filing statuses the modules know: " +
+                         filingStatusValues());
   }
 }
 

@@ -90,4 +90,20 @@ std::string acceptedValues(const RecordLayout& layout, const FieldSpec& field) {
   return list;
 }
 
+std::optional<std::string_view> filingStatusCode(std::string_view name) {
+  for (const ValueName& value : kFilingStatuses)
+    if (value.name == name) return value.code;
+  return std::nullopt;
+}
+
+bool isFilingStatusCode(std::string_view code) {
+  for (const ValueName& value : kFilingStatuses)
+    if (value.code == code) return true;
+  return false;
+}
+
+std::string filingStatusValues() {
+  return acceptedValues(kForm8615Layout, kForm8615Layout.field("parentFilingStatus"));
+}
+
 }  // namespace qz

@@ -29,4 +29,13 @@ bool hasValueNames(const RecordLayout& layout, const FieldSpec& field);
 // "\"taxpayer\" or \"T\", \"spouse\" or \"S\"".
 std::string acceptedValues(const RecordLayout& layout, const FieldSpec& field);
 
+// The return's filing status (the state's "filingStatus", the codes of
+// Form 8615's boxes): the code of a name ("married filing jointly" gives
+// "2"), or none.
+std::optional<std::string_view> filingStatusCode(std::string_view name);
+// Whether a code is one of the filing statuses, "1" to "5".
+bool isFilingStatusCode(std::string_view code);
+// "\"single\" or \"1\", \"married filing jointly\" or \"2\", ..."
+std::string filingStatusValues();
+
 }  // namespace qz

@@ -68,6 +68,8 @@ TEST(DescriptionMessagesTest, FormsAndCodedValuesAreTakenByNameOrCode) {
       {"a parent's filing status",
        R"({"forms": [{"form": "C14", "fields": {"parentFilingStatus": 4}}]})",
        R"({"forms": [{"form": "C14", "fields": {"parentFilingStatus": "head of household"}}]})"},
+      {"the return's filing status", R"({"state": {"filingStatus": "2"}})",
+       R"({"state": {"filingStatus": "married filing jointly"}})"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -76,6 +78,10 @@ TEST(DescriptionMessagesTest, FormsAndCodedValuesAreTakenByNameOrCode) {
     const ClientFiles byName = filesOf(client, c.byName);
     EXPECT_EQ(byName.directory, byCode.directory);
     EXPECT_EQ(byName.returnData, byCode.returnData);
+    EXPECT_EQ(byName.state, byCode.state);
+    SharedState applied;
+    applyDescriptionState(json::parse(c.byName), applied);
+    EXPECT_EQ(applied.filingStatus, byCode.state ? "2" : "");
   }
 }
 
@@ -206,8 +212,8 @@ TEST(DescriptionMessagesTest, WhatThePaperWouldShowOtherwiseIsWarnedOfAndStoredA
        "clientRecord.zipCode: \"1234\" is not a ZIP code in its usual shape NNNNN or NNNNN-NNNN"},
       {"a sound long ZIP code", R"({"clientRecord": {"zipCode": "12345-6789"}})", ""},
       {"a filing status by name", R"({"state": {"filingStatus": "married"}})",
-       "\"state.filingStatus\": \"married\" is none of the filing statuses the modules know: \"1\" "
-       "single, \"2\" married filing jointly,"},
+       "\"state.filingStatus\": \"married\" is none of the filing statuses the modules know: "
+       "\"single\" or \"1\", \"married filing jointly\" or \"2\","},
       {"a known filing status", R"({"state": {"filingStatus": "5"}})", ""},
       {"a code the field does not name",
        R"({"forms": [{"form": "W-2", "fields": {"ownerCode": "W"}}]})",
