@@ -13,16 +13,16 @@
 namespace qz {
 namespace {
 
-std::string moduleList() {
+std::string joined(const std::vector<std::string>& names) {
   std::string list;
-  for (const std::string& name : knownModules()) list += (list.empty() ? "" : ", ") + name;
+  for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
   return list;
 }
 
 // Each subcommand's help says only what that subcommand takes and how it
 // ends.
 std::string printFooter() {
-  return "Modules (any letter case): " + moduleList() +
+  return "Modules (any letter case): " + joined(knownModules()) +
          ".\nRun modes: 0 prints every form as usual; 1 prints the forms with plain characters "
          "in place of the box-drawing ones (for printers without them); 3 is silent: the modules "
          "read the client's files but print nothing (except those that print in every run "
@@ -85,12 +85,6 @@ std::vector<std::string> namesOf(const std::vector<CLI::App*>& subcommands) {
   std::vector<std::string> names;
   for (const CLI::App* sub : subcommands) names.push_back(sub->get_name());
   return names;
-}
-
-std::string joined(const std::vector<std::string>& names) {
-  std::string list;
-  for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
-  return list;
 }
 
 // What the user meant, when the arguments hold a subcommand or an option
