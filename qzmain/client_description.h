@@ -24,6 +24,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -32,9 +33,14 @@
 
 namespace qz {
 
-// The description in a file. Throws DescriptionError when it cannot be read
-// or is not JSON.
+// The description in a file (see parseDescription). Throws DescriptionError
+// when it cannot be read or is not JSON.
 nlohmann::json readDescriptionFile(const std::string& path);
+
+// A description's text, read from `path`: a syntax error says its line and
+// column, and a key given twice in one object is refused with both places.
+// Throws DescriptionError.
+nlohmann::json parseDescription(const std::string& text, const std::string& path);
 
 // The base name a description gives its client ("client"; otherwise the
 // description file's own name without its ending), beside the file.
@@ -47,10 +53,13 @@ struct ClientFiles {
   std::string returnData;               // <base>.CLI
   std::optional<std::string> notepad;   // <base>.Not, when described
   std::optional<nlohmann::json> state;  // the description's "state", checked
+  // What the paper would show otherwise than given, or what looks mistyped
+  // (qzmain/description_warnings.h): the files hold the values as given.
+  std::vector<std::string> warnings;
 };
 
-// Everything a description says, checked, and nothing written. Throws
-// DescriptionError on the first problem.
+// Everything a description says, checked, and nothing written, with the
+// warnings a user should read. Throws DescriptionError on the first problem.
 ClientFiles prepareClientFiles(const nlohmann::json& description);
 
 // Writes <base>.FOR, <base>.CLI, <base>.Not when described, and the state
@@ -69,6 +78,12 @@ nlohmann::json dumpClientFiles(const std::string& baseName);
 
 // Copies the description's "state" values into a state: only the variables
 // the main module fills from the client (VariableRole::mainModuleInput).
+// A filing status may be given by name ("married filing jointly"), which
+// stands for its code ("2").
 void applyDescriptionState(const nlohmann::json& description, SharedState& state);
+
+// The description's "state" values as the state holds them: names replaced
+// by their codes. Unchecked (see applyDescriptionState).
+nlohmann::json describedState(const nlohmann::json& description);
 
 }  // namespace qz

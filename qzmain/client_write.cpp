@@ -1,13 +1,13 @@
 // writeClientFiles: the client's files from a description.
-#include <algorithm>
-#include <iterator>
 #include <map>
 
 #include "frame/client_files.h"
+#include "platform/cp437.h"
 #include "platform/replace_files.h"
 #include "qzmain/client_description.h"
 #include "qzmain/client_file_io.h"
 #include "qzmain/description_text.h"
+#include "qzmain/description_warnings.h"
 #include "qzmain/directory_description.h"
 #include "qzmain/form_layouts.h"
 #include "qzmain/notepad_description.h"
@@ -27,7 +27,8 @@ std::string trailingBytes(const Json& description, const char* key) {
 }
 
 // "records": each return data record by number, by a layout or as "hex".
-void describedRecords(const Json& list, std::map<int, RecordBytes>& data) {
+void describedRecords(const Json& list, std::map<int, RecordBytes>& data,
+                      std::vector<std::string>& warnings) {
   if (!list.is_array()) fail("\"records\" must be an array");
   for (std::size_t i = 0; i < list.size(); ++i) {
     const Json& entry = list[i];
@@ -36,6 +37,8 @@ void describedRecords(const Json& list, std::map<int, RecordBytes>& data) {
         entry["record"].get<long long>() < 1 || entry["record"].get<long long>() > kMaxRecordNumber)
       fail(where + " needs a record number from 1 to " + std::to_string(kMaxRecordNumber) +
            ", the numbers a client's directory can name");
+    static const std::string kRecordKeys[] = {"record", "layout", "fields", "filler", "hex"};
+    refuseUnknownKeys(entry, kRecordKeys, where, "key");
     const int number = entry["record"].get<int>();
     if (entry.contains("hex")) {
       RecordBytes bytes = descriptionHex(entry["hex"], where + ".hex");
@@ -45,10 +48,12 @@ void describedRecords(const Json& list, std::map<int, RecordBytes>& data) {
     }
     std::string layoutName = entry.contains("layout") ? descriptionText(entry["layout"], where) : "";
     const RecordLayout* layout =
-        layoutName == kClientRecordLayout.name ? &kClientRecordLayout : formLayout(layoutName);
-    if (!layout) fail(where + ": unknown layout \"" + layoutName + "\"");
+        layoutName == kClientRecordLayout.name ? &kClientRecordLayout : formLayoutNamed(layoutName);
+    if (!layout)
+      fail(where + ".layout: no layout \"" + cp437ToUtf8(layoutName) + "\"; the layouts are " +
+           std::string(kClientRecordLayout.name) + " and the forms " + formNamesList());
     const Json* filler = entry.contains("filler") ? &entry["filler"] : nullptr;
-    data[number] = encodeRecord(*layout, entry.value("fields", Json::object()), filler, where);
+    data[number] = encodeRecord(*layout, entry.value("fields", Json::object()), filler, where, &warnings);
   }
 }
 
@@ -58,14 +63,12 @@ ClientFiles prepareClientFiles(const Json& description) {
   if (!description.is_object()) fail("the description must be a JSON object");
   // A key the description language does not have is a mistake (or another
   // kind of file, such as a device table), not an empty client.
-  static const char* const kKnownKeys[] = {"client",    "state",     "clientRecord",
-                                           "dependents", "forms",     "notepad",
-                                           "directory",  "records",   "directoryTrailing",
-                                           "recordsTrailing"};
-  for (auto it = description.begin(); it != description.end(); ++it) {
-    if (std::find(std::begin(kKnownKeys), std::end(kKnownKeys), it.key()) == std::end(kKnownKeys))
-      fail("a client description has no part \"" + it.key() + "\"");
-  }
+  static const std::string kKnownParts[] = {"client",    "state",     "clientRecord",
+                                            "dependents", "forms",     "notepad",
+                                            "directory",  "records",   "directoryTrailing",
+                                            "recordsTrailing"};
+  refuseUnknownKeys(description, kKnownParts, "a client description", "part");
+  ClientFiles files;
   std::map<int, RecordBytes> directory;
   std::map<int, RecordBytes> data;
 
@@ -76,24 +79,23 @@ ClientFiles prepareClientFiles(const Json& description) {
       directory[static_cast<int>(i) + 1] =
           encodeRecord(kDirectoryLayout, list[i], nullptr, "directory[" + std::to_string(i) + "]");
   } else {
-    layOutForms(description.value("forms", Json::array()), directory, data);
+    layOutForms(description.value("forms", Json::array()), directory, data, files.warnings);
   }
 
   // A description that lists its records (a dump) holds the file as it is:
   // no record is added that the file did not have. Otherwise the client
   // record and the dependents record always exist.
   const bool recordsListed = description.contains("records");
-  if (recordsListed) describedRecords(description["records"], data);
+  if (recordsListed) describedRecords(description["records"], data, files.warnings);
   if ((!recordsListed && !data.count(1)) || description.contains("clientRecord"))
     data[1] = encodeRecord(kClientRecordLayout, description.value("clientRecord", Json::object()),
-                           nullptr, "clientRecord");
+                           nullptr, "clientRecord", &files.warnings);
   // Record 2, the dependents: by its named fields when given, else zeros.
   if (description.contains("dependents"))
     data[2] = encodeRecord(kDependentsLayout, description["dependents"], nullptr, "dependents");
   else if (!recordsListed && !data.count(2))
     data[2] = RecordBytes(kReturnRecordLength, 0);
 
-  ClientFiles files;
   files.directory = joinRecords(directory, kDirectoryRecordLength) +
                     trailingBytes(description, "directoryTrailing");
   files.returnData =
@@ -103,7 +105,8 @@ ClientFiles prepareClientFiles(const Json& description) {
     // Checked here, like everything else, before a file is written.
     SharedState checked;
     applyDescriptionState(description, checked);
-    files.state = description["state"];
+    files.state = describedState(description);
+    warnOfState(*files.state, files.warnings);
   }
   return files;
 }

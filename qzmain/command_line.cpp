@@ -1,17 +1,28 @@
 #include "qzmain/command_line.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
 #include <CLI/CLI.hpp>
 
 #include "platform/output_device.h"
+#include "qzmain/nearest_name.h"
 #include "qzmain/run/module_list.h"
 
 namespace qz {
 namespace {
 
-std::string helpFooter() {
-  std::string moduleList;
-  for (const std::string& name : knownModules()) moduleList += (moduleList.empty() ? "" : ", ") + name;
-  return "Modules (any letter case): " + moduleList +
+std::string joined(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+  return list;
+}
+
+// Each subcommand's help says only what that subcommand takes and how it
+// ends.
+std::string printFooter() {
+  return "Modules (any letter case): " + joined(knownModules()) +
          ".\nRun modes: 0 prints every form as usual; 1 prints the forms with plain characters "
          "in place of the box-drawing ones (for printers without them); 3 is silent: the modules "
          "read the client's files but print nothing (except those that print in every run "
@@ -22,8 +33,28 @@ std::string helpFooter() {
          "141 the screen's reader went away; 143 (129) the run was stopped by SIGTERM (SIGHUP).\n";
 }
 
+constexpr const char* kWriteFooter =
+    "Forms are named by number or code (\"3903\" or \"ME\"); what the paper would show "
+    "otherwise than the description gives is warned of on standard error.\n"
+    "Exit statuses: 0 the files were written; 1 an unexpected failure; 2 the arguments or the "
+    "description are unusable, or the files could not be written (the client's files are as "
+    "they were).\n";
+
+constexpr const char* kDumpFooter =
+    "Exit statuses: 0 the description was written (what looks damaged in the files is warned of "
+    "on standard error); 1 an unexpected failure; 2 the arguments or the client files are "
+    "unusable (nothing was written).\n";
+
+constexpr const char* kBatchFooter =
+    "Every client is printed with every module, in print order.\n"
+    "Exit statuses: 0 every client printed normally; 1 some client did not; 2 the arguments or "
+    "the descriptions are unusable (nothing was printed).\n";
+
+constexpr const char* kMainFooter = "QZMAIN SUBCOMMAND --help says what each subcommand takes.\n";
+
 void addPrint(CLI::App& app, PrintRequest& request) {
   CLI::App* print = app.add_subcommand("print", "print a client through the modules");
+  print->footer(printFooter());
   print->add_option("--client", request.descriptionPath, "a client's JSON description");
   print->add_option("--base", request.baseName, "existing client files, or where to write them");
   print->add_option("--device", request.device, std::string("output device (default ") + kScreenDevice + ")");
@@ -40,6 +71,7 @@ void addPrint(CLI::App& app, PrintRequest& request) {
 
 void addBatch(CLI::App& app, BatchRequest& request) {
   CLI::App* batch = app.add_subcommand("batch", "print many clients, each with every module");
+  batch->footer(kBatchFooter);
   batch->add_option("descriptions", request.descriptionPaths, "the clients' JSON descriptions")->required();
   batch->add_option("--out", request.outFolder,
                     "the folder to print into: NAME.prn (and NAME.pdf) per description NAME.json")
@@ -49,19 +81,56 @@ void addBatch(CLI::App& app, BatchRequest& request) {
   batch->add_flag("--preview", request.preview, "a PDF preview beside each printed file");
 }
 
+std::vector<std::string> namesOf(const std::vector<CLI::App*>& subcommands) {
+  std::vector<std::string> names;
+  for (const CLI::App* sub : subcommands) names.push_back(sub->get_name());
+  return names;
+}
+
+// What the user meant, when the arguments hold a subcommand or an option
+// of the subcommand that does not exist; "" otherwise.
+std::string hintFor(CLI::App& app, int argc, char** argv) {
+  if (argc < 2) return "";
+  const std::vector<CLI::App*> subcommands = app.get_subcommands([](CLI::App*) { return true; });
+  const std::vector<std::string> commands = namesOf(subcommands);
+  const std::string first = argv[1];
+  CLI::App* chosen = nullptr;
+  for (CLI::App* sub : subcommands)
+    if (sub->get_name() == first) chosen = sub;
+  if (!chosen) {
+    if (first.starts_with("-")) return "";
+    return "no subcommand \"" + first + "\"" + didYouMean(first, commands) +
+           " (the subcommands are " + joined(commands) + ")";
+  }
+  std::vector<std::string> options;
+  for (const CLI::Option* option : chosen->get_options())
+    for (const std::string& name : option->get_lnames()) options.push_back("--" + name);
+  for (int i = 2; i < argc; ++i) {
+    std::string given = argv[i];
+    if (!given.starts_with("--")) continue;
+    given = given.substr(0, given.find('='));
+    if (std::find(options.begin(), options.end(), given) != options.end()) continue;
+    return first + " has no option " + given + didYouMean(given, options) + " (" + first +
+           " takes " + joined(options) + ")";
+  }
+  return "";
+}
+
 }  // namespace
 
 std::optional<CommandLine> parseCommandLine(int argc, char** argv, int& exitStatus) {
   CommandLine line;
   CLI::App app{"Stand-in main module: writes, dumps and prints client files"};
-  app.footer(helpFooter());
+  app.footer(kMainFooter);
   app.require_subcommand(1);
 
   CLI::App* write = app.add_subcommand("write", "write client files from a description");
+  write->footer(kWriteFooter);
   write->add_option("description", line.description, "the client's JSON description")->required();
   write->add_option("--base", line.base, "base name of the files (default: from the description)");
 
   CLI::App* dump = app.add_subcommand("dump", "describe existing client files");
+  dump->footer(kDumpFooter);
   dump->add_option("--base", line.base, "base name of the files")->required();
   dump->add_option("--output", line.output, "write the description here instead of standard output");
 
@@ -72,6 +141,10 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, int& exitStat
     app.parse(argc, argv);
   } catch (const CLI::ParseError& problem) {
     exitStatus = app.exit(problem) == 0 ? 0 : kRunUnusable;
+    if (exitStatus != 0) {
+      if (const std::string hint = hintFor(app, argc, argv); !hint.empty())
+        std::fprintf(stderr, "QZMAIN: %s\n", hint.c_str());
+    }
     return std::nullopt;
   }
   line.command = app.got_subcommand(write)  ? Command::write

@@ -1,5 +1,8 @@
 // Reading a description file, and the base name it gives the client.
 #include <fstream>
+#include <functional>
+#include <map>
+#include <vector>
 
 #include "platform/json_text.h"
 
@@ -12,6 +15,101 @@ using Json = nlohmann::json;
 // Far above any client's description (a whole household is 30 KB, a dump
 // with a long notepad a few MiB), far below what memory holds.
 constexpr std::size_t kMaxDescriptionBytes = std::size_t{64} << 20;
+
+namespace {
+
+// Line and column (from 1, the column in characters) of a byte of the text.
+std::string placeOf(const std::string& text, std::size_t byte) {
+  std::size_t line = 1;
+  std::size_t column = 1;
+  for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+      ++column;  // a character's first byte
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// Where the text's key number `ordinal` (from 0, in the order the parser
+// meets them) starts. The text up to it is valid JSON.
+std::size_t keyStart(const std::string& text, std::size_t ordinal) {
+  std::size_t seen = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '"') continue;
+    const std::size_t start = i;
+    for (++i; i < text.size() && text[i] != '"'; ++i)
+      if (text[i] == '\\') ++i;
+    std::size_t after = i + 1;
+    while (after < text.size() && (text[after] == ' ' || text[after] == '\t' ||
+                                   text[after] == '\n' || text[after] == '\r'))
+      ++after;
+    if (after < text.size() && text[after] == ':' && seen++ == ordinal) return start;
+  }
+  return text.size();
+}
+
+// The first key given twice in one object, found while parsing: the parser
+// itself would keep the last value and say nothing.
+struct DuplicateKeys {
+  std::vector<std::map<std::string, std::size_t>> open;  // each open object's keys
+  std::size_t keys = 0;
+  std::optional<std::string> key;
+  std::size_t first = 0;
+  std::size_t second = 0;
+
+  bool operator()(int, Json::parse_event_t event, Json& parsed) {
+    switch (event) {
+      case Json::parse_event_t::object_start: open.emplace_back(); break;
+      case Json::parse_event_t::object_end: open.pop_back(); break;
+      case Json::parse_event_t::key: {
+        const auto [it, isNew] = open.back().emplace(parsed.get<std::string>(), keys);
+        if (!isNew && !key) {
+          key = parsed.get<std::string>();
+          first = it->second;
+          second = keys;
+        }
+        ++keys;
+        break;
+      }
+      default: break;
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+Json parseDescription(const std::string& text, const std::string& path) {
+  DuplicateKeys duplicates;
+  Json description;
+  try {
+    description = Json::parse(text, std::ref(duplicates));
+  } catch (const Json::parse_error& problem) {
+    // nlohmann's message: "[json.exception.parse_error.101] parse error at
+    // line 1, column 12: syntax error ..."; the place is said here instead.
+    std::string what = problem.what();
+    const std::size_t said = what.find(": ", what.find("parse error"));
+    what = said == std::string::npos ? std::string("not JSON") : what.substr(said + 2);
+    throw DescriptionError(path + " is not valid JSON: at " +
+                           placeOf(text, problem.byte == 0 ? 0 : problem.byte - 1) + ": " + what);
+  } catch (const Json::exception& problem) {
+    // A number beyond a double's range, which the parser refuses with no
+    // place: "[json.exception.out_of_range.406] number overflow parsing ...".
+    std::string what = problem.what();
+    const std::size_t said = what.find("] ");
+    throw DescriptionError(path + " is not valid JSON: " +
+                           (said == std::string::npos ? what : what.substr(said + 2)));
+  }
+  if (duplicates.key)
+    throw DescriptionError(path + " gives the key \"" + *duplicates.key + "\" twice in one object, at " +
+                           placeOf(text, keyStart(text, duplicates.first)) + " and at " +
+                           placeOf(text, keyStart(text, duplicates.second)) +
+                           "; give each key once");
+  return description;
+}
 
 Json readDescriptionFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -28,9 +126,7 @@ Json readDescriptionFile(const std::string& path) {
                            std::to_string(kMaxDescriptionBytes >> 20) + " MiB)");
   if (std::optional<std::string> problem = jsonNestingProblem(text))
     throw DescriptionError(path + " " + *problem + "; a description is not that deep");
-  Json description = Json::parse(text, nullptr, false);
-  if (description.is_discarded()) throw DescriptionError(path + " is not valid JSON");
-  return description;
+  return parseDescription(text, path);
 }
 
 namespace {

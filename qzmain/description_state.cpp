@@ -1,25 +1,97 @@
 // applyDescriptionState: a description's "state" values into the state.
+#include <vector>
+
 #include "qzmain/client_description.h"
+#include "qzmain/description_text.h"
+#include "qzmain/nearest_name.h"
+#include "qzmain/value_names.h"
 
 namespace qz {
+namespace {
 
-void applyDescriptionState(const nlohmann::json& description, SharedState& state) {
+using Json = nlohmann::json;
+
+// The variables a description may give: those the main module fills, by
+// the names the state file gives every variable.
+const std::vector<std::string>& inputNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> list;
+    const Json all = Json::parse(serializeSharedState(SharedState{}));
+    for (auto it = all.begin(); it != all.end(); ++it)
+      if (variableRole(it.key()) == VariableRole::mainModuleInput) list.push_back(it.key());
+    return list;
+  }();
+  return names;
+}
+
+bool stateTakes(const std::string& name, const Json& value) {
+  try {
+    parseSharedState(Json{{name, value}}.dump(), "");
+    return true;
+  } catch (const StateFileError&) {
+    return false;
+  }
+}
+
+// A value of the wrong kind, said in plain words. The kind a variable takes
+// is the one the state file's reader accepts for it.
+void checkKind(const std::string& name, const Json& value) {
+  const std::string where = "\"state." + name + "\"";
+  if (stateTakes(name, "")) {
+    descriptionText(value, where);
+    return;
+  }
+  if (stateTakes(name, 0)) {
+    if (!value.is_number())
+      throw DescriptionError(where + " must be a number, not " + kindOfValue(value));
+    return;
+  }
+  if (stateTakes(name, Json::array({"", "", "", "", "", "", "", ""}))) {
+    if (!value.is_array() || value.size() != 8)
+      throw DescriptionError(where + " must be a list of 8 texts, not " + kindOfValue(value) +
+                             (value.is_array() ? " of " + std::to_string(value.size()) : ""));
+    for (std::size_t i = 0; i < value.size(); ++i)
+      descriptionText(value[i],
+                      where.substr(0, where.size() - 1) + "[" + std::to_string(i) + "]\"");
+    return;
+  }
+  if (!value.is_object())
+    throw DescriptionError(where +
+                           " must be an object of entry numbers and amounts, such as "
+                           "{\"12\": 1.5}, not " +
+                           kindOfValue(value));
+}
+
+}  // namespace
+
+Json describedState(const Json& description) {
+  Json values = description.value("state", Json());
+  if (values.is_object() && values.contains("filingStatus") && values["filingStatus"].is_string()) {
+    if (auto code = filingStatusCode(values["filingStatus"].get<std::string>()))
+      values["filingStatus"] = std::string(*code);
+  }
+  return values;
+}
+
+void applyDescriptionState(const Json& description, SharedState& state) {
   if (!description.contains("state")) return;
-  const nlohmann::json& values = description["state"];
-  if (!values.is_object()) throw DescriptionError("\"state\" must be an object");
-  // The state file's own reader checks every value and its type.
+  const Json values = describedState(description);
+  if (!values.is_object())
+    throw DescriptionError("\"state\" must be an object, not " + kindOfValue(values));
+  for (auto it = values.begin(); it != values.end(); ++it) {
+    if (variableRole(it.key()) != VariableRole::mainModuleInput)
+      throw DescriptionError("\"state\" has no value \"" + it.key() +
+                             "\" that the main module fills" + didYouMean(it.key(), inputNames()));
+    checkKind(it.key(), it.value());
+  }
+  // The state file's own reader checks the rest (ranges, entry numbers).
   SharedState given;
   try {
     given = parseSharedState(values.dump(), "the description's \"state\"");
   } catch (const StateFileError& problem) {
     throw DescriptionError(problem.what());
   }
-  for (auto it = values.begin(); it != values.end(); ++it) {
-    if (variableRole(it.key()) != VariableRole::mainModuleInput)
-      throw DescriptionError("\"state\" has no value \"" + it.key() +
-                             "\" that the main module fills");
-    copyVariable(it.key(), given, state);
-  }
+  for (auto it = values.begin(); it != values.end(); ++it) copyVariable(it.key(), given, state);
 }
 
 }  // namespace qz

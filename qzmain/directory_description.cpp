@@ -15,7 +15,7 @@ namespace qz {
 using Json = nlohmann::json;
 
 void layOutForms(const Json& forms, std::map<int, RecordBytes>& directory,
-                 std::map<int, RecordBytes>& data) {
+                 std::map<int, RecordBytes>& data, std::vector<std::string>& warnings) {
   if (!forms.is_array()) throw DescriptionError("\"forms\" must be an array");
   const int entries = static_cast<int>(forms.size());
   std::map<std::string, std::vector<int>> instancesOf;  // code -> entry indexes
@@ -23,13 +23,18 @@ void layOutForms(const Json& forms, std::map<int, RecordBytes>& directory,
     const Json& form = forms[static_cast<std::size_t>(i)];
     std::string where = "forms[" + std::to_string(i) + "]";
     if (!form.is_object() || !form.contains("form"))
-      throw DescriptionError(where + " needs a \"form\" code");
-    std::string code = descriptionText(form["form"], where + ".form");
-    const RecordLayout* layout = formLayout(code);
-    if (!layout) throw DescriptionError(where + ": no layout for form code \"" + code + "\"");
+      throw DescriptionError(where + " needs a \"form\": one of " + formNamesList());
+    static const std::string kFormKeys[] = {"form", "fields", "filler", "instanceNumber"};
+    refuseUnknownKeys(form, kFormKeys, where, "key");
+    const std::string named = descriptionText(form["form"], where + ".form");
+    const RecordLayout* layout = formLayoutNamed(named);
+    if (!layout)
+      throw DescriptionError(where + ".form: no form \"" + cp437ToUtf8(named) +
+                             "\"; the forms are " + formNamesList());
+    const std::string code(layout->formCode);
     instancesOf[code].push_back(i);
     const Json* filler = form.contains("filler") ? &form["filler"] : nullptr;
-    data[3 + i] = encodeRecord(*layout, form.value("fields", Json::object()), filler, where);
+    data[3 + i] = encodeRecord(*layout, form.value("fields", Json::object()), filler, where, &warnings);
   }
   Json header = {{"instanceNumber", 1 + entries}};
   directory[1] = encodeRecord(kDirectoryLayout, header, nullptr, "directory header");

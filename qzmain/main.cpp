@@ -27,6 +27,12 @@ int writeFiles(const CommandLine& line) {
   const ClientFiles files = prepareClientFiles(text);
   const run::ClientLock lock(base, run::ClientAccess::writes);
   writeClientFiles(files, base);
+  // What the description gives, then what the files written hold, that
+  // the paper would show otherwise.
+  for (const std::string& warning : files.warnings)
+    std::fprintf(stderr, "QZMAIN: warning: %s\n", warning.c_str());
+  for (const std::string& warning : clientWarnings(base))
+    std::fprintf(stderr, "QZMAIN: warning: %s\n", warning.c_str());
   return kRunAllNormal;
 }
 

@@ -1,12 +1,15 @@
 #include "qzmain/record_description.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "frame/field_codec.h"
 #include "platform/cp437.h"
 #include "qzmain/description_error.h"
 #include "qzmain/description_text.h"
+#include "qzmain/description_warnings.h"
 #include "qzmain/hex.h"
+#include "qzmain/nearest_name.h"
 #include "qzmain/value_names.h"
 
 namespace qz {
@@ -16,21 +19,35 @@ using Json = nlohmann::json;
 
 [[noreturn]] void fail(const std::string& problem) { throw DescriptionError(problem); }
 
-void encodeField(RecordBytes& record, const FieldSpec& field, int index, const Json& value,
-                 const std::string& where) {
+// A value that does not fit a field with named codes is no mistyped text but
+// a name the field does not have: say which it takes.
+[[noreturn]] void failNamed(const RecordLayout& layout, const FieldSpec& field, const Json& value,
+                            const std::string& where) {
+  fail(where + ": " + value.dump() + " is none of its values; it takes " +
+       acceptedValues(layout, field));
+}
+
+void encodeField(RecordBytes& record, const RecordLayout& layout, const FieldSpec& field,
+                 int index, const Json& value, const std::string& where) {
   const std::size_t width = static_cast<std::size_t>(field.width);
+  const bool named = hasValueNames(layout, field);
   switch (field.kind) {
     case FieldKind::text:
     case FieldKind::flag:
-      if (!writeText(record, field, index, descriptionText(value, where)))
+      if (!writeText(record, field, index, descriptionText(value, where))) {
+        if (named) failNamed(layout, field, value, where);
         fail(where + ": \"" + value.get<std::string>() + "\" is longer than " +
              std::to_string(width) + " characters");
+      }
       return;
     case FieldKind::digits:
       if (value.is_number_integer()) {
-        if (!writeDigits(record, field, index, value.get<long>()))
+        if (!writeDigits(record, field, index, value.get<long>())) {
+          if (named) failNamed(layout, field, value, where);
           fail(where + ": " + value.dump() + " does not fit");
+        }
       } else if (!writeText(record, field, index, descriptionText(value, where))) {
+        if (named) failNamed(layout, field, value, where);
         fail(where + ": \"" + value.get<std::string>() + "\" is too long");
       }
       return;
@@ -41,7 +58,8 @@ void encodeField(RecordBytes& record, const FieldSpec& field, int index, const J
           fail(where + ": \"mbf\" must hold " + std::to_string(width) + " bytes");
         return;
       }
-      if (!value.is_number()) fail(where + " must be a number or {\"mbf\": hex}");
+      if (!value.is_number())
+        fail(where + " must be a number or {\"mbf\": hex}, not " + kindOfValue(value));
       if (!writeAmount(record, field, index, value.get<double>()))
         fail(where + ": " + value.dump() + " is beyond the range of the file's reals");
       return;
@@ -82,18 +100,35 @@ std::vector<std::size_t> uncoveredBytes(const RecordLayout& layout) {
   return rest;
 }
 
+// A field the layout lacks: a run member past the run's end, or a slip of
+// the keys for the nearest name.
+[[noreturn]] void failUnknownField(const RecordLayout& layout, const std::string& name,
+                                   const std::string& where) {
+  const std::string problem = where + ": " + std::string(layout.name) + " has no field \"" + name + "\"";
+  std::vector<std::string> names;
+  for (const FieldSpec& f : layout.fields) {
+    const std::string rest = name.substr(std::min(name.size(), f.name.size()));
+    if (f.count > 1 && name.starts_with(f.name) && !rest.empty() &&
+        rest.find_first_not_of("0123456789") == std::string::npos)
+      fail(problem + "; its " + std::string(f.name) + " fields run from " + elementName(f, 1) +
+           " to " + elementName(f, f.count));
+    for (int k = 1; k <= f.count; ++k) names.push_back(elementName(f, k));
+  }
+  fail(problem + didYouMean(name, names));
+}
+
 }  // namespace
 
 RecordBytes encodeRecord(const RecordLayout& layout, const Json& fields, const Json* filler,
-                         const std::string& where) {
+                         const std::string& where, std::vector<std::string>* warnings) {
   RecordBytes record = blankRecord(layout);
   if (!fields.is_null() && !fields.is_object()) fail(where + ": \"fields\" must be an object");
   if (fields.is_object()) {
     for (auto it = fields.begin(); it != fields.end(); ++it) {
       std::optional<FieldElement> known = layout.findElement(it.key());
-      if (!known)
-        fail(where + ": " + std::string(layout.name) + " has no field \"" + it.key() + "\"");
+      if (!known) failUnknownField(layout, it.key(), where);
       const Json* value = &it.value();
+      if (warnings) warnOfField(layout, *known->field, *value, where + "." + it.key(), *warnings);
       Json code;
       if (value->is_string()) {
         if (auto named = codeOfName(layout, *known->field, value->get<std::string>())) {
@@ -101,7 +136,7 @@ RecordBytes encodeRecord(const RecordLayout& layout, const Json& fields, const J
           value = &code;
         }
       }
-      encodeField(record, *known->field, known->index, *value, where + "." + it.key());
+      encodeField(record, layout, *known->field, known->index, *value, where + "." + it.key());
     }
   }
   if (filler) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -17,9 +18,12 @@ namespace qz {
 
 // The record `fields` (an object, or null for none) and `filler` (null for
 // zero bytes) describe; fields not given are blank texts and amounts 0.
-// Throws DescriptionError naming `where` and the field.
+// Throws DescriptionError naming `where` and the field. What would print
+// otherwise than given goes to `warnings` when given
+// (qzmain/description_warnings.h).
 RecordBytes encodeRecord(const RecordLayout& layout, const nlohmann::json& fields,
-                         const nlohmann::json* filler, const std::string& where);
+                         const nlohmann::json* filler, const std::string& where,
+                         std::vector<std::string>* warnings = nullptr);
 
 // {"fields": ..., "filler": ...} such that encodeRecord gives `record` back
 // byte for byte; "filler" only when some uncovered byte is not 0. `record`

@@ -2,6 +2,9 @@
 
 #include <span>
 
+#include "modules/form3903/layout.h"
+#include "modules/form4137/layout.h"
+#include "modules/form8615/layout.h"
 #include "modules/statements/layout.h"
 
 namespace qz {
@@ -24,10 +27,37 @@ constexpr ValueName kStatementTypes[] = {
 
 constexpr ValueName kOwnerCodes[] = {{"T", "taxpayer"}, {"S", "spouse"}};
 
+// The check boxes of Form 3903's lines 17 and 18.
+constexpr ValueName kCheckBoxes[] = {{"1", "box a"}, {"2", "box b"}};
+
+// The parent's filing status on Form 8615, by the text beside its box.
+constexpr ValueName kFilingStatuses[] = {
+    {"1", "single"},
+    {"2", "married filing jointly"},
+    {"3", "married filing separately"},
+    {"4", "head of household"},
+    {"5", "qualifying widow(er)"},
+};
+
+struct NamedField {
+  const RecordLayout* layout;
+  const FieldSpec* field;
+  std::span<const ValueName> names;
+};
+
+const NamedField kNamedFields[] = {
+    {&kWageStatementLayout, &kWageStatementLayout.field("statementType"), kStatementTypes},
+    {&kWageStatementLayout, &kWageStatementLayout.field("ownerCode"), kOwnerCodes},
+    {&kForm3903Layout, &kForm3903Layout.field("line17CheckBox"), kCheckBoxes},
+    {&kForm3903Layout, &kForm3903Layout.field("line18CheckBox"), kCheckBoxes},
+    {&kForm4137Layout, &kForm4137Layout.field("copy1OwnerFlag"), kOwnerCodes},
+    {&kForm4137Layout, &kForm4137Layout.field("copy2OwnerFlag"), kOwnerCodes},
+    {&kForm8615Layout, &kForm8615Layout.field("parentFilingStatus"), kFilingStatuses},
+};
+
 std::span<const ValueName> namesOf(const RecordLayout& layout, const FieldSpec& field) {
-  if (&layout != &kWageStatementLayout) return {};
-  if (&field == &kWageStatementLayout.field("statementType")) return kStatementTypes;
-  if (&field == &kWageStatementLayout.field("ownerCode")) return kOwnerCodes;
+  for (const NamedField& named : kNamedFields)
+    if (named.layout == &layout && named.field == &field) return named.names;
   return {};
 }
 
@@ -45,6 +75,35 @@ std::optional<std::string_view> nameOfCode(const RecordLayout& layout, const Fie
   for (const ValueName& value : namesOf(layout, field))
     if (value.code == code) return value.name;
   return std::nullopt;
+}
+
+bool hasValueNames(const RecordLayout& layout, const FieldSpec& field) {
+  return !namesOf(layout, field).empty();
+}
+
+std::string acceptedValues(const RecordLayout& layout, const FieldSpec& field) {
+  std::string list;
+  for (const ValueName& value : namesOf(layout, field)) {
+    if (!list.empty()) list += ", ";
+    list += "\"" + std::string(value.name) + "\" or \"" + std::string(value.code) + "\"";
+  }
+  return list;
+}
+
+std::optional<std::string_view> filingStatusCode(std::string_view name) {
+  for (const ValueName& value : kFilingStatuses)
+    if (value.name == name) return value.code;
+  return std::nullopt;
+}
+
+bool isFilingStatusCode(std::string_view code) {
+  for (const ValueName& value : kFilingStatuses)
+    if (value.code == code) return true;
+  return false;
+}
+
+std::string filingStatusValues() {
+  return acceptedValues(kForm8615Layout, kForm8615Layout.field("parentFilingStatus"));
 }
 
 }  // namespace qz

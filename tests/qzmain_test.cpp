@@ -60,9 +60,11 @@ std::map<std::string, std::string> filesWithBytes(const ScratchClient& client) {
   return files;
 }
 
-// quill.json without the amount it prints as overflow on purpose, which
-// QZMAIN warns of.
-json soundQuill() { return testing::sampleWith("quill.json", {{"amount45", 1.0}}); }
+// quill.json without the amounts it prints as overflow and narrowed on
+// purpose, which QZMAIN warns of.
+json soundQuill() {
+  return testing::sampleWith("quill.json", {{"amount45", 1.0}, {"amount43", 33554436.0}});
+}
 
 TEST(QzmainTest, APrintRunToAFileKeepsEveryFormInQueueOrder) {
   ScratchClient client;
@@ -116,7 +118,8 @@ TEST(QzmainTest, BadArgumentsWriteNothing) {
       {"description missing", "print --client none.json --device out.prn", "cannot read none.json"},
       {"not a description", "print --client devices.json --device out.prn",
        "a client description has no part \"LPT1:\""},
-      {"state part of the wrong type", "print --client badstate.json --device out.prn", "\"returnNames\""},
+      {"state part of the wrong type", "print --client badstate.json --device out.prn",
+       "\"state.returnNames\" must be a text such as \"12\", not a number"},
       {"no such client files", "print --base NOBODY --device out.prn",
        "no client files NOBODY.FOR or NOBODY.CLI"},
       {"unknown option", "print --client quill.json --colour --device out.prn", "--colour"},

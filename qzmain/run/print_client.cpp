@@ -94,6 +94,9 @@ int printClient(const PrintRequest& given) {
     return kRunSomeFailed;
   }
   warnOfBlankHeads(run.state, run.files.has_value());
+  if (run.files)
+    for (const std::string& warning : run.files->warnings)
+      std::fprintf(stderr, "QZMAIN: warning: %s\n", warning.c_str());
   for (const std::string& warning : clientWarnings(run.baseName))
     std::fprintf(stderr, "QZMAIN: warning: %s\n", warning.c_str());
   prepareRunState(run, request);
