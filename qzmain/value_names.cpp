@@ -85,7 +85,11 @@ std::string acceptedValues(const RecordLayout& layout, const FieldSpec& field) {
   std::string list;
   for (const ValueName& value : namesOf(layout, field)) {
     if (!list.empty()) list += ", ";
-    list += "\"" + std::string(value.name) + "\" or \"" + std::string(value.code) + "\"";
+    list += '"';
+    list += value.name;
+    list += "\" or \"";
+    list += value.code;
+    list += '"';
   }
   return list;
 }

@@ -73,8 +73,13 @@ TEST(ProcessTest, AStartThatFailsSaysWhyAndLeavesNoChild) {
   };
   const Case cases[] = {
       {"program missing", {.program = scratch.path("NOSUCH")}, ENOENT},
+      // .input given although it is the default: without it g++ 12 at -O3
+      // warns, falsely, that it may be used uninitialized.
       {"output into a missing folder",
-       {.program = "/bin/true", .output = Redirection::file(scratch.path("no/such/out.log"))}, ENOENT},
+       {.program = "/bin/true",
+        .input = Redirection::inherited(),
+        .output = Redirection::file(scratch.path("no/such/out.log"))},
+       ENOENT},
       {"folder missing", {.program = "/bin/true", .folder = scratch.path("none")}, ENOENT},
   };
   for (const Case& test : cases) {
