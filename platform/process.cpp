@@ -37,21 +37,21 @@ int redirect(posix_spawn_file_actions_t& actions, const Redirection& how, int st
 }
 
 // This process's environment with the additions; the texts live in `store`.
-std::vector<char*> environmentFor(const ProcessSpec& spec, std::vector<std::string>& store) {
-  std::map<std::string, std::string> added(spec.environment.begin(), spec.environment.end());
+std::vector<char*> environmentFor(const ProcessLaunch& launch, std::vector<std::string>& store) {
+  std::map<std::string, std::string> added(launch.environment.begin(), launch.environment.end());
   for (char** entry = environ; entry && *entry; ++entry) {
     const std::string text = *entry;
     if (!added.count(text.substr(0, text.find('=')))) store.push_back(text);
   }
-  for (const auto& [name, value] : spec.environment) store.push_back(name + "=" + value);
+  for (const auto& [name, value] : launch.environment) store.push_back(name + "=" + value);
   std::vector<char*> pointers;
   for (std::string& text : store) pointers.push_back(text.data());
   pointers.push_back(nullptr);
   return pointers;
 }
 
-ProcessStart startFailure(const ProcessSpec& spec, int error) {
-  return {-1, err::fromErrno(error), "cannot start " + spec.program + ": " + std::strerror(error), error};
+ProcessStart startFailure(const ProcessLaunch& launch, int error) {
+  return {-1, err::fromErrno(error), "cannot start " + launch.program + ": " + std::strerror(error), error};
 }
 
 ProcessEnd endOf(pid_t pid, int status) {
@@ -91,43 +91,43 @@ struct InterruptsInChild {
   }
 };
 
-ProcessStart startProcess(const ProcessSpec& spec) {
-  if (spec.program.empty()) return startFailure(spec, ENOENT);
+ProcessStart startProcess(const ProcessLaunch& launch) {
+  if (launch.program.empty()) return startFailure(launch, ENOENT);
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
-  if (int error = ::posix_spawn_file_actions_init(&actions)) return startFailure(spec, error);
+  if (int error = ::posix_spawn_file_actions_init(&actions)) return startFailure(launch, error);
   if (int error = ::posix_spawnattr_init(&attributes)) {
     ::posix_spawn_file_actions_destroy(&actions);
-    return startFailure(spec, error);
+    return startFailure(launch, error);
   }
   int error = 0;
-  if (!spec.folder.empty()) error = ::posix_spawn_file_actions_addchdir_np(&actions, spec.folder.c_str());
-  if (!error) error = redirect(actions, spec.input, STDIN_FILENO);
-  if (!error) error = redirect(actions, spec.output, STDOUT_FILENO);
-  if (!error) error = redirect(actions, spec.errors, STDERR_FILENO);
+  if (!launch.folder.empty()) error = ::posix_spawn_file_actions_addchdir_np(&actions, launch.folder.c_str());
+  if (!error) error = redirect(actions, launch.input, STDIN_FILENO);
+  if (!error) error = redirect(actions, launch.output, STDOUT_FILENO);
+  if (!error) error = redirect(actions, launch.errors, STDERR_FILENO);
   sigset_t reset;
   InterruptsInChild::signalsToReset(reset);
   if (!error) error = ::posix_spawnattr_setsigdefault(&attributes, &reset);
   short flags = POSIX_SPAWN_SETSIGDEF;
-  if (spec.ownProcessGroup) {
+  if (launch.ownProcessGroup) {
     flags = static_cast<short>(flags | POSIX_SPAWN_SETPGROUP);
     if (!error) error = ::posix_spawnattr_setpgroup(&attributes, 0);
   }
   if (!error) error = ::posix_spawnattr_setflags(&attributes, flags);
 
-  std::vector<std::string> texts = spec.argv.empty() ? std::vector<std::string>{spec.program} : spec.argv;
+  std::vector<std::string> texts = launch.argv.empty() ? std::vector<std::string>{launch.program} : launch.argv;
   std::vector<char*> argv;
   for (std::string& text : texts) argv.push_back(text.data());
   argv.push_back(nullptr);
   std::vector<std::string> environmentTexts;
-  std::vector<char*> environment = environmentFor(spec, environmentTexts);
+  std::vector<char*> environment = environmentFor(launch, environmentTexts);
 
   pid_t pid = -1;
   if (!error)
-    error = ::posix_spawn(&pid, spec.program.c_str(), &actions, &attributes, argv.data(), environment.data());
+    error = ::posix_spawn(&pid, launch.program.c_str(), &actions, &attributes, argv.data(), environment.data());
   ::posix_spawnattr_destroy(&attributes);
   ::posix_spawn_file_actions_destroy(&actions);
-  if (error) return startFailure(spec, error);
+  if (error) return startFailure(launch, error);
   ProcessStart started;
   started.pid = pid;
   return started;

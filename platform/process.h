@@ -43,7 +43,7 @@ struct Redirection {
   static Redirection toOutput() { return {Kind::toOutput, -1, {}}; }
 };
 
-struct ProcessSpec {
+struct ProcessLaunch {
   std::string program{};
   std::vector<std::string> argv{};  // empty: just the program's path
   std::vector<std::pair<std::string, std::string>> environment{};
@@ -65,7 +65,7 @@ struct ProcessStart {
   int osError = 0;
 };
 
-ProcessStart startProcess(const ProcessSpec& spec);
+ProcessStart startProcess(const ProcessLaunch& launch);
 
 // How a program ended: it exited with exitStatus, or signalNumber (not 0)
 // ended it. errorNumber is not 0 when the wait itself failed; then nothing

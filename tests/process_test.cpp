@@ -18,7 +18,7 @@ namespace {
 
 using testing::ScratchClient;
 
-ProcessSpec shell(const std::string& script) { return {.program = "/bin/sh", .argv = {"sh", "-c", script}}; }
+ProcessLaunch shell(const std::string& script) { return {.program = "/bin/sh", .argv = {"sh", "-c", script}}; }
 
 // Each way a program can end, as the caller is told.
 TEST(ProcessTest, NamesHowTheProgramEnded) {
@@ -26,7 +26,7 @@ TEST(ProcessTest, NamesHowTheProgramEnded) {
   scratch.writeFile("in.txt", "given\n");
   struct Case {
     const char* name;
-    ProcessSpec spec;
+    ProcessLaunch launch;
     int exitStatus;
     int signalNumber;
     const char* endText;
@@ -50,7 +50,7 @@ TEST(ProcessTest, NamesHowTheProgramEnded) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    ProcessStart started = startProcess(test.spec);
+    ProcessStart started = startProcess(test.launch);
     ASSERT_EQ(started.errorNumber, 0) << started.detail;
     ProcessEnd end = waitProcess(started.pid);
     EXPECT_EQ(end.errorNumber, 0) << end.detail;
@@ -68,7 +68,7 @@ TEST(ProcessTest, AStartThatFailsSaysWhyAndLeavesNoChild) {
   ScratchClient scratch;
   struct Case {
     const char* name;
-    ProcessSpec spec;
+    ProcessLaunch launch;
     int osError;
   };
   const Case cases[] = {
@@ -84,11 +84,11 @@ TEST(ProcessTest, AStartThatFailsSaysWhyAndLeavesNoChild) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    ProcessStart started = startProcess(test.spec);
+    ProcessStart started = startProcess(test.launch);
     EXPECT_EQ(started.osError, test.osError);
     EXPECT_EQ(started.errorNumber, err::kFileNotFound);
     EXPECT_EQ(started.pid, -1);
-    EXPECT_NE(started.detail.find("cannot start " + test.spec.program), std::string::npos) << started.detail;
+    EXPECT_NE(started.detail.find("cannot start " + test.launch.program), std::string::npos) << started.detail;
   }
 }
 
@@ -96,7 +96,7 @@ TEST(ProcessTest, AStartThatFailsSaysWhyAndLeavesNoChild) {
 // that ends first is the one waitAnyProcess names.
 TEST(ProcessTest, OutputAndErrorsShareOneFileAndAnyChildIsWaitedFor) {
   ScratchClient scratch;
-  ProcessSpec logged = shell("echo one; echo two >&2; echo three");
+  ProcessLaunch logged = shell("echo one; echo two >&2; echo three");
   logged.output = Redirection::file(scratch.path("log"));
   logged.errors = Redirection::toOutput();
   ProcessStart slow = startProcess(shell("sleep 0.3"));
@@ -141,10 +141,10 @@ TEST(ProcessTest, AProgramsOwnGroupIsStoppedWholeAndSeenGone) {
   ScratchClient scratch;
   auto scenario = [&scratch] {
     adoptOrphans();
-    ProcessSpec spec = shell("sleep 30 & echo $! >sleeper; wait");
-    spec.folder = scratch.folder();
-    spec.ownProcessGroup = true;
-    const ProcessStart started = startProcess(spec);
+    ProcessLaunch launch = shell("sleep 30 & echo $! >sleeper; wait");
+    launch.folder = scratch.folder();
+    launch.ownProcessGroup = true;
+    const ProcessStart started = startProcess(launch);
     if (started.errorNumber != 0) std::exit(10);
     std::string sleeper;
     for (int tries = 0; tries < 500 && sleeper.find('\n') == std::string::npos; ++tries) {

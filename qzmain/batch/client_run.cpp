@@ -23,7 +23,7 @@ ProcessStart startClient(WorkFolder& work, std::size_t index, const Client& clie
   if (folder.empty()) return failedStart("cannot make its folder in " + work.name(), error);
   const int log = work.createFile(index, kLogName, error);
   if (log < 0) return failedStart("cannot make its log in " + work.name(), error);
-  ProcessSpec spec{.program = programFolder() + "/QZMAIN",
+  ProcessLaunch launch{.program = programFolder() + "/QZMAIN",
                    .argv = {"QZMAIN", "print", "--client", client.descriptionPath, "--base",
                             folder + "/CLIENT", "--device", folder + "/" + kPrintedName},
                    .environment = {{"QZSTATE", folder + "/qzstate.json"}},
@@ -33,10 +33,10 @@ ProcessStart startClient(WorkFolder& work, std::size_t index, const Client& clie
                    .errors = Redirection::toOutput(),
                    .ownProcessGroup = true};
   if (preview) {
-    spec.argv.push_back("--preview");
-    spec.argv.push_back(folder + "/" + kPreviewName);
+    launch.argv.push_back("--preview");
+    launch.argv.push_back(folder + "/" + kPreviewName);
   }
-  const ProcessStart started = startProcess(spec);
+  const ProcessStart started = startProcess(launch);
   if (started.errorNumber != 0) {
     const std::string line = started.detail + "\n";
     [[maybe_unused]] const ssize_t written = ::write(log, line.data(), line.size());
