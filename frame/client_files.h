@@ -142,13 +142,6 @@ class RecordFile {
   int fd_;
 };
 
-// The client's form directory, <base>.FOR.
-class FormDirectory : public RecordFile {
- public:
-  explicit FormDirectory(const std::string& baseName)
-      : RecordFile(directoryPath(baseName), kDirectoryRecordLength) {}
-};
-
 // The client's return data, <base>.CLI.
 class ReturnData : public RecordFile {
  public:

@@ -77,6 +77,7 @@ Status writeNewFile(const std::string& target, const std::string& bytes,
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) error = errno;
+    else if (n == 0) error = EIO;  // a device that takes nothing: not forever
     else done += static_cast<std::size_t>(n);
   }
   if (error == 0 && ::fsync(fd) != 0) error = errno;

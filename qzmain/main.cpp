@@ -7,6 +7,7 @@
 // standard error. Started with no arguments, QZMAIN is the package's main
 // module that a module starts again at its end (the chain, --chain).
 
+#include <csignal>
 #include <cstdio>
 
 #include "platform/replace_files.h"
@@ -63,6 +64,9 @@ int dispatch(const CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A closed pipe on standard error must not end QZMAIN before it has
+  // removed its run's folder: a write into it just fails.
+  ::signal(SIGPIPE, SIG_IGN);
   if (argc == 1) return continueRun();
   int status = 0;
   std::optional<CommandLine> line = parseCommandLine(argc, argv, status);

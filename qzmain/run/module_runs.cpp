@@ -9,39 +9,12 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "qzmain/run/exit_status.h"
+#include "qzmain/run/stop_signals.h"
 #include "qzmain/run/summary.h"
 
 namespace qz::run {
 namespace {
 
-volatile sig_atomic_t runningChild = 0;
-volatile sig_atomic_t stopSignal = 0;
-
-void passOnAndStop(int signalNumber) {
-  stopSignal = signalNumber;
-  if (runningChild > 0) ::kill(static_cast<pid_t>(runningChild), signalNumber);
-}
-
-// SIGTERM and SIGHUP stop the run, not just this process, while one lives.
-class StopSignals {
- public:
-  StopSignals() {
-    struct sigaction action {};
-    action.sa_handler = passOnAndStop;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGTERM, &action, &savedTerm_);
-    ::sigaction(SIGHUP, &action, &savedHangUp_);
-  }
-  ~StopSignals() {
-    ::sigaction(SIGTERM, &savedTerm_, nullptr);
-    ::sigaction(SIGHUP, &savedHangUp_, nullptr);
-  }
-  StopSignals(const StopSignals&) = delete;
-  StopSignals& operator=(const StopSignals&) = delete;
-
- private:
-  struct sigaction savedTerm_ {}, savedHangUp_ {};
-};
 
 std::string fileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -81,12 +54,10 @@ ModuleRuns runModules(const std::vector<std::string>& queue, const std::string& 
                       const std::string& errorsPath) {
   ModuleRuns runs;
   const InterruptsForChildren interrupts;
-  const StopSignals stopSignals;
-  stopSignal = 0;
   std::size_t next = 0;
   // The state as the last module left it, read once after each module.
   SharedState state = loadSharedState(statePath);
-  for (; next < queue.size() && stopSignal == 0; ++next) {
+  for (; next < queue.size() && stopSignalSeen() == 0; ++next) {
     const std::string& module = queue[next];
     // The hand-off, as the chain's QZMAIN makes it.
     state.otherKeys.erase(kModuleOutcomeKey);
@@ -104,10 +75,10 @@ ModuleRuns runModules(const std::vector<std::string>& queue, const std::string& 
           module, Outcome::failed, module + ": could not be started (" + started.detail + ")"));
       continue;
     }
-    runningChild = started.pid;
-    if (stopSignal != 0) ::kill(started.pid, stopSignal);  // stopped as it started
+    setRunningChild(started.pid);
+    if (stopSignalSeen() != 0) ::kill(started.pid, stopSignalSeen());  // stopped as it started
     const ProcessEnd end = waitProcess(started.pid);
-    runningChild = 0;
+    setRunningChild(0);
     if (end.errorNumber != 0) {
       runs.summary.push_back(summaryEntry(module, Outcome::failed, module + ": " + end.detail));
       ++next;
@@ -136,7 +107,7 @@ ModuleRuns runModules(const std::vector<std::string>& queue, const std::string& 
       break;  // Ctrl-C ends the whole run, with its summary
     }
   }
-  runs.stoppedBy = stopSignal;
+  runs.stoppedBy = stopSignalSeen();
   for (; next < queue.size(); ++next)
     runs.summary.push_back(summaryEntry(queue[next], Outcome::failed,
                                         queue[next] + ": not run, the run was stopped"));

@@ -15,6 +15,7 @@
 #include "qzmain/run/module_runs.h"
 #include "qzmain/run/preview.h"
 #include "qzmain/run/run_folder.h"
+#include "qzmain/run/stop_signals.h"
 #include "qzmain/run/summary.h"
 #include "qzmain/run/print_run.h"
 #include "qzmain/run/request.h"
@@ -76,6 +77,9 @@ void syncFile(const std::string& path) {
 int printClient(const PrintRequest& given) {
   // Everything is checked before anything is written.
   PrintRequest request = given;
+  // Noted from here on, so that a stop at any step still removes the run's
+  // folder and says what was done.
+  const StopSignals stopSignals;
   RunFolder folder;
   if (!request.previewPath.empty() && !isPlainFileDevice(request.device)) {
     if (request.device != kScreenDevice)
@@ -110,12 +114,12 @@ int printClient(const PrintRequest& given) {
     const ModuleRuns runs = runModules(run.queue, statePath, folder.errorsPath());
     if (runs.readerGone) return kRunReaderGone;
     status = sayRun(runs.summary);
-    if (runs.stoppedBy != 0) {
-      std::fprintf(stderr, "QZMAIN: the run was stopped (%s)\n", signalName(runs.stoppedBy).c_str());
-      return 128 + runs.stoppedBy;
-    }
   }
   if (status != kRunReaderGone && isPlainFileDevice(request.device)) syncFile(request.device);
+  if (const int stopped = stopSignalSeen()) {
+    std::fprintf(stderr, "QZMAIN: the run was stopped (%s)\n", signalName(stopped).c_str());
+    return kRunStoppedBase + stopped;
+  }
   if (!request.previewPath.empty() && status != kRunReaderGone) {
     if (renderPreview(request.device, statePath, request.previewPath))
       std::fprintf(stderr, "QZMAIN: preview in %s\n", request.previewPath.c_str());

@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "qzmain/run/exit_status.h"
+#include "qzmain/run/stop_signals.h"
 #include "qzmain/run/summary.h"
 
 namespace qz::run {
@@ -42,7 +43,9 @@ int watchQueue(const std::string& statePath) {
     const ProcessStart chain = startProcess(
         {.program = qzmain, .argv = {"QZMAIN"}, .environment = {{"QZSTATE", statePath}}});
     if (chain.errorNumber != 0) return stopRun(statePath, chain.detail);
+    setRunningChild(chain.pid);
     const ProcessEnd end = waitProcess(chain.pid);
+    setRunningChild(0);
     if (end.errorNumber != 0) return stopRun(statePath, end.detail);
     SharedState state = loadSharedState(statePath);
     const std::string running = runningModule(state);
@@ -66,8 +69,8 @@ int watchQueue(const std::string& statePath) {
       finishRun(state, statePath);
       return kRunSomeFailed;
     }
-    // Ctrl-C ends the whole run, with its summary.
-    if (interrupted || jsonKey(state, kQueueKey, Json::array()).empty()) return finishRun(state, statePath);
+    // Ctrl-C, SIGTERM or SIGHUP ends the whole run, with its summary.
+    if (interrupted || stopSignalSeen() != 0 || jsonKey(state, kQueueKey, Json::array()).empty()) return finishRun(state, statePath);
   }
 }
 
