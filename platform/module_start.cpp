@@ -29,7 +29,8 @@ Status startProgram(const std::string& name) {
   std::fflush(nullptr);
   char* argv[] = {const_cast<char*>(name.c_str()), nullptr};
   ::execv(path.c_str(), argv);
-  return {err::fromErrno(errno), "cannot start " + path + ": " + std::strerror(errno)};
+  const int error = errno;
+  return {err::fromErrno(error), "cannot start " + path + ": " + std::strerror(error)};
 }
 
 }  // namespace qz

@@ -70,8 +70,8 @@ ProcessEnd waitFor(pid_t pid) {
   if (ended < 0) {
     ProcessEnd failed;
     failed.osError = errno;
-    failed.errorNumber = err::fromErrno(errno);
-    failed.detail = std::string("cannot wait for a started program: ") + std::strerror(errno);
+    failed.errorNumber = err::fromErrno(failed.osError);
+    failed.detail = std::string("cannot wait for a started program: ") + std::strerror(failed.osError);
     return failed;
   }
   return endOf(ended, status);

@@ -4,6 +4,7 @@
 //   QZMAIN dump --base NAME [--output FILE]   the description of client files
 //   QZMAIN print (--client DESCRIPTION | --base NAME) [--device D]
 //                [--run-mode N] [--modules QZP2210,...] [--preview OUT.pdf]
+//                [--chain]
 //   QZMAIN batch DESCRIPTIONS... --out FOLDER [--jobs N] [--preview]
 #pragma once
 

@@ -1,12 +1,15 @@
 // A print run: the queue of modules QZMAIN starts one after the other for a
 // client, and the summary of what each came to.
 //
-// The run follows the package's protocol: QZMAIN keeps the queue in the
-// state file, starts the first module with returnModule "QZMAIN", and every
-// module ends by starting QZMAIN again (with no arguments), which starts
-// the next. The QZMAIN that began the run watches that chain from a parent
-// process: a module that dies or ends without starting QZMAIN is noticed,
-// named in the summary, and the run goes on with the next module.
+// By default the QZMAIN that begins the run starts each module itself and
+// hands it the state the one before it left (qzmain/run/module_runs.h).
+// With `chain` the run follows the package's own hand-off: QZMAIN keeps the
+// queue in the state file, starts the first module with returnModule
+// "QZMAIN", and every module ends by starting QZMAIN again (with no
+// arguments), which starts the next; the QZMAIN that began the run watches
+// that chain from a parent process (qzmain/run/watch.h). Either way a
+// module that dies is noticed, named in the summary, and the run goes on
+// with the next module.
 #pragma once
 
 #include <string>
@@ -35,12 +38,14 @@ struct PrintRequest {
 };
 
 // Checks the request whole (module names, the description, its state part,
-// existing client files), then writes the client's files, starts the
-// output file once for a plain file device, runs the queue, writes the
-// summary on standard error and renders the preview. Returns an exit status
-// (qzmain/run/exit_status.h); a preview that fails, or a run that cannot go
-// on once the files are written, makes it kRunSomeFailed. Throws
-// DescriptionError only before anything is written.
+// existing client files, the device, the preview, outputs against inputs),
+// then writes the client's files, starts the output file once for a plain
+// file device, runs the queue, writes the summary on standard error and
+// renders the preview. Returns an exit status (qzmain/run/exit_status.h):
+// a preview that fails, or a run that cannot go on once the files are
+// written, makes it kRunSomeFailed; the screen's reader gone
+// kRunReaderGone; a stop by SIGTERM or SIGHUP kRunStoppedBase plus the
+// signal. Throws DescriptionError only before anything is written.
 int printClient(const PrintRequest& request);
 
 // Whether a device name is a plain file (neither the screen nor a printer).
