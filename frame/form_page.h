@@ -47,6 +47,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,7 @@
 #include "frame/client_files.h"
 #include "frame/form_text.h"
 #include "frame/module.h"
+#include "frame/return_lines.h"
 
 namespace qz {
 
@@ -143,6 +145,8 @@ struct FormInfo {
   std::optional<std::int16_t> tipModuleMarker = std::nullopt;
   // Installed in the handler before the start-up; none by default.
   ModuleCase moduleCase = nullptr;
+  // The returnLineValues the form prints, by key, with their line names.
+  std::span<const ReturnLine> returnLines = {};
 };
 
 class FormPage {

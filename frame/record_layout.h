@@ -8,6 +8,11 @@
 // or whose names (name1, name2, ... for runs) are not unique. A field named in
 // code is found at compile time too (`field`); names that come from data go
 // through `findElement`.
+//
+// Each field or run member also carries the name of the form line it fills
+// ("line11", "propertyA.line2"), or kNotOnForm for one the module reads and
+// never prints. Data may name a field by either name; the checker holds the
+// line names to one per member and to no clash with any other name.
 #pragma once
 
 #include <cstddef>
@@ -28,10 +33,14 @@ enum class FieldKind {
   flag,       // a one-character text
 };
 
+// The line name of a field the form never prints.
+inline constexpr std::string_view kNotOnForm = "-";
+
 // One field, or with count > 1 a run of equal fields (named name1, name2,
 // ... and numbered from 1), each `stride` bytes after the one before; a
 // stride of 0 puts them one right after the other. The bytes a stride skips
-// belong to no field.
+// belong to no field. `lines` holds one form line name per member (or
+// kNotOnForm); empty while a table has no line names yet.
 struct FieldSpec {
   std::string_view name;
   int offset;
@@ -39,6 +48,7 @@ struct FieldSpec {
   FieldKind kind;
   int count = 1;
   int stride = 0;
+  std::span<const std::string_view> lines = {};
 
   constexpr int step() const { return stride == 0 ? width : stride; }
   constexpr int end() const { return offset + step() * (count - 1) + width; }
@@ -65,6 +75,9 @@ enum class LayoutProblem {
   fieldsOverlap,          // a field starts inside the one listed ahead of it
   badName,                // empty, or longer than kMaxFieldName
   duplicateName,          // two fields (or run members) answer to one name
+  badLineCount,           // line names given, but not one per member
+  badLineName,            // empty, too long, or not letters, digits and dots
+  duplicateLineName,      // a line name that another name of the table answers to
 };
 
 inline constexpr std::size_t kMaxFieldName = 40;
@@ -114,11 +127,30 @@ constexpr std::size_t positionOf(std::span<const FieldSpec> fields, std::string_
   return i;
 }
 
+constexpr std::optional<FieldElement> findByLine(std::span<const FieldSpec> fields,
+                                                 std::string_view line) {
+  if (line == kNotOnForm) return std::nullopt;
+  for (const FieldSpec& f : fields)
+    for (std::size_t k = 0; k < f.lines.size(); ++k)
+      if (f.lines[k] == line) return FieldElement{&f, static_cast<int>(k) + 1};
+  return std::nullopt;
+}
+
+// By the field's own name first, then by its form line.
 constexpr std::optional<FieldElement> findElement(std::span<const FieldSpec> fields,
                                                   std::string_view element) {
   const std::size_t i = positionOf(fields, element);
-  if (i == fields.size()) return std::nullopt;
+  if (i == fields.size()) return findByLine(fields, element);
   return FieldElement{&fields[i], indexIn(fields[i], element)};
+}
+
+constexpr bool isLineName(std::string_view line) {
+  if (line == kNotOnForm) return true;
+  if (line.empty() || line.size() > kMaxFieldName) return false;
+  for (char c : line)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.'))
+      return false;
+  return true;
 }
 
 constexpr bool widthFitsKind(const FieldSpec& f) {
@@ -145,6 +177,9 @@ void fieldsOverlap();
 void fieldNameIsEmptyOrTooLong();
 void twoFieldsHaveOneName();
 void layoutHasNoFieldOfThatName();
+void lineNamesAreNotOnePerMember();
+void lineNameIsEmptyTooLongOrOfOtherCharacters();
+void lineNameIsAnotherName();
 
 }  // namespace layout_detail
 
@@ -172,6 +207,22 @@ constexpr LayoutProblem layoutProblem(int recordLength, std::string_view formCod
       if (at != i || indexIn(fields[i], member.view()) != k) return LayoutProblem::duplicateName;
     }
   }
+  // A line name may repeat its own member's name, and nothing else.
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const FieldSpec& f = fields[i];
+    if (f.lines.empty()) continue;
+    if (f.lines.size() != static_cast<std::size_t>(f.count)) return LayoutProblem::badLineCount;
+    for (int k = 1; k <= f.count; ++k) {
+      const std::string_view line = f.lines[static_cast<std::size_t>(k - 1)];
+      if (!isLineName(line)) return LayoutProblem::badLineName;
+      if (line == kNotOnForm) continue;
+      const std::size_t at = positionOf(fields, line);
+      if (at != fields.size() && (at != i || indexIn(f, line) != k))
+        return LayoutProblem::duplicateLineName;
+      const std::optional<FieldElement> byLine = findByLine(fields, line);
+      if (byLine->field != &f || byLine->index != k) return LayoutProblem::duplicateLineName;
+    }
+  }
   return LayoutProblem::none;
 }
 
@@ -195,6 +246,9 @@ class RecordLayout {
       case LayoutProblem::fieldsOverlap: layout_detail::fieldsOverlap(); break;
       case LayoutProblem::badName: fieldNameIsEmptyOrTooLong(); break;
       case LayoutProblem::duplicateName: twoFieldsHaveOneName(); break;
+      case LayoutProblem::badLineCount: lineNamesAreNotOnePerMember(); break;
+      case LayoutProblem::badLineName: lineNameIsEmptyTooLongOrOfOtherCharacters(); break;
+      case LayoutProblem::duplicateLineName: lineNameIsAnotherName(); break;
     }
   }
 
@@ -212,8 +266,9 @@ class RecordLayout {
     return fields[0];
   }
 
-  // The field or run member a name from data stands for ("amount12",
-  // "streetAddress"); empty when the layout has none of that name.
+  // The field or run member a name from data stands for, by its own name
+  // ("amount12", "streetAddress") or its form line ("line12"); empty when
+  // the layout has none of that name.
   constexpr std::optional<FieldElement> findElement(std::string_view elementName) const {
     return layout_detail::findElement(fields, elementName);
   }
@@ -222,6 +277,13 @@ class RecordLayout {
 // The name data gives a field or run member: "amount12", "streetAddress".
 inline std::string elementName(const FieldSpec& field, int index) {
   return std::string(layout_detail::elementName(field, index).view());
+}
+
+// The form line a field or run member fills: a line name, kNotOnForm, or
+// empty while its table has no line names.
+constexpr std::string_view lineOf(const FieldSpec& field, int index) {
+  if (field.lines.empty()) return {};
+  return field.lines[static_cast<std::size_t>(index - 1)];
 }
 
 using RecordBytes = std::vector<std::uint8_t>;

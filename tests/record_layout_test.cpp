@@ -46,6 +46,24 @@ static_assert(problemOf({{"a", 0, 1, K::flag, 3}, {"a2", 3, 1, K::flag}}) == P::
 static_assert(problemOf({{"a", 0, 1, K::flag, 11}, {"a1", 11, 1, K::flag, 2}}) == P::duplicateName);
 static_assert(problemOf({{"a", 0, 1, K::flag, 10}, {"a1", 11, 1, K::flag, 2}}, 16) == P::none);
 
+// Line names: one per member, of letters, digits and dots, and answering to
+// nothing else in the table (a line may repeat its own member's name).
+constexpr std::string_view kTwoLines[] = {"line1", "line2"};
+constexpr std::string_view kOneLine[] = {"line1"};
+constexpr std::string_view kOwnName[] = {"b"};
+constexpr std::string_view kOtherName[] = {"a1"};
+constexpr std::string_view kNotPrinted[] = {"line1", kNotOnForm};
+constexpr std::string_view kBadLine[] = {"line 1"};
+static_assert(problemOf({{"a", 0, 1, K::flag, 2, 0, kTwoLines}}) == P::none);
+static_assert(problemOf({{"a", 0, 1, K::flag, 2, 0, kNotPrinted}, {"b", 2, 1, K::flag, 1, 0, kOwnName}}) ==
+              P::none);
+static_assert(problemOf({{"a", 0, 1, K::flag, 2, 0, kOneLine}}) == P::badLineCount);
+static_assert(problemOf({{"a", 0, 1, K::flag, 1, 0, kBadLine}}) == P::badLineName);
+static_assert(problemOf({{"a", 0, 1, K::flag, 2}, {"b", 2, 1, K::flag, 1, 0, kOtherName}}) ==
+              P::duplicateLineName);
+static_assert(problemOf({{"a", 0, 1, K::flag, 1, 0, kOneLine}, {"b", 1, 1, K::flag, 1, 0, kOneLine}}) ==
+              P::duplicateLineName);
+
 // Lookup by a name in code happens while compiling.
 static_assert(kForm2210Layout.field("flag").offset == 504);
 static_assert(kDirectoryLayout.field(kDirectorySizeField).offset == 9);
@@ -71,6 +89,11 @@ TEST(RecordLayoutTest, NamesFromDataFindTheFieldOrRunMember) {
     EXPECT_EQ(found->index, c.index);
     EXPECT_EQ(elementName(*found->field, found->index), c.name);
   }
+  constexpr FieldSpec kLined[] = {{"amount", 0, 8, K::mbfDouble, 2, 0, kNotPrinted}};
+  EXPECT_EQ(layout_detail::findElement(kLined, "line1")->index, 1);
+  EXPECT_EQ(layout_detail::findElement(kLined, "amount2")->index, 2);
+  EXPECT_FALSE(layout_detail::findElement(kLined, kNotOnForm));
+  EXPECT_EQ(lineOf(kLined[0], 2), kNotOnForm);
   std::optional<FieldElement> single = kForm8615Layout.findElement("parentName");
   ASSERT_TRUE(single);
   EXPECT_EQ(single->index, 1);
