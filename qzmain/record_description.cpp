@@ -1,6 +1,8 @@
 #include "qzmain/record_description.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "frame/field_codec.h"
@@ -112,21 +114,39 @@ std::vector<std::size_t> uncoveredBytes(const RecordLayout& layout) {
         rest.find_first_not_of("0123456789") == std::string::npos)
       fail(problem + "; its " + std::string(f.name) + " fields run from " + elementName(f, 1) +
            " to " + elementName(f, f.count));
-    for (int k = 1; k <= f.count; ++k) names.push_back(elementName(f, k));
+    for (int k = 1; k <= f.count; ++k) {
+      names.push_back(elementName(f, k));
+      if (hasLineName(f, k)) names.emplace_back(lineOf(f, k));
+    }
   }
   fail(problem + didYouMean(name, names));
 }
 
 }  // namespace
 
+bool hasLineName(const FieldSpec& field, int index) {
+  const std::string_view line = lineOf(field, index);
+  return !line.empty() && line != kNotOnForm;
+}
+
+std::string describedName(const FieldSpec& field, int index) {
+  return hasLineName(field, index) ? std::string(lineOf(field, index)) : elementName(field, index);
+}
+
 RecordBytes encodeRecord(const RecordLayout& layout, const Json& fields, const Json* filler,
                          const std::string& where, std::vector<std::string>* warnings) {
   RecordBytes record = blankRecord(layout);
   if (!fields.is_null() && !fields.is_object()) fail(where + ": \"fields\" must be an object");
   if (fields.is_object()) {
+    // The name each member was given by, to refuse it by its other name.
+    std::map<std::pair<const FieldSpec*, int>, std::string> given;
     for (auto it = fields.begin(); it != fields.end(); ++it) {
       std::optional<FieldElement> known = layout.findElement(it.key());
       if (!known) failUnknownField(layout, it.key(), where);
+      auto [first, isNew] = given.try_emplace({known->field, known->index}, it.key());
+      if (!isNew)
+        fail(where + ": \"" + first->second + "\" and \"" + it.key() + "\" name the same field of " +
+             std::string(layout.name) + "; give it once");
       const Json* value = &it.value();
       if (warnings) warnOfField(layout, *known->field, *value, where + "." + it.key(), *warnings);
       Json code;
@@ -157,7 +177,7 @@ Json decodeRecord(const RecordLayout& layout, const RecordBytes& record) {
       if (value.is_string()) {
         if (auto name = nameOfCode(layout, f, value.get<std::string>())) value = std::string(*name);
       }
-      fields[elementName(f, k)] = value;
+      fields[describedName(f, k)] = value;
     }
   Json out = Json::object();
   out["fields"] = fields;

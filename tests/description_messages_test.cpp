@@ -151,7 +151,7 @@ TEST(DescriptionMessagesTest, MistakesSayWhatToType) {
       {"printer codes", R"({"state": {"printerCodes": ["a"]}})",
        "\"state.printerCodes\" must be a list of 8 texts, not a list of 1"},
       {"line values", R"({"state": {"returnLineValues": [1]}})",
-       "\"state.returnLineValues\" must be an object of entry numbers and amounts"},
+       "\"state.returnLineValues\" must be an object of entry numbers or form lines and amounts"},
       {"a text for an amount", R"({"forms": [{"form": "ET", "fields": {"amount1": "12"}}]})",
        "forms[0].amount1 must be a number or {\"mbf\": hex}, not a text"},
       {"true for a text", R"({"clientRecord": {"city": true}})",
@@ -255,11 +255,11 @@ TEST(DescriptionMessagesTest, WriteAndPrintSayTheWarningsAndKeepTheValue) {
         << errors;
     // The column is too narrow for it either way: said of the file written.
     EXPECT_NE(
-        errors.find("QZMAIN: warning: C.CLI record 3 (Form 3903) amount5 holds 123456789, wider "
+        errors.find("QZMAIN: warning: C.CLI record 3 (Form 3903) line5 holds 123456789, wider "
                     "than any form's amount column"),
         std::string::npos)
         << errors;
-    EXPECT_EQ(dumpClientFiles(client.path("C"))["records"][2]["fields"]["amount5"], 123456789);
+    EXPECT_EQ(dumpClientFiles(client.path("C"))["records"][2]["fields"]["line5"], 123456789);
   }
 }
 
