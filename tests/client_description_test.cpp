@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 
 #include "frame/client_files.h"
 #include "frame/mbf.h"
@@ -38,6 +39,27 @@ TEST(ClientDescriptionTest, WriteDumpWriteGivesTheSameBytes) {
     EXPECT_EQ(second.readFile("CLIENT.CLI"), first.readFile("CLIENT.CLI"));
     EXPECT_EQ(dumpClientFiles(second.baseName()), dumped);
   }
+}
+
+// A field goes by its form line or by its position, and a dump writes the
+// line where the form has one: Form 3903's amounts 24 to 30 it never prints.
+TEST(ClientDescriptionTest, FieldsGoByLineOrPositionAndADumpWritesTheLines) {
+  ScratchClient byLine;
+  ScratchClient byPosition;
+  byLine.write(json::parse(R"({"forms": [{"form": "ME ", "fields":
+      {"line11": 11, "amount24": 24, "line17CheckBox": "2"}}]})"));
+  byPosition.write(json::parse(R"({"forms": [{"form": "ME ", "fields":
+      {"amount11": 11, "amount24": 24, "line17CheckBox": "2"}}]})"));
+  EXPECT_EQ(byLine.readFile("CLIENT.CLI"), byPosition.readFile("CLIENT.CLI"));
+  const json fields = dumpClientFiles(byLine.baseName())["records"][2]["fields"];
+  std::set<std::string> expected{"line17CheckBox", "line18CheckBox"};
+  for (int k = 1; k <= 30; ++k) expected.insert((k <= 23 ? "line" : "amount") + std::to_string(k));
+  std::set<std::string> dumped;
+  for (auto it = fields.begin(); it != fields.end(); ++it) dumped.insert(it.key());
+  EXPECT_EQ(dumped, expected);
+  EXPECT_EQ(fields["line11"], 11);
+  EXPECT_EQ(fields["amount24"], 24);
+  EXPECT_EQ(fields["line17CheckBox"], "box b");
 }
 
 TEST(ClientDescriptionTest, FormsAreLaidOutAndNamedFieldsLandAtTheirOffsets) {

@@ -11,7 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "modules/registry.h"
 #include "qzmain/client_description.h"
+#include "qzmain/description_warnings.h"
+#include "qzmain/return_line_names.h"
 #include "tests/support/module_run.h"
 
 namespace qz {
@@ -133,6 +136,11 @@ TEST(DescriptionMessagesTest, MistakesSayWhatToType) {
        "ClientRecord has no field \"zipcode\"; did you mean zipCode?"},
       {"a field of a form", R"({"forms": [{"form": "3903", "fields": {"amout5": 1}}]})",
        "Form 3903 has no field \"amout5\"; did you mean amount5?"},
+      {"a line of a form", R"({"forms": [{"form": "3903", "fields": {"lines5": 1}}]})",
+       "Form 3903 has no field \"lines5\"; did you mean line5?"},
+      {"a field by both its names",
+       R"({"forms": [{"form": "3903", "fields": {"amount11": 1, "line11": 1}}]})",
+       "forms[0]: \"amount11\" and \"line11\" name the same field of Form 3903; give it once"},
       {"a run member past the run", R"({"forms": [{"form": "ET", "fields": {"amount64": 1}}]})",
        "Form 2210 has no field \"amount64\"; its amount fields run from amount1 to amount63"},
       {"a key of a form", R"({"forms": [{"form": "ET", "feilds": {}}]})",
@@ -143,6 +151,11 @@ TEST(DescriptionMessagesTest, MistakesSayWhatToType) {
        "\"state\" has no value \"filingStatuss\" that the main module fills; did you mean "
        "filingStatus?"},
       {"nothing near", R"({"clientRecord": {"postcode": "1"}})", "has no field \"postcode\""},
+      {"a line value by no key", R"({"state": {"returnLineValues": {"x12": 1}}})",
+       "\"state.returnLineValues\" has no key \"x12\": its keys are entry numbers (\"12\") or "
+       "the form lines the modules print them on"},
+      {"a line value twice", R"({"state": {"returnLineValues": {"12": 1, "012": 2}}})",
+       "\"state.returnLineValues\" gives entry 12 twice, as \"012\" and \"12\"; give it once"},
       // Types in plain words.
       {"a number for a text", R"({"state": {"filingStatus": 2}})",
        "\"state.filingStatus\" must be a text such as \"2\", not a number"},
@@ -190,6 +203,9 @@ TEST(DescriptionMessagesTest, WhatThePaperWouldShowOtherwiseIsWarnedOfAndStoredA
       {"a single's total", R"({"forms": [{"form": "4255", "fields": {"firstTotal2": 16777217}}]})",
        "forms[0].firstTotal2: 16,777,217 has more digits than Form 4255 prints: it prints as "
        "16,777,216"},
+      {"an amount by its line", R"({"forms": [{"form": "3903", "fields": {"line5": 123456789}}]})",
+       "forms[0].line5: 123,456,789 has more digits than Form 3903 prints: it prints as "
+       "123,456,792"},
       {"cents that print alike", R"({"forms": [{"form": "3903", "fields": {"amount5": 1234.56}}]})",
        ""},
       {"a whole number a single holds",
@@ -234,6 +250,73 @@ TEST(DescriptionMessagesTest, WhatThePaperWouldShowOtherwiseIsWarnedOfAndStoredA
       EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 1) << warnings;
     }
   }
+}
+
+// Two modules that print returnLineValues: one narrowed, one with every
+// digit, both key 7 and each a key of its own, the second in print order.
+constexpr ReturnLine kNarrowedLines[] = {{7, "formN.line1"}, {38, "formN.line2"}};
+constexpr ReturnLine kExactLines[] = {{7, "formE.line4"}, {40, "formE.line5"}};
+constexpr FormInfo kNarrowingForm{
+    .module = {.identity = {.name = "QZPN", .title = "Form N, narrowed"}},
+    .formCode = "",
+    .returnLines = kNarrowedLines};
+constexpr FormInfo kExactForm{
+    .module = {.identity = {.name = "QZPE", .title = "Form E, every digit"}},
+    .formCode = "",
+    .narrowAmounts = false,
+    .returnLines = kExactLines};
+constexpr RegisteredModule lineModule(const FormInfo& form) {
+  return {.form = &form, .identity = form.module.identity, .folder = "", .layout = nullptr,
+          .sample = "", .reviewedPage = ""};
+}
+constexpr RegisteredModule kLineModules[] = {lineModule(kExactForm), lineModule(kNarrowingForm)};
+
+TEST(DescriptionMessagesTest, ALineValueIsWarnedOfWhereAFormPrintsItNarrowed) {
+  const ReturnLineNames lines(kLineModules);
+  struct Case {
+    const char* name;
+    int key;
+    double value;
+    const char* warning;  // "" for none
+  };
+  const Case cases[] = {
+      {"printed narrowed and exact", 7, 123456789,
+       "\"state.returnLineValues\" entry 7 (formN.line1): 123,456,789 has more digits than Form N "
+       "prints: it prints as 123,456,792 (the file holds it as given)"},
+      {"a negative one", 38, -33554435,
+       "\"state.returnLineValues\" entry 38 (formN.line2): -33,554,435 has more digits than Form "
+       "N prints: it prints as -33,554,436"},
+      {"one a single holds", 38, 16777216, ""},
+      {"printed with every digit only", 40, 123456789, ""},
+      {"printed by no form", 99, 123456789, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DescriptionWarnings warnings;
+    warnOfState(json{{"returnLineValues", {{std::to_string(c.key), c.value}}}}, warnings, lines);
+    if (*c.warning == '\0') {
+      EXPECT_TRUE(warnings.empty()) << warnings[0];
+    } else {
+      ASSERT_EQ(warnings.size(), 1u);
+      EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
+    }
+  }
+}
+
+// A key by its form line stands for its entry number; a dump names a key
+// by the line of the first module in print order that prints it, and only
+// a key as QZMAIN writes it, with no other key for its entry.
+TEST(DescriptionMessagesTest, LineValuesGoByEntryNumberOrFormLine) {
+  const ReturnLineNames lines(kLineModules);
+  EXPECT_EQ(lines.keyOf("formN.line1"), 7);
+  EXPECT_EQ(lines.keyOf("formE.line4"), 7);
+  EXPECT_EQ(lines.keyOf("line4"), std::nullopt);
+  EXPECT_EQ(lines.nameOf(7), "formE.line4");
+  const json given = {{"formN.line2", 1}, {"formE.line4", 2}, {"040", 3}, {"99", 4}};
+  const json numbered = numberedLineValues(given, lines);
+  EXPECT_EQ(numbered, json({{"38", 1}, {"7", 2}, {"040", 3}, {"99", 4}}));
+  EXPECT_EQ(namedLineValues(numbered, lines), given);
+  EXPECT_EQ(namedLineValues(json({{"7", 1}, {"07", 2}}), lines), json({{"7", 1}, {"07", 2}}));
 }
 
 TEST(DescriptionMessagesTest, WriteAndPrintSayTheWarningsAndKeepTheValue) {
