@@ -102,8 +102,39 @@ std::vector<std::size_t> uncoveredBytes(const RecordLayout& layout) {
   return rest;
 }
 
-// A field the layout lacks: a run member past the run's end, or a slip of
-// the keys for the nearest name.
+// The text before a name's number at its end ("line" of "line24"); empty
+// for a name that does not end in digits.
+std::string_view stemOf(std::string_view name) {
+  const std::size_t last = name.find_last_not_of("0123456789");
+  if (last == std::string_view::npos || last + 1 == name.size()) return {};
+  return name.substr(0, last + 1);
+}
+
+// The lines of a layout numbered like `name` ("line1" to "line23" for
+// "line24"): "line1 to line23" when they run without a gap, else each of
+// them.
+std::string linesLike(const RecordLayout& layout, std::string_view name) {
+  const std::string_view stem = stemOf(name);
+  std::vector<std::pair<long, std::string_view>> alike;
+  if (stem.empty()) return {};
+  for (const FieldSpec& f : layout.fields)
+    for (int k = 1; k <= f.count; ++k)
+      if (hasLineName(f, k) && stemOf(lineOf(f, k)) == stem)
+        alike.emplace_back(std::stol(std::string(lineOf(f, k).substr(stem.size()))), lineOf(f, k));
+  if (alike.empty()) return {};
+  std::sort(alike.begin(), alike.end());
+  bool gapless = true;
+  for (std::size_t i = 1; i < alike.size(); ++i)
+    gapless = gapless && alike[i].first == alike[i - 1].first + 1;
+  if (alike.size() > 2 && gapless)
+    return std::string(alike.front().second) + " to " + std::string(alike.back().second);
+  std::string list;
+  for (const auto& line : alike) list += (list.empty() ? "" : ", ") + std::string(line.second);
+  return list;
+}
+
+// A field the layout lacks: a run member past the run's end, a line past
+// the form's lines, or a slip of the keys for the nearest name.
 [[noreturn]] void failUnknownField(const RecordLayout& layout, const std::string& name,
                                    const std::string& where) {
   const std::string problem = where + ": " + std::string(layout.name) + " has no field \"" + name + "\"";
@@ -119,6 +150,8 @@ std::vector<std::size_t> uncoveredBytes(const RecordLayout& layout) {
       if (hasLineName(f, k)) names.emplace_back(lineOf(f, k));
     }
   }
+  if (const std::string lines = linesLike(layout, name); !lines.empty())
+    fail(problem + "; its lines of that kind are " + lines);
   fail(problem + didYouMean(name, names));
 }
 

@@ -138,6 +138,8 @@ TEST(DescriptionMessagesTest, MistakesSayWhatToType) {
        "Form 3903 has no field \"amout5\"; did you mean amount5?"},
       {"a line of a form", R"({"forms": [{"form": "3903", "fields": {"lines5": 1}}]})",
        "Form 3903 has no field \"lines5\"; did you mean line5?"},
+      {"a line past the form's", R"({"forms": [{"form": "3903", "fields": {"line24": 1}}]})",
+       "Form 3903 has no field \"line24\"; its lines of that kind are line1 to line23"},
       {"a field by both its names",
        R"({"forms": [{"form": "3903", "fields": {"amount11": 1, "line11": 1}}]})",
        "forms[0]: \"amount11\" and \"line11\" name the same field of Form 3903; give it once"},
