@@ -37,6 +37,7 @@ TEST(ClientDescriptionTest, WriteDumpWriteGivesTheSameBytes) {
     writeClientFiles(dumped, second.baseName());
     EXPECT_EQ(second.readFile("CLIENT.FOR"), first.readFile("CLIENT.FOR"));
     EXPECT_EQ(second.readFile("CLIENT.CLI"), first.readFile("CLIENT.CLI"));
+    EXPECT_EQ(second.readFile("CLIENT.state.json"), first.readFile("CLIENT.state.json"));
     EXPECT_EQ(dumpClientFiles(second.baseName()), dumped);
   }
 }
