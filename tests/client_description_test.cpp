@@ -12,7 +12,10 @@
 
 #include "frame/client_files.h"
 #include "frame/mbf.h"
+#include "modules/form2210/layout.h"
+#include "modules/statements/layout.h"
 #include "qzmain/client_description.h"
+#include "qzmain/record_description.h"
 #include "tests/support/module_run.h"
 
 namespace qz {
@@ -95,10 +98,12 @@ TEST(ClientDescriptionTest, StatementCodesGoByName) {
   EXPECT_EQ(data.substr(1024 + 104, 3), "S10");
   EXPECT_EQ(data.substr(1536 + 104, 3), "X 7");
   json dumped = dumpClientFiles(client.baseName());
-  EXPECT_EQ(dumped["records"][2]["fields"]["ownerCode"], "spouse");
-  EXPECT_EQ(dumped["records"][2]["fields"]["statementType"], "church wages");
-  EXPECT_EQ(dumped["records"][3]["fields"]["ownerCode"], "X");
-  EXPECT_EQ(dumped["records"][3]["fields"]["statementType"], " 7");
+  const std::string owner = describedName(kWageStatementLayout.field("ownerCode"), 1);
+  const std::string type = describedName(kWageStatementLayout.field("statementType"), 1);
+  EXPECT_EQ(dumped["records"][2]["fields"][owner], "spouse");
+  EXPECT_EQ(dumped["records"][2]["fields"][type], "church wages");
+  EXPECT_EQ(dumped["records"][3]["fields"][owner], "X");
+  EXPECT_EQ(dumped["records"][3]["fields"][type], " 7");
 }
 
 TEST(ClientDescriptionTest, BytesANumberCannotHoldAreDumpedRaw) {
@@ -117,7 +122,8 @@ TEST(ClientDescriptionTest, BytesANumberCannotHoldAreDumpedRaw) {
   client.writeFile("CLIENT.CLI", data);
   json dumped = dumpClientFiles(client.baseName());
   EXPECT_EQ(dumped["directory"][1]["dataRecord"], " 3");
-  EXPECT_TRUE(dumped["records"][2]["fields"]["amount1"].contains("mbf"));
+  EXPECT_TRUE(dumped["records"][2]["fields"][describedName(kForm2210Layout.field("amount"), 1)]
+                  .contains("mbf"));
   ScratchClient again;
   writeClientFiles(dumped, again.baseName());
   EXPECT_EQ(again.readFile("CLIENT.FOR"), directory);
