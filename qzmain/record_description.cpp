@@ -115,8 +115,8 @@ std::string_view stemOf(std::string_view name) {
 // them.
 std::string linesLike(const RecordLayout& layout, std::string_view name) {
   const std::string_view stem = stemOf(name);
-  std::vector<std::pair<long, std::string_view>> alike;
   if (stem.empty()) return {};
+  std::vector<std::pair<long, std::string_view>> alike;
   for (const FieldSpec& f : layout.fields)
     for (int k = 1; k <= f.count; ++k)
       if (hasLineName(f, k) && stemOf(lineOf(f, k)) == stem)
@@ -133,8 +133,23 @@ std::string linesLike(const RecordLayout& layout, std::string_view name) {
   return list;
 }
 
-// A field the layout lacks: a run member past the run's end, a line past
-// the form's lines, or a slip of the keys for the nearest name.
+// The lines of a layout that are `name` within a part of the form
+// ("columnB.line15" for "line15"), each of them; "" when there are none.
+std::string linesWithin(const RecordLayout& layout, std::string_view name) {
+  std::string list;
+  for (const FieldSpec& f : layout.fields)
+    for (int k = 1; k <= f.count; ++k) {
+      const std::string_view line = lineOf(f, k);
+      if (hasLineName(f, k) && line.size() > name.size() && line.ends_with(name) &&
+          line[line.size() - name.size() - 1] == '.')
+        list += (list.empty() ? "" : ", ") + std::string(line);
+    }
+  return list;
+}
+
+// A field the layout lacks: a run member past the run's end, a line of a
+// part of the form named without its part, a line past the form's lines,
+// or a slip of the keys for the nearest name.
 [[noreturn]] void failUnknownField(const RecordLayout& layout, const std::string& name,
                                    const std::string& where) {
   const std::string problem = where + ": " + std::string(layout.name) + " has no field \"" + name + "\"";
@@ -150,6 +165,8 @@ std::string linesLike(const RecordLayout& layout, std::string_view name) {
       if (hasLineName(f, k)) names.emplace_back(lineOf(f, k));
     }
   }
+  if (const std::string lines = linesWithin(layout, name); !lines.empty())
+    fail(problem + "; it has " + lines);
   if (const std::string lines = linesLike(layout, name); !lines.empty())
     fail(problem + "; its lines of that kind are " + lines);
   fail(problem + didYouMean(name, names));

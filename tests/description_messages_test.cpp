@@ -14,6 +14,7 @@
 #include "modules/registry.h"
 #include "qzmain/client_description.h"
 #include "qzmain/description_warnings.h"
+#include "qzmain/record_description.h"
 #include "qzmain/return_line_names.h"
 #include "tests/support/module_run.h"
 
@@ -183,6 +184,32 @@ TEST(DescriptionMessagesTest, MistakesSayWhatToType) {
     SCOPED_TRACE(c.name);
     const std::string message = refusalOf(c.text);
     EXPECT_NE(message.find(c.message), std::string::npos) << message;
+  }
+}
+
+// A form whose line 1 is in two parts of it.
+constexpr std::string_view kPartLines[] = {"partA.line1", "partB.line1", "line2", "line4",
+                                           kNotOnForm};
+constexpr FieldSpec kPartFields[] = {{"amount", 0, 8, FieldKind::mbfDouble, 5, 0, kPartLines}};
+constexpr RecordLayout kPartLayout{"Form P", "", 40, kPartFields};
+
+TEST(DescriptionMessagesTest, AnUnknownFieldIsAnsweredWithTheLinesNearIt) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"line1", "form: Form P has no field \"line1\"; it has partA.line1, partB.line1"},
+      {"line3", "has no field \"line3\"; its lines of that kind are line2, line4"},
+      {"partB.line2", "has no field \"partB.line2\"; its lines of that kind are partB.line1"},
+      {"amount6", "has no field \"amount6\"; its amount fields run from amount1 to amount5"},
+      {"lien4", "has no field \"lien4\"; did you mean line4?"},
+      {"partA.lin1", "has no field \"partA.lin1\"; did you mean partA.line1?"},
+  };
+  for (const auto& [name, message] : cases) {
+    SCOPED_TRACE(name);
+    try {
+      encodeRecord(kPartLayout, json{{name, 1}}, nullptr, "form");
+      ADD_FAILURE() << "taken";
+    } catch (const DescriptionError& problem) {
+      EXPECT_NE(std::string(problem.what()).find(message), std::string::npos) << problem.what();
+    }
   }
 }
 
