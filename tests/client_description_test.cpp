@@ -45,22 +45,26 @@ TEST(ClientDescriptionTest, WriteDumpWriteGivesTheSameBytes) {
   }
 }
 
-// A field goes by its form line or by its position, and a dump writes the
-// line where the form has one: Form 3903's amounts 24 to 30 it never prints.
-TEST(ClientDescriptionTest, FieldsGoByLineOrPositionAndADumpWritesTheLines) {
-  ScratchClient byLine;
-  ScratchClient byPosition;
-  byLine.write(json::parse(R"({"forms": [{"form": "ME ", "fields":
-      {"line11": 11, "amount24": 24, "line17CheckBox": "2"}}]})"));
-  byPosition.write(json::parse(R"({"forms": [{"form": "ME ", "fields":
-      {"amount11": 11, "amount24": 24, "line17CheckBox": "2"}}]})"));
-  EXPECT_EQ(byLine.readFile("CLIENT.CLI"), byPosition.readFile("CLIENT.CLI"));
-  const json fields = dumpClientFiles(byLine.baseName())["records"][2]["fields"];
+// A dump writes a field by its form line where it has one, by its position
+// where the form prints none (Form 3903's amounts 24 to 30), and a
+// returnLineValues key by the line a form prints it on; the saved state
+// keeps the entry numbers.
+TEST(ClientDescriptionTest, ADumpWritesTheFormLines) {
+  ScratchClient client;
+  client.write(json::parse(R"({"forms": [{"form": "ME ", "fields":
+      {"amount11": 11, "amount24": 24, "line17CheckBox": "2"}}],
+      "state": {"returnLineValues": {"55": 1, "form6251.line1": 2, "9": 3}}})"));
+  const json dumped = dumpClientFiles(client.baseName());
+  EXPECT_EQ(dumped["state"]["returnLineValues"],
+            json({{"form1040ez.line7", 1}, {"form6251.line1", 2}, {"9", 3}}));
+  EXPECT_EQ(json::parse(client.readFile("CLIENT.state.json"))["returnLineValues"],
+            json({{"55", 1}, {"700", 2}, {"9", 3}}));
+  const json fields = dumped["records"][2]["fields"];
   std::set<std::string> expected{"line17CheckBox", "line18CheckBox"};
   for (int k = 1; k <= 30; ++k) expected.insert((k <= 23 ? "line" : "amount") + std::to_string(k));
-  std::set<std::string> dumped;
-  for (auto it = fields.begin(); it != fields.end(); ++it) dumped.insert(it.key());
-  EXPECT_EQ(dumped, expected);
+  std::set<std::string> names;
+  for (auto it = fields.begin(); it != fields.end(); ++it) names.insert(it.key());
+  EXPECT_EQ(names, expected);
   EXPECT_EQ(fields["line11"], 11);
   EXPECT_EQ(fields["amount24"], 24);
   EXPECT_EQ(fields["line17CheckBox"], "box b");

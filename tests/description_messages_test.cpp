@@ -74,6 +74,11 @@ TEST(DescriptionMessagesTest, FormsAndCodedValuesAreTakenByNameOrCode) {
        R"({"forms": [{"form": "C14", "fields": {"parentFilingStatus": "head of household"}}]})"},
       {"the return's filing status", R"({"state": {"filingStatus": "2"}})",
        R"({"state": {"filingStatus": "married filing jointly"}})"},
+      {"a field by its form line", R"({"forms": [{"form": "ME ", "fields": {"amount11": 5}}]})",
+       R"({"forms": [{"form": "ME ", "fields": {"line11": 5}}]})"},
+      {"line values by their form lines",
+       R"({"state": {"returnLineValues": {"700": 5, "55": 6, "9": 7}}})",
+       R"({"state": {"returnLineValues": {"form6251.line1": 5, "form1040ez.line7": 6, "9": 7}}})"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -83,9 +88,11 @@ TEST(DescriptionMessagesTest, FormsAndCodedValuesAreTakenByNameOrCode) {
     EXPECT_EQ(byName.directory, byCode.directory);
     EXPECT_EQ(byName.returnData, byCode.returnData);
     EXPECT_EQ(byName.state, byCode.state);
-    SharedState applied;
-    applyDescriptionState(json::parse(c.byName), applied);
-    EXPECT_EQ(applied.filingStatus, byCode.state ? "2" : "");
+    SharedState appliedByCode;
+    SharedState appliedByName;
+    applyDescriptionState(json::parse(c.byCode), appliedByCode);
+    applyDescriptionState(json::parse(c.byName), appliedByName);
+    EXPECT_EQ(serializeSharedState(appliedByName), serializeSharedState(appliedByCode));
   }
 }
 
@@ -159,6 +166,12 @@ TEST(DescriptionMessagesTest, MistakesSayWhatToType) {
        "the form lines the modules print them on"},
       {"a line value twice", R"({"state": {"returnLineValues": {"12": 1, "012": 2}}})",
        "\"state.returnLineValues\" gives entry 12 twice, as \"012\" and \"12\"; give it once"},
+      {"a line value by number and line",
+       R"({"state": {"returnLineValues": {"700": 1, "form6251.line1": 2}}})",
+       "\"state.returnLineValues\" gives entry 700 twice, as \"700\" and \"form6251.line1\""},
+      {"a form line mistyped", R"({"state": {"returnLineValues": {"form6251.lin1": 1}}})",
+       "has no key \"form6251.lin1\": its keys are entry numbers (\"12\") or the form lines the "
+       "modules print them on; did you mean form6251.line1?"},
       // Types in plain words.
       {"a number for a text", R"({"state": {"filingStatus": 2}})",
        "\"state.filingStatus\" must be a text such as \"2\", not a number"},
@@ -243,6 +256,13 @@ TEST(DescriptionMessagesTest, WhatThePaperWouldShowOtherwiseIsWarnedOfAndStoredA
        R"({"records": [{"record": 3, "layout": "ME", "fields": {"amount1": 99999999}}]})",
        "records[0].amount1: 99,999,999 has more digits than Form 3903 prints: it prints as "
        "100,000,000"},
+      {"a line value Form 1040EZ prints",
+       R"({"state": {"returnLineValues": {"form1040ez.line7": 123456789}}})",
+       "\"state.returnLineValues\" entry 55 (form1040ez.line7): 123,456,789 has more digits than "
+       "Form 1040EZ prints: it prints as 123,456,792 (the file holds it as given)"},
+      {"a line value Form 6251 prints with every digit",
+       R"({"state": {"returnLineValues": {"form6251.line1": 123456789}}})", ""},
+      {"a line value no form prints", R"({"state": {"returnLineValues": {"9": 123456789}}})", ""},
       {"an SSN too long", R"({"state": {"taxpayerSsn": "123-45-678901"}})",
        "\"state.taxpayerSsn\": \"123-45-678901\" is not a social security number in its usual "
        "shape "
