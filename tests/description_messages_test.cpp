@@ -420,10 +420,12 @@ TEST(DescriptionMessagesTest, EachSubcommandsHelpNamesOnlyWhatItTakes) {
   };
   const Case cases[] = {
       {"write --help",
-       {"--base", "Exit statuses: 0 the files were written;", "\"3903\" or \"ME\""},
+       {"--base", "Exit statuses: 0 the files were written;", "\"3903\" or \"ME\"",
+        "\"line11\" or \"amount11\""},
        {"Run modes", "Modules (any letter case)", "141", "--device"}},
       {"dump --help",
-       {"--base", "--output", "Exit statuses: 0 the description was written"},
+       {"--base", "--output", "Exit statuses: 0 the description was written",
+        "by their form lines"},
        {"Run modes", "Modules (any letter case)", "141", "--device"}},
       {"print --help",
        {"--run-mode", "Modules (any letter case): QZPW2, QZP2210,", "Run modes: 0 prints",
