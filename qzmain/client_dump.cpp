@@ -89,7 +89,8 @@ Json dumpClientFiles(const std::string& baseName) {
     if (!state.is_object())
       throw DescriptionError(savedStatePath(baseName) + " is not a JSON object");
     if (state.contains("returnLineValues"))
-      state["returnLineValues"] = namedLineValues(state["returnLineValues"], registeredReturnLines());
+      state["returnLineValues"] =
+          namedLineValues(state["returnLineValues"], registeredReturnLines());
     out["state"] = state;
   }
   return out;

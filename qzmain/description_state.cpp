@@ -95,7 +95,8 @@ Json describedState(const Json& description) {
       values["filingStatus"] = std::string(*code);
   }
   if (values.is_object() && values.contains("returnLineValues"))
-    values["returnLineValues"] = numberedLineValues(values["returnLineValues"], registeredReturnLines());
+    values["returnLineValues"] =
+        numberedLineValues(values["returnLineValues"], registeredReturnLines());
   return values;
 }
 
@@ -111,7 +112,8 @@ void applyDescriptionState(const Json& description, SharedState& state) {
     checkKind(it.key(), it.value());
   }
   // Before the names became numbers, which would merge an entry given twice.
-  if (values.contains("returnLineValues")) checkLineValueKeys(description["state"]["returnLineValues"]);
+  if (values.contains("returnLineValues"))
+    checkLineValueKeys(description["state"]["returnLineValues"]);
   // The state file's own reader checks the rest (ranges, entry numbers).
   SharedState given;
   try {

@@ -42,8 +42,9 @@ void warnOfNarrowing(std::string_view formName, double value, const std::string&
   const std::string printed = trimmed(formatWithPattern(narrowed, pattern));
   if (given == printed) return;
   const std::string sign = value < 0 ? "-" : "";
-  warnings.push_back(where + ": " + sign + given + " has more digits than " + std::string(formName) +
-                     " prints: it prints as " + sign + printed + " (the file holds it as given)");
+  warnings.push_back(where + ": " + sign + given + " has more digits than " +
+                     std::string(formName) + " prints: it prints as " + sign + printed +
+                     " (the file holds it as given)");
 }
 
 // The form a module prints, from its title: "Form 1040EZ".

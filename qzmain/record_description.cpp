@@ -195,8 +195,8 @@ RecordBytes encodeRecord(const RecordLayout& layout, const Json& fields, const J
       if (!known) failUnknownField(layout, it.key(), where);
       auto [first, isNew] = given.try_emplace({known->field, known->index}, it.key());
       if (!isNew)
-        fail(where + ": \"" + first->second + "\" and \"" + it.key() + "\" name the same field of " +
-             std::string(layout.name) + "; give it once");
+        fail(where + ": \"" + first->second + "\" and \"" + it.key() +
+             "\" name the same field of " + std::string(layout.name) + "; give it once");
       const Json* value = &it.value();
       if (warnings) warnOfField(layout, *known->field, *value, where + "." + it.key(), *warnings);
       Json code;
