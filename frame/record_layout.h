@@ -9,9 +9,9 @@
 // code is found at compile time too (`field`); names that come from data go
 // through `findElement`.
 //
-// Each field or run member also carries the name of the form line it fills
-// ("line11", "propertyA.line2"), or kNotOnForm for one the module reads and
-// never prints. Data may name a field by either name; the checker holds the
+// Each field or run member of a form's record (one with a form code) carries
+// the name of the form line it fills ("line11", "firstProperty.line2"), or
+// kNotOnForm for one the module reads and never prints. Data may name a field by either name; the checker holds the
 // line names to one per member and to no clash with any other name.
 #pragma once
 
@@ -78,6 +78,7 @@ enum class LayoutProblem {
   badLineCount,           // line names given, but not one per member
   badLineName,            // empty, too long, or not letters, digits and dots
   duplicateLineName,      // a line name that another name of the table answers to
+  missingLines,           // a form's record with a field that names no line
 };
 
 inline constexpr std::size_t kMaxFieldName = 40;
@@ -180,6 +181,7 @@ void layoutHasNoFieldOfThatName();
 void lineNamesAreNotOnePerMember();
 void lineNameIsEmptyTooLongOrOfOtherCharacters();
 void lineNameIsAnotherName();
+void formFieldNamesNoLine();
 
 }  // namespace layout_detail
 
@@ -207,9 +209,11 @@ constexpr LayoutProblem layoutProblem(int recordLength, std::string_view formCod
       if (at != i || indexIn(fields[i], member.view()) != k) return LayoutProblem::duplicateName;
     }
   }
-  // A line name may repeat its own member's name, and nothing else.
+  // A line name may repeat its own member's name, and nothing else. Every
+  // field of a form's record says where it prints, or that it does not.
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const FieldSpec& f = fields[i];
+    if (f.lines.empty() && !formCode.empty()) return LayoutProblem::missingLines;
     if (f.lines.empty()) continue;
     if (f.lines.size() != static_cast<std::size_t>(f.count)) return LayoutProblem::badLineCount;
     for (int k = 1; k <= f.count; ++k) {
@@ -249,6 +253,7 @@ class RecordLayout {
       case LayoutProblem::badLineCount: lineNamesAreNotOnePerMember(); break;
       case LayoutProblem::badLineName: lineNameIsEmptyTooLongOrOfOtherCharacters(); break;
       case LayoutProblem::duplicateLineName: lineNameIsAnotherName(); break;
+      case LayoutProblem::missingLines: formFieldNamesNoLine(); break;
     }
   }
 

@@ -21,7 +21,8 @@ namespace {
 using nlohmann::json;
 using testing::ScratchClient;
 
-constexpr FieldSpec kTestFields[] = {{"amount", 0, 8, FieldKind::mbfDouble, 3}};
+constexpr std::string_view kTestLines[] = {"line1", "line2", "line3"};
+constexpr FieldSpec kTestFields[] = {{"amount", 0, 8, FieldKind::mbfDouble, 3, 0, kTestLines}};
 constexpr RecordLayout kTestLayout{"Form 2210", "ET ", 512, kTestFields};
 
 const FormText& testText() {

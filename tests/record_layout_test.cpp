@@ -63,6 +63,8 @@ static_assert(problemOf({{"a", 0, 1, K::flag, 2}, {"b", 2, 1, K::flag, 1, 0, kOt
               P::duplicateLineName);
 static_assert(problemOf({{"a", 0, 1, K::flag, 1, 0, kOneLine}, {"b", 1, 1, K::flag, 1, 0, kOneLine}}) ==
               P::duplicateLineName);
+static_assert(problemOf({{"a", 0, 1, K::flag, 1, 0, kOneLine}, {"b", 1, 1, K::flag}}, 16, "ET ") ==
+              P::missingLines);
 
 // Lookup by a name in code happens while compiling.
 static_assert(kForm2210Layout.field("flag").offset == 504);
