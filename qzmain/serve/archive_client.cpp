@@ -52,7 +52,7 @@ std::string formTitle(const std::string& code) {
   for (const RegisteredModule& row : registeredModules()) {
     if (row.formCode().empty() || trimmed(row.formCode()) != trimmed(code)) continue;
     std::string_view title = row.identity.title;
-    return std::string(title.substr(0, title.find(',')));
+    return std::string(title.substr(0, title.find_first_of(",:")));
   }
   return "form code \"" + trimmed(code) + "\"";
 }

@@ -14,7 +14,7 @@ h1 { font-size: 1.5rem; margin: .2rem 0; } h2 { font-size: 1.15rem; margin: 1.5r
 a { color: #0b5394; } .muted { color: #666; }
 table { border-collapse: collapse; width: 100%; } th, td { text-align: left; padding: .3rem .5rem; vertical-align: top; }
 thead th { border-bottom: 2px solid #999; white-space: nowrap; } tbody tr { border-bottom: 1px solid #ddd; }
-tbody tr:hover { background: #f3f7fb; } tr.damaged td { background: #fdf0ee; }
+tbody tr:hover { background: #f3f7fb; } td.nowrap { white-space: nowrap; } tr.damaged td { background: #fdf0ee; }
 .search { margin: .8rem 0; display: flex; gap: .5rem; } #search { flex: 1; font-size: 1rem; padding: .35rem .5rem; }
 .bad { color: #a61b00; } .warn { color: #8a5a00; }
 .actions { display: flex; gap: 1rem; align-items: center; flex-wrap: wrap; margin: .8rem 0; }
@@ -139,8 +139,8 @@ std::string archivePage(const Listing& listing, const std::string& folder, const
             escaped(client->base) + "\" data-search=\"" +
             escaped(lowered(client->base + " " + client->names + " " + client->number)) + "\"><td><a href=\"" +
             escaped(clientUrl(client->base)) + "\">" + escaped(client->base) + "</a></td><td>" + namesText(*client) +
-            "</td><td>" + escaped(client->number) + "</td><td>" + escaped(forms) + "</td><td>" +
-            (client->hasNotepad ? "yes" : "") + "</td><td>" + timeText(client->changed) + "</td><td>" + state +
+            "</td><td class=\"nowrap\">" + escaped(client->number) + "</td><td>" + escaped(forms) + "</td><td>" +
+            (client->hasNotepad ? "yes" : "") + "</td><td class=\"nowrap\">" + timeText(client->changed) + "</td><td>" + state +
             "</td></tr>\n";
   }
   body += "</tbody></table>\n";
