@@ -34,14 +34,6 @@ std::int64_t nanoseconds(const struct timespec& time) {
   return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
 
-// A file as a client's: its stem (the description's base for a
-// description) and the file.
-struct Found {
-  FileKind kind;
-  std::string stem;
-  ArchiveFile file;
-};
-
 // The base of a JSON file that is no description: no file name holds it.
 const std::string kNoClient(1, '\0');
 
@@ -50,6 +42,14 @@ std::string signatureOf(const ArchiveFile& file) {
 }
 
 }  // namespace
+
+// A file as a client's: its stem (the description's base for a
+// description) and the file.
+struct Archive::Found {
+  FileKind kind;
+  std::string stem;
+  ArchiveFile file;
+};
 
 std::string_view endingOf(FileKind kind) {
   static constexpr std::string_view endings[] = {".FOR", ".CLI", ".Not", ".state.json", ".json"};
@@ -73,11 +73,7 @@ Archive::Archive(std::string folder) : folder_(std::move(folder)) {
   if (!S_ISDIR(info.st_mode)) throw std::runtime_error("the archive " + folder_ + " is not a folder");
 }
 
-std::shared_ptr<const Listing> Archive::listing(std::chrono::milliseconds maxAge) {
-  std::lock_guard lock(mutex_);
-  const auto now = std::chrono::steady_clock::now();
-  if (last_ && now - readAt_ < maxAge) return last_;
-
+std::vector<Archive::Found> Archive::readFolder(const std::string* onlyKey) {
   DIR* dir = ::opendir(folder_.c_str());
   if (!dir) throw std::runtime_error("cannot read the archive " + folder_ + ": " + std::strerror(errno));
   std::vector<Found> found;
@@ -85,6 +81,7 @@ std::shared_ptr<const Listing> Archive::listing(std::chrono::milliseconds maxAge
     const std::string name = entry->d_name;
     auto kind = kindOf(name);
     if (!kind) continue;
+    if (onlyKey && kind->first != FileKind::description && lowered(kind->second) != *onlyKey) continue;
     struct stat info{};
     // A link is described by what it leads to; one leading nowhere, as the
     // link itself (reading it is refused later, with the reason).
@@ -115,9 +112,41 @@ std::shared_ptr<const Listing> Archive::listing(std::chrono::milliseconds maxAge
     seenDescriptions[signature] = it->second;
     item.stem = it->second;
   }
-  descriptionBases_ = std::move(seenDescriptions);
-  std::erase_if(found, [](const Found& item) { return item.stem == kNoClient; });
+  // A whole listing keeps only what the folder still holds.
+  if (!onlyKey) descriptionBases_ = std::move(seenDescriptions);
+  std::erase_if(found, [onlyKey](const Found& item) {
+    return item.stem == kNoClient || (onlyKey && lowered(item.stem) != *onlyKey);
+  });
+  return found;
+}
 
+std::pair<std::string, ArchiveClient> Archive::clientOf(const std::string& key, const std::vector<const Found*>& items) {
+  ArchiveClient client;
+  // The base: the first kind present, in the order of the modules' files.
+  for (FileKind kind : {FileKind::returnData, FileKind::directory, FileKind::notepad, FileKind::savedState,
+                        FileKind::description}) {
+    for (const Found* item : items)
+      if (item->kind == kind && client.base.empty()) client.base = item->stem;
+  }
+  for (std::size_t k = 0; k < kFileKinds; ++k) {
+    for (const Found* item : items) {
+      if (static_cast<std::size_t>(item->kind) != k) continue;
+      auto& slot = client.files[k];
+      if (!slot || (item->stem == client.base && slot->name.compare(0, client.base.size(), client.base) != 0))
+        slot = item->file;
+    }
+  }
+  std::string signature = key + '\0';
+  for (const auto& file : client.files) signature += file ? signatureOf(*file) : "-";
+  return {signature, client};
+}
+
+std::shared_ptr<const Listing> Archive::listing(std::chrono::milliseconds maxAge) {
+  std::lock_guard lock(mutex_);
+  const auto now = std::chrono::steady_clock::now();
+  if (last_ && now - readAt_ < maxAge) return last_;
+
+  const std::vector<Found> found = readFolder(nullptr);
   std::map<std::string, std::vector<const Found*>> groups;
   for (const Found& item : found) groups[lowered(item.stem)].push_back(&item);
 
@@ -125,23 +154,7 @@ std::shared_ptr<const Listing> Archive::listing(std::chrono::milliseconds maxAge
   std::vector<std::pair<std::string, std::size_t>> toSummarize;  // signature, index
   std::map<std::string, ArchiveClient> seen;  // what known_ keeps: this listing's
   for (const auto& [key, items] : groups) {
-    ArchiveClient client;
-    // The base: the first kind present, in the order of the modules' files.
-    for (FileKind kind : {FileKind::returnData, FileKind::directory, FileKind::notepad, FileKind::savedState,
-                          FileKind::description}) {
-      for (const Found* item : items)
-        if (item->kind == kind && client.base.empty()) client.base = item->stem;
-    }
-    for (std::size_t k = 0; k < kFileKinds; ++k) {
-      for (const Found* item : items) {
-        if (static_cast<std::size_t>(item->kind) != k) continue;
-        auto& slot = client.files[k];
-        if (!slot || (item->stem == client.base && slot->name.compare(0, client.base.size(), client.base) != 0))
-          slot = item->file;
-      }
-    }
-    std::string signature = key + '\0';
-    for (const auto& file : client.files) signature += file ? signatureOf(*file) : "-";
+    auto [signature, client] = clientOf(key, items);
     if (auto it = known_.find(signature); it != known_.end()) {
       listing->clients.push_back(it->second);
       seen[signature] = it->second;
@@ -166,13 +179,28 @@ std::shared_ptr<const Listing> Archive::listing(std::chrono::milliseconds maxAge
   for (const auto& [signature, index] : toSummarize) seen[signature] = listing->clients[index];
   known_ = std::move(seen);
 
+  // Grouped without regard to case, no two clients have one base: find
+  // relies on that.
   std::sort(listing->clients.begin(), listing->clients.end(),
             [](const ArchiveClient& a, const ArchiveClient& b) { return a.base < b.base; });
-  // Two groups with one base cannot happen (grouped without case); the
-  // find relies on unique bases.
   last_ = listing;
   readAt_ = now;
   return last_;
+}
+
+std::optional<ArchiveClient> Archive::client(const std::string& base) {
+  std::lock_guard lock(mutex_);
+  const std::string key = lowered(base);
+  const std::vector<Found> found = readFolder(&key);
+  std::vector<const Found*> items;
+  for (const Found& item : found) items.push_back(&item);
+  if (items.empty()) return std::nullopt;
+  auto [signature, client] = clientOf(key, items);
+  if (client.base != base) return std::nullopt;
+  if (auto it = known_.find(signature); it != known_.end()) return it->second;
+  summarizeClient(folder_, client);
+  known_[signature] = client;
+  return client;
 }
 
 }  // namespace qz::serve

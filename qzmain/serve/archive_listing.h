@@ -80,7 +80,21 @@ class Archive {
   // std::runtime_error when the folder cannot be read.
   std::shared_ptr<const Listing> listing(std::chrono::milliseconds maxAge);
 
+  // The client of exactly that base as its files are now (a file added or
+  // gone since the last listing seen), reading only its own files; nullopt
+  // when the folder has no such client. Throws as listing does.
+  std::optional<ArchiveClient> client(const std::string& base);
+
+  struct Found;  // a file of the folder, as a client's
+
  private:
+  // The folder's client files (with onlyKey, those of that base in lower
+  // case), in byte order of their names, a description under the base it
+  // names.
+  std::vector<Found> readFolder(const std::string* onlyKey);
+  // The client of one group of files, and the signature of its files.
+  std::pair<std::string, ArchiveClient> clientOf(const std::string& key, const std::vector<const Found*>& items);
+
   std::string folder_;
   std::mutex mutex_;
   std::shared_ptr<const Listing> last_;

@@ -61,7 +61,9 @@ std::optional<Target> checkTarget(std::string_view target) {
 RequestGuard::RequestGuard(std::string host, int port, bool loopback) {
   if (loopback) {
     const std::string suffix = ":" + std::to_string(port);
-    for (const std::string& name : {host, std::string("localhost")}) {
+    // An IPv6 address is written in brackets in a Host.
+    const std::string named = host.find(':') != std::string::npos ? "[" + host + "]" : host;
+    for (const std::string& name : {named, std::string("localhost")}) {
       hosts_.push_back(name + suffix);
       if (port == 80) hosts_.push_back(name);
     }

@@ -11,7 +11,7 @@ namespace {
 
 // A form's fields are a few short texts; a target is bounded by the library.
 constexpr std::size_t kMaxBody = 16 * 1024;
-// The list is read anew for its own page; the other routes take one this
+// The list is read anew for its own page; a page image takes one this
 // recent, so that a page of images does not read the folder per image.
 constexpr std::chrono::milliseconds kListingAge{2000};
 
@@ -84,9 +84,17 @@ class Router {
       return archivePage(request, response);
     }
     if (parts[0] != "clients" || parts.size() < 2) return message(response, 404, "Not found", "no such page");
-    const std::shared_ptr<const Listing> listing = s_.archive.listing(kListingAge);
-    const ArchiveClient* client = listing->find(parts[1]);
-    if (!client) return message(response, 404, "No such client", "the archive has no client " + parts[1]);
+    // A page image is found by the hash of its view; everything else reads
+    // the client's files as they are now.
+    const bool page = parts.size() == 5 && parts[2] == "pages";
+    std::optional<ArchiveClient> found;
+    if (page) {
+      if (const ArchiveClient* listed = s_.archive.listing(kListingAge)->find(parts[1])) found = *listed;
+    } else {
+      found = s_.archive.client(parts[1]);
+    }
+    if (!found) return message(response, 404, "No such client", "the archive has no client " + parts[1]);
+    const ArchiveClient* client = &*found;
     if (parts.size() == 2) {
       if (!get) return wrongMethod(response, "GET");
       if (!target->trailingSlash) return response.set_redirect(clientUrl(client->base), 301);
@@ -98,7 +106,6 @@ class Router {
       return print(request, *client, response);
     }
     const bool pdf = parts.size() == 3 && what == "client.pdf", dump = parts.size() == 3 && what == "dump.json";
-    const bool page = parts.size() == 5 && what == "pages";
     if (!pdf && !dump && !page) return message(response, 404, "Not found", "no such page of " + client->base);
     if (!get) return wrongMethod(response, "GET");
     if (page) return pageImage(parts[3], parts[4], response);

@@ -4,6 +4,7 @@ and one client's prints do not interleave, and that the archive is never
 changed. Arguments: the build's bin folder."""
 
 import http.client
+import json
 import os
 import re
 import shutil
@@ -45,6 +46,14 @@ class ServeHttp(unittest.TestCase):
         # A client whose files carry three letter cases.
         for ending, name in ((".CLI", "Casey.CLI"), (".FOR", "CASEY.for"), (".state.json", "casey.STATE.JSON")):
             shutil.copy(os.path.join(a, "QUILL" + ending), os.path.join(a, name))
+        # A client that is a description only, and one whose file changes.
+        with open(os.path.join(support.SAMPLES, "tips.json")) as f:
+            described = json.load(f)
+        described["client"] = "DESCRIBED"
+        with open(os.path.join(a, "described-only.json"), "w") as f:
+            json.dump(described, f)
+        for ending in (".FOR", ".CLI", ".state.json"):
+            shutil.copy(os.path.join(a, "MOVING" + ending), os.path.join(a, "CHANGING" + ending))
         cls.printed = os.path.join(cls.tmp, "printer.prn")
         cls.devices = os.path.join(cls.tmp, "devices.json")
         with open(cls.devices, "w") as f:
@@ -54,9 +63,12 @@ class ServeHttp(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        if cls.server.process.poll() is None:
-            cls.server.stop()
+        # Ctrl-C: a clean stop, its work folder gone.
+        folders = cls.server.work_folders()
+        status, said = cls.server.stop()
+        left = cls.server.work_folders()
         shutil.rmtree(cls.tmp, ignore_errors=True)
+        assert len(folders) == 1 and status == 0 and left == [], (folders, status, said, left)
 
     def request(self, method, target, body=None, headers=None):
         connection = http.client.HTTPConnection("127.0.0.1", self.server.port, timeout=300)
@@ -116,7 +128,8 @@ class ServeHttp(unittest.TestCase):
         status, page = self.request("GET", "/")
         self.assertEqual(status, 200)
         rows = dict(re.findall(r'<tr class="client[^"]*" data-base="([^"]+)"[^>]*>(.*?)</tr>', page))
-        expected = {base for base, _ in support.sample_clients()} | {"BROKEN", "GARBLED", "OUTSIDE", "Casey"}
+        expected = {base for base, _ in support.sample_clients()} | {"BROKEN", "GARBLED", "OUTSIDE", "Casey",
+                                                                      "DESCRIBED", "CHANGING"}
         self.assertEqual(set(rows), expected)
         self.assertIn("Harriet M. &amp; Oskar T. Quill", rows["QUILL"])
         self.assertIn("Form 2210", rows["QUILL"])
@@ -125,6 +138,7 @@ class ServeHttp(unittest.TestCase):
                              ("OUTSIDE", "leads out of its folder")]:
             self.assertIn("damaged", rows[damaged])
             self.assertIn(why, rows[damaged])
+        self.assertIn("a description only", rows["DESCRIBED"])
         status, page = self.request("GET", "/?q=123-45-6789&sort=name")
         found = re.findall(r'data-base="([^"]+)"', page)
         self.assertEqual(sorted(found), ["Casey", "QUILL"])
@@ -139,6 +153,17 @@ class ServeHttp(unittest.TestCase):
         status, page = self.request("GET", "/clients/OUTSIDE/dump.json")
         self.assertNotIn("5353535353", page)
         self.assertEqual(self.request("GET", "/")[0], 200)
+
+    def test_description_only_client_prints(self):
+        status, page = self.request("GET", "/clients/DESCRIBED/")
+        self.assertEqual(status, 200)
+        self.assertRegex(page, r'data-module="QZP4137" data-outcome="printed" data-pages="[1-9]')
+        self.assertEqual(self.request("GET", "/clients/DESCRIBED/client.pdf")[0], 200)
+
+    def test_bounded_body(self):
+        token = self.token("QUILL")
+        status, _ = self.post_print("QUILL", {"token": token, "device": "FILE:", "pad": "x" * 20000})
+        self.assertEqual(status, 413)
 
     def test_print_needs_token_origin_and_a_table_printer(self):
         token = self.token("QUILL")
@@ -203,7 +228,7 @@ class ServeHttp(unittest.TestCase):
             for src in images[:2]:
                 self.assertEqual(support.fetch(self.server.url.rstrip("/") + src)[:4], b"\x89PNG")
 
-    def test_zz_archive_unchanged_and_clean_stop(self):
+    def test_y_archive_unchanged(self):
         # After every view and print of the tests before (their names sort first).
         for base in ["QUILL", "HOUSEHOLD", "Casey"]:
             self.assertEqual(self.request("GET", "/clients/%s/client.pdf" % base)[0], 200)
@@ -211,10 +236,21 @@ class ServeHttp(unittest.TestCase):
         after = support.tree_hashes(self.tmp)
         archive_only = lambda hashes: {p: h for p, h in hashes.items() if p.startswith(self.archive + os.sep)}
         self.assertEqual(archive_only(after), archive_only(self.before))
-        self.assertEqual(len(self.server.work_folders()), 1)
-        status, said = self.server.stop()
-        self.assertEqual(status, 0, said)
-        self.assertEqual(self.server.work_folders(), [])
+
+    def test_z_a_changed_file_is_drawn_again(self):
+        # After the archive's check: this test changes the archive.
+        def pages():
+            page = self.request("GET", "/clients/CHANGING/")[1]
+            return re.findall(r'src="/clients/CHANGING/pages/([0-9a-f]{64})/\d+.png"', page)
+
+        first = pages()
+        self.assertGreater(len(first), 0)
+        self.assertEqual(pages(), first)  # kept, under the same hash
+        with open(os.path.join(self.archive, "CHANGING.Not"), "wb") as f:
+            f.write(b"A note added later\r\n")
+        second = pages()
+        self.assertEqual(len(second), len(first) + 1)  # the notepad's page
+        self.assertNotEqual(second[0], first[0])
 
 
 if __name__ == "__main__":
