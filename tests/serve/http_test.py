@@ -154,6 +154,20 @@ class ServeHttp(unittest.TestCase):
         self.assertNotIn("5353535353", page)
         self.assertEqual(self.request("GET", "/")[0], 200)
 
+    def test_command_line(self):
+        for arguments, status, says in [([self.archive, "--listen", "nonsense"], 64, "is not ADDR:PORT"),
+                                         ([os.path.join(self.tmp, "none")], 1, "cannot open the archive"),
+                                         ([], 64, "FOLDER is required")]:
+            with self.subTest(arguments=arguments):
+                ran = support.run(BIN, "QZMAIN", "serve", *arguments, timeout=30)
+                self.assertEqual(ran.returncode, status)
+                self.assertIn(says, ran.stderr.decode())
+        # Told another address than the loopback one, it says so.
+        other = support.Server(BIN, self.archive, self.devices, self.tmp, listen="0.0.0.0:0")
+        status, said = other.stop()
+        self.assertEqual(status, 0)
+        self.assertIn("not on this machine's loopback address", said)
+
     def test_description_only_client_prints(self):
         status, page = self.request("GET", "/clients/DESCRIBED/")
         self.assertEqual(status, 200)
