@@ -150,6 +150,9 @@ class ServeHttp(unittest.TestCase):
                 self.assertEqual(status, 200)
                 self.assertIn("Damaged:", page)
                 self.assertNotIn("S" * 64, page)  # the file outside is never read
+                self.assertNotIn(self.server.work_folders()[0], page)  # nor is the server's work folder named
+        page = self.request("GET", "/clients/BROKEN/")[1]
+        self.assertRegex(page, r'data-module="QZP2210" data-outcome="failed".*error 62: Input past end of file')
         status, page = self.request("GET", "/clients/OUTSIDE/dump.json")
         self.assertNotIn("5353535353", page)
         self.assertEqual(self.request("GET", "/")[0], 200)
