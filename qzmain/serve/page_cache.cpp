@@ -184,15 +184,25 @@ ClientView::~ClientView() {
 PageCache::PageCache(const ServerFolder& work, std::string archiveFolder, std::size_t capacity)
     : work_(work), archiveFolder_(std::move(archiveFolder)), capacity_(capacity) {}
 
-std::shared_ptr<const ClientView> PageCache::find(const std::string& hash) {
-  std::lock_guard lock(mutex_);
+PageCache::Shared PageCache::kept(const std::string& hash) {
   auto it = std::find_if(used_.begin(), used_.end(), [&](const Shared& view) { return view->hash == hash; });
   if (it == used_.end()) return nullptr;
   used_.splice(used_.begin(), used_, it);
   return used_.front();
 }
 
+std::shared_ptr<const ClientView> PageCache::find(const std::string& hash) {
+  std::lock_guard lock(mutex_);
+  return kept(hash);
+}
+
 std::shared_ptr<const ClientView> PageCache::view(const ArchiveClient& client) {
+  const std::string files = client.base + '\0' + filesSignature(client);
+  {
+    std::lock_guard lock(mutex_);
+    if (auto known = hashOfFiles_.find(files); known != hashOfFiles_.end())
+      if (Shared view = kept(known->second)) return view;
+  }
   ClientCopy copy = copyClient(work_, archiveFolder_, client);
   if (copy.folder.empty()) {
     auto failed = std::make_shared<ClientView>();
@@ -202,10 +212,10 @@ std::shared_ptr<const ClientView> PageCache::view(const ArchiveClient& client) {
   std::promise<Shared> promise;
   {
     std::unique_lock lock(mutex_);
-    auto kept = std::find_if(used_.begin(), used_.end(), [&](const Shared& view) { return view->hash == copy.hash; });
-    if (kept != used_.end()) {
-      used_.splice(used_.begin(), used_, kept);
-      Shared view = used_.front();
+    // Bounded: the files of views long dropped are forgotten now and then.
+    if (hashOfFiles_.size() > 8 * capacity_) hashOfFiles_.clear();
+    hashOfFiles_[files] = copy.hash;
+    if (Shared view = kept(copy.hash)) {
       lock.unlock();
       removeFolder(copy.folder);
       return view;

@@ -268,6 +268,16 @@ class ServeHttp(unittest.TestCase):
         second = pages()
         self.assertEqual(len(second), len(first) + 1)  # the notepad's page
         self.assertNotEqual(second[0], first[0])
+        # One byte of the notepad rewritten, its size and time of change put
+        # back as they were: drawn again all the same.
+        path = os.path.join(self.archive, "CHANGING.Not")
+        times = os.stat(path)
+        with open(path, "r+b") as f:
+            f.write(b"a")
+        os.utime(path, ns=(times.st_atime_ns, times.st_mtime_ns))
+        third = pages()
+        self.assertEqual(len(third), len(second))
+        self.assertNotEqual(third[0], second[0])
 
 
 if __name__ == "__main__":
