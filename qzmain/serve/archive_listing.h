@@ -94,9 +94,9 @@ class Archive {
   // when the folder has no such client. Throws as listing does.
   std::optional<ArchiveClient> client(const std::string& base);
 
+ private:
   struct Found;  // a file of the folder, as a client's
 
- private:
   // The folder's client files (with onlyKey, those of that base in lower
   // case), in byte order of their names, a description under the base it
   // names.
