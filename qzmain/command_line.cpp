@@ -45,6 +45,16 @@ constexpr const char* kDumpFooter =
     "on standard error); 1 an unexpected failure; 2 the arguments or the client files are "
     "unusable (nothing was written).\n";
 
+constexpr const char* kSchemaFooter =
+    "An editor checks a description against it while it is typed: give the description a "
+    "key \"$schema\" naming the schema's file, or map description files to it in the "
+    "editor's settings.\n"
+    "Exit statuses: 0 the schema was written; 2 the output file could not be written.\n";
+
+constexpr const char* kReferenceFooter =
+    "The repository keeps it as docs/descriptions.md.\n"
+    "Exit statuses: 0 the page was written; 2 the output file could not be written.\n";
+
 constexpr const char* kBatchFooter =
     "Every client is printed with every module, in print order.\n"
     "Exit statuses: 0 every client printed normally; 1 some client did not; 2 the arguments or "
@@ -137,6 +147,15 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, int& exitStat
   addPrint(app, line.print);
   addBatch(app, line.batch);
 
+  CLI::App* schema = app.add_subcommand("schema", "print the JSON Schema of client descriptions");
+  schema->footer(kSchemaFooter);
+  schema->add_option("--output", line.output, "write the schema here instead of standard output");
+
+  CLI::App* reference =
+      app.add_subcommand("reference", "print the reference page of client descriptions (Markdown)");
+  reference->footer(kReferenceFooter);
+  reference->add_option("--output", line.output, "write the page here instead of standard output");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& problem) {
@@ -147,10 +166,12 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, int& exitStat
     }
     return std::nullopt;
   }
-  line.command = app.got_subcommand(write)  ? Command::write
-                 : app.got_subcommand(dump) ? Command::dump
-                 : app.got_subcommand("batch") ? Command::batch
-                                               : Command::print;
+  line.command = app.got_subcommand(write)       ? Command::write
+                 : app.got_subcommand(dump)      ? Command::dump
+                 : app.got_subcommand("batch")   ? Command::batch
+                 : app.got_subcommand(schema)    ? Command::schema
+                 : app.got_subcommand(reference) ? Command::reference
+                                                 : Command::print;
   return line;
 }
 

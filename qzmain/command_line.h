@@ -6,6 +6,8 @@
 //                [--run-mode N] [--modules QZP2210,...] [--preview OUT.pdf]
 //                [--chain]
 //   QZMAIN batch DESCRIPTIONS... --out FOLDER [--jobs N] [--preview]
+//   QZMAIN schema [--output FILE]             the JSON Schema of descriptions
+//   QZMAIN reference [--output FILE]          the reference page, Markdown
 #pragma once
 
 #include <optional>
@@ -16,13 +18,13 @@
 
 namespace qz {
 
-enum class Command { write, dump, print, batch };
+enum class Command { write, dump, print, batch, schema, reference };
 
 struct CommandLine {
   Command command = Command::print;
   std::string description;  // write: the description
   std::string base;         // write, dump: the client's base name
-  std::string output;       // dump: "" for standard output
+  std::string output;       // dump, schema, reference: "" for standard output
   PrintRequest print;
   BatchRequest batch;
 };
