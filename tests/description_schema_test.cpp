@@ -46,6 +46,17 @@ const ordered_json& fieldsDefOf(const ordered_json& schema, const RecordLayout& 
   return schema.at("$defs").at(name);
 }
 
+// What QZMAIN write would say of a description: its warnings, or why it
+// refuses it; nothing when it takes it quietly.
+std::string saidOf(const json& description) {
+  try {
+    const ClientFiles files = prepareClientFiles(description);
+    return files.warnings.empty() ? "" : "warns: " + files.warnings[0];
+  } catch (const DescriptionError& problem) {
+    return std::string("refuses: ") + problem.what();
+  }
+}
+
 // A value every field of its kind takes: blank, or 0.
 json plainValue(const FieldSpec& field) {
   return field.kind == FieldKind::text || field.kind == FieldKind::flag ? json("") : json(0);
@@ -71,14 +82,13 @@ TEST(DescriptionSchemaTest, NamesEveryFieldByItsNameAndLineAndTheReaderTakesThem
       ASSERT_TRUE(element) << name << " is no field of the layout";
       fields[name] = plainValue(*element->field);
       // A coded field's every value is taken, and without a warning.
-      if (member.contains("enum"))
-        for (const auto& value : member.at("enum")) {
-          const ClientFiles files = prepareClientFiles(describing(*layout, {{name, value}}));
-          EXPECT_TRUE(files.warnings.empty()) << name << " = " << value.dump() << ": " << files.warnings[0];
-        }
+      if (member.contains("enum")) {
+        for (const auto& value : member.at("enum"))
+          EXPECT_EQ(saidOf(describing(*layout, {{name, value}})), "") << name << " = " << value.dump();
+      }
     }
     EXPECT_EQ(named, expected);
-    EXPECT_NO_THROW(prepareClientFiles(describing(*layout, fields)));
+    EXPECT_EQ(saidOf(describing(*layout, fields)), "");
   }
 }
 
@@ -110,11 +120,10 @@ TEST(DescriptionSchemaTest, StateValuesAreTheMainModulesInputsAndTheirLineNamesA
     named.insert(name);
     EXPECT_EQ(variableRole(name), VariableRole::mainModuleInput) << name;
     EXPECT_TRUE(value.contains("description")) << name << " has no words";
-    if (value.contains("enum"))
-      for (const auto& code : value.at("enum")) {
-        const ClientFiles files = prepareClientFiles({{"state", {{name, code}}}});
-        EXPECT_TRUE(files.warnings.empty()) << name << " = " << code.dump() << ": " << files.warnings[0];
-      }
+    if (value.contains("enum")) {
+      for (const auto& code : value.at("enum"))
+        EXPECT_EQ(saidOf({{"state", {{name, code}}}}), "") << name << " = " << code.dump();
+    }
   }
   std::set<std::string> inputs;
   for (const StateInput& input : stateInputs()) inputs.insert(input.name);
@@ -133,6 +142,7 @@ TEST(DescriptionSchemaTest, ADescriptionMayNameItsSchemaAndIsWrittenAsWithout) {
   const json without = {{"clientRecord", {{"city", "Ashford Falls"}}}};
   json with = without;
   with["$schema"] = "description.schema.json";
+  ASSERT_EQ(saidOf(with), "");
   const ClientFiles plain = prepareClientFiles(without);
   const ClientFiles named = prepareClientFiles(with);
   EXPECT_EQ(named.directory, plain.directory);
