@@ -12,6 +12,10 @@ namespace qz {
 // ("ClientRecord") for another.
 std::string layoutLabel(const RecordLayout& layout);
 
+// Whether the form of this layout prints its amounts narrowed to single
+// precision (false for a layout no module prints).
+bool printsNarrowed(const RecordLayout& layout);
+
 // Short, for a table: "text 35", "flag", "digits 3", "amount", "amount
 // (single)".
 std::string kindName(const FieldSpec& field);

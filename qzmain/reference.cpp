@@ -127,7 +127,7 @@ void moduleSection(std::string& page, const RegisteredModule& row) {
   if (row.layout) {
     page += "A form entry: `{\"form\": \"" + formName(*row.layout) + "\", \"fields\": {...}}` (or by its "
             "code, " + code("\"" + withoutTrailingBlanks(row.layout->formCode) + "\"") + "). ";
-    page += row.form->narrowAmounts ? "Its amounts print narrowed to single precision."
+    page += printsNarrowed(*row.layout) ? "Its amounts print narrowed to single precision."
                                     : "Its amounts print with every digit.";
     page += " Sample: " + code("samples/" + std::string(row.sample)) + ".\n\n";
     fieldsTable(page, *row.layout);
