@@ -125,19 +125,26 @@ Schema memberOf(const RecordLayout& layout, const FieldSpec& field, int index, b
   return member;
 }
 
-// Every field by its own name and by its line name, and nothing else.
+// Every field by its own name or by its line name (not by both), and
+// nothing else.
 Schema fieldsOf(const RecordLayout& layout) {
   Schema properties = Schema::object();
+  Schema once = Schema::object();
   for (const FieldSpec& field : layout.fields)
     for (int k = 1; k <= field.count; ++k) {
-      properties[elementName(field, k)] = memberOf(layout, field, k, false);
-      if (const std::string line = lineNameOf(field, k); !line.empty())
+      const std::string name = elementName(field, k);
+      properties[name] = memberOf(layout, field, k, false);
+      if (const std::string line = lineNameOf(field, k); !line.empty()) {
         properties[line] = memberOf(layout, field, k, true);
+        once[line] = Schema{{"not", {{"required", {name}}}}};
+      }
     }
-  return Schema{{"type", "object"},
+  Schema fields{{"type", "object"},
                 {"description", "The fields of " + layoutLabel(layout) + ", by name or line."},
                 {"properties", properties},
                 {"additionalProperties", false}};
+  if (!once.empty()) fields["dependentSchemas"] = once;
+  return fields;
 }
 
 // The bytes no field covers: the fields lie apart, so what is left of the

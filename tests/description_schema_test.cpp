@@ -75,12 +75,16 @@ TEST(DescriptionSchemaTest, NamesEveryFieldByItsNameAndLineAndTheReaderTakesThem
         if (const std::string line = lineNameOf(field, k); !line.empty()) expected.insert(line);
       }
     std::set<std::string> named;
-    json fields = json::object();
+    // Every field by its own name, and by its line where it has one: a
+    // field is given once.
+    json byName = json::object();
+    json byLine = json::object();
     for (const auto& [name, member] : def.at("properties").items()) {
       named.insert(name);
       const std::optional<FieldElement> element = layout->findElement(name);
       ASSERT_TRUE(element) << name << " is no field of the layout";
-      fields[name] = plainValue(*element->field);
+      const bool ownName = elementName(*element->field, element->index) == name;
+      (ownName ? byName : byLine)[name] = plainValue(*element->field);
       // A coded field's every value is taken, and without a warning.
       if (member.contains("enum")) {
         for (const auto& value : member.at("enum"))
@@ -88,7 +92,8 @@ TEST(DescriptionSchemaTest, NamesEveryFieldByItsNameAndLineAndTheReaderTakesThem
       }
     }
     EXPECT_EQ(named, expected);
-    EXPECT_EQ(saidOf(describing(*layout, fields)), "");
+    EXPECT_EQ(saidOf(describing(*layout, byName)), "");
+    EXPECT_EQ(saidOf(describing(*layout, byLine)), "");
   }
 }
 

@@ -39,6 +39,8 @@ CASES = [
     ("code none of its field's", {"forms": [{"form": "W-2", "fields": {"ownerCode": "X"}}]}, False, True),
     ("unknown part", {"clent": "SMITH"}, False, False),
     ("unknown field", {"forms": [{"form": "3903", "fields": {"amount31": 1}}]}, False, False),
+    ("a field by both its names", {"forms": [{"form": "3903", "fields": {"amount1": 1, "line1": 1}}]},
+     False, False),
     ("unknown key of a form", {"forms": [{"form": "3903", "feilds": {}}]}, False, False),
     ("$schema inside a form", {"forms": [{"form": "3903", "$schema": "x"}]}, False, False),
     ("unknown form", {"forms": [{"form": "9999"}]}, False, False),
