@@ -5,10 +5,12 @@
 // width, the named codes, the parts of a description and the state values
 // the main module fills (qzmain/description_parts.h).
 //
-// It takes what `QZMAIN write` takes, but for one thing: a field or state
-// value with named codes takes only its names and codes (and blank), where
-// QZMAIN also writes another code that fits, with a warning. So an editor
-// marks what QZMAIN would warn of.
+// It refuses nearly all that `QZMAIN write` refuses: not what a schema cannot
+// see (a key given twice, a line value given by its key and by its name)
+// nor a whole number written as 3.0. And it refuses one thing QZMAIN takes:
+// a field or state value with named codes takes only its names and codes
+// (and blank), where QZMAIN also writes another code that fits, with a
+// warning; so an editor marks what QZMAIN would warn of.
 #pragma once
 
 #include <nlohmann/json.hpp>
