@@ -27,7 +27,8 @@ std::string listed(std::span<const ValueName> values) {
 
 constexpr const char* kIntroduction = R"(# Client descriptions
 
-<!-- Made by `QZMAIN reference --output docs/descriptions.md` from the layout tables; a test holds it to them. -->
+<!-- Made by `QZMAIN reference --output docs/descriptions.md` from the layout
+tables; a test holds it to them. -->
 
 A client description is a JSON file: `QZMAIN write` makes a client's files
 from it, `QZMAIN print --client` prints it, and `QZMAIN dump` writes one back
@@ -82,7 +83,8 @@ std::string stateKind(const StateInput& input) {
 void stateSection(std::string& page) {
   page += "## State values (`\"state\"`)\n\n| Name | Takes | Holds |\n|---|---|---|\n";
   for (const StateInput& input : stateInputs())
-    page += "| " + code(input.name) + " | " + stateKind(input) + " | " + std::string(input.holds) + " |\n";
+    page += "| " + code(input.name) + " | " + stateKind(input) + " | " +
+            std::string(input.holds) + " |\n";
   page += "\n";
 }
 
@@ -122,11 +124,13 @@ void fieldsTable(std::string& page, const RecordLayout& layout) {
 
 void moduleSection(std::string& page, const RegisteredModule& row) {
   // The anchor the table of forms links to.
-  page += "<a id=\"" + std::string(row.identity.name) + "\"></a>\n\n### " + std::string(row.identity.name) +
-          ": " + std::string(row.identity.title) + "\n\n";
+  const std::string name(row.identity.name);
+  page += "<a id=\"" + name + "\"></a>\n\n### " + name + ": " + std::string(row.identity.title) +
+          "\n\n";
   if (row.layout) {
-    page += "A form entry: `{\"form\": \"" + formName(*row.layout) + "\", \"fields\": {...}}` (or by its "
-            "code, " + code("\"" + withoutTrailingBlanks(row.layout->formCode) + "\"") + "). ";
+    page += "A form entry: `{\"form\": \"" + formName(*row.layout) +
+            "\", \"fields\": {...}}` (or by its code, " +
+            code("\"" + withoutTrailingBlanks(row.layout->formCode) + "\"") + "). ";
     page += printsNarrowed(*row.layout) ? "Its amounts print narrowed to single precision."
                                     : "Its amounts print with every digit.";
     page += " Sample: " + code("samples/" + std::string(row.sample)) + ".\n\n";

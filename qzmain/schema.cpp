@@ -186,7 +186,8 @@ Schema layoutCase(const std::string& key, const Schema& names, const RecordLayou
   return Schema{
       {"if", {{"properties", {{key, names}}}, {"required", {key}}}},
       {"then",
-       {{"properties", {{"fields", defRef(fieldsDef(layout))}, {"filler", hexOf(fillerBytes(layout))}}}}}};
+       {{"properties",
+         {{"fields", defRef(fieldsDef(layout))}, {"filler", hexOf(fillerBytes(layout))}}}}}};
 }
 
 Schema formNameDef() {
@@ -226,10 +227,12 @@ Schema formDef() {
 
 Schema recordDef() {
   std::string pattern = "^(?:" + std::string(kClientRecordLayout.name) + "$|";
-  for (const RecordLayout* layout : formLayouts()) pattern += "(?:" + formAlternatives(*layout) + ") *$|";
+  for (const RecordLayout* layout : formLayouts())
+    pattern += "(?:" + formAlternatives(*layout) + ") *$|";
   pattern.back() = ')';
   Schema cases = Schema::array();
-  cases.push_back(layoutCase("layout", Schema{{"const", kClientRecordLayout.name}}, kClientRecordLayout));
+  cases.push_back(
+      layoutCase("layout", Schema{{"const", kClientRecordLayout.name}}, kClientRecordLayout));
   for (const RecordLayout* layout : formLayouts())
     cases.push_back(layoutCase("layout", Schema{{"pattern", formPattern(*layout)}}, *layout));
   return Schema{
@@ -255,9 +258,12 @@ Schema lineValuesOf() {
   for (const RegisteredModule& row : registeredModules())
     for (const ReturnLine& line : row.form->returnLines) names.push_back(line.line);
   Schema keys = Schema{
-      {"pattern", "^(?:[0-9]{1,4}|[0-2][0-9]{4}|3[01][0-9]{3}|32[0-6][0-9]{2}|327[0-5][0-9]|3276[0-7])$"}};
+      {"pattern",
+       "^(?:[0-9]{1,4}|[0-2][0-9]{4}|3[01][0-9]{3}|32[0-6][0-9]{2}|327[0-5][0-9]|3276[0-7])$"}};
   if (!names.empty()) keys = Schema{{"anyOf", {keys, {{"enum", names}}}}};
-  return Schema{{"type", "object"}, {"propertyNames", keys}, {"additionalProperties", {{"type", "number"}}}};
+  return Schema{{"type", "object"},
+                {"propertyNames", keys},
+                {"additionalProperties", {{"type", "number"}}}};
 }
 
 Schema stateValueOf(const StateInput& input) {
@@ -267,7 +273,9 @@ Schema stateValueOf(const StateInput& input) {
       value = input.values.empty() ? defRef("cp437Text") : codedOf(input.values, false);
       break;
     case StateValueKind::number:
-      value = Schema{{"type", "number"}, {"minimum", -input.numberBound}, {"maximum", input.numberBound}};
+      value = Schema{{"type", "number"},
+                     {"minimum", -input.numberBound},
+                     {"maximum", input.numberBound}};
       break;
     case StateValueKind::printerCodes: {
       Schema codes = Schema::array();
@@ -292,7 +300,9 @@ Schema stateDef() {
 Schema amountDef(double limit, std::size_t bytes) {
   return Schema{{"anyOf",
                  {{{"type", "number"}, {"exclusiveMinimum", -limit}, {"exclusiveMaximum", limit}},
-                  {{"type", "object"}, {"properties", {{"mbf", hexOf(bytes)}}}, {"required", {"mbf"}}}}}};
+                  {{"type", "object"},
+                   {"properties", {{"mbf", hexOf(bytes)}}},
+                   {"required", {"mbf"}}}}}};
 }
 
 Schema partOf(std::string_view key) {
@@ -306,8 +316,11 @@ Schema partOf(std::string_view key) {
   if (key == "notepad")
     return Schema{{"anyOf",
                    {{{"type", "array"}, {"items", defRef("cp437Text")}},
-                    {{"type", "object"}, {"properties", {{"hex", defRef("hex")}}}, {"required", {"hex"}}}}}};
-  if (key == "directory") return Schema{{"type", "array"}, {"items", defRef(fieldsDef(kDirectoryLayout))}};
+                    {{"type", "object"},
+                     {"properties", {{"hex", defRef("hex")}}},
+                     {"required", {"hex"}}}}}};
+  if (key == "directory")
+    return Schema{{"type", "array"}, {"items", defRef(fieldsDef(kDirectoryLayout))}};
   if (key == "records") return Schema{{"type", "array"}, {"items", defRef("record")}};
   return defRef("hex");  // directoryTrailing, recordsTrailing
 }

@@ -35,7 +35,8 @@ json describing(const RecordLayout& layout, const json& fields) {
 }
 
 std::vector<const RecordLayout*> describedLayouts() {
-  std::vector<const RecordLayout*> layouts{&kClientRecordLayout, &kDependentsLayout, &kDirectoryLayout};
+  std::vector<const RecordLayout*> layouts{&kClientRecordLayout, &kDependentsLayout,
+                                           &kDirectoryLayout};
   for (const RecordLayout* layout : formLayouts()) layouts.push_back(layout);
   return layouts;
 }
@@ -88,7 +89,8 @@ TEST(DescriptionSchemaTest, NamesEveryFieldByItsNameAndLineAndTheReaderTakesThem
       // A coded field's every value is taken, and without a warning.
       if (member.contains("enum")) {
         for (const auto& value : member.at("enum"))
-          EXPECT_EQ(saidOf(describing(*layout, {{name, value}})), "") << name << " = " << value.dump();
+          EXPECT_EQ(saidOf(describing(*layout, {{name, value}})), "")
+              << name << " = " << value.dump();
       }
     }
     EXPECT_EQ(named, expected);
@@ -137,8 +139,8 @@ TEST(DescriptionSchemaTest, StateValuesAreTheMainModulesInputsAndTheirLineNamesA
   for (const RegisteredModule& row : registeredModules())
     for (const ReturnLine& line : row.form->returnLines) {
       SharedState given;
-      EXPECT_NO_THROW(applyDescriptionState({{"state", {{"returnLineValues", {{line.line, 2.5}}}}}}, given))
-          << line.line;
+      const json values = {{"state", {{"returnLineValues", {{line.line, 2.5}}}}}};
+      EXPECT_NO_THROW(applyDescriptionState(values, given)) << line.line;
       EXPECT_EQ(given.returnLineValue(line.key), 2.5) << line.line;
     }
 }

@@ -35,6 +35,7 @@ CASES = [
     ("$schema at the top", {"$schema": "description.schema.json", "clientRecord": {"city": "Ashford"}},
      True, True),
     ("record by hex", {"records": [{"record": 3, "hex": HEX_512}]}, True, True),
+    ("every character of code page 437", {"notepad": [bytes(range(256)).decode("cp437")]}, True, True),
     # Written with a warning; the schema marks it.
     ("code none of its field's", {"forms": [{"form": "W-2", "fields": {"ownerCode": "X"}}]}, False, True),
     ("unknown part", {"clent": "SMITH"}, False, False),
