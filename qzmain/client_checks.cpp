@@ -9,6 +9,7 @@
 #include "platform/cp437.h"
 #include "qzmain/client_file_io.h"
 #include "qzmain/form_layouts.h"
+#include "qzmain/record_description.h"
 
 namespace qz {
 namespace {
@@ -32,7 +33,7 @@ void checkRecord(const RecordBytes& record, const RecordLayout& layout, const st
                  std::vector<std::string>& out) {
   for (const FieldSpec& field : layout.fields) {
     for (int k = 1; k <= field.count; ++k) {
-      const std::string name = elementName(field, k);
+      const std::string name = describedName(field, k);
       if (field.kind == FieldKind::mbfDouble || field.kind == FieldKind::mbfSingle) {
         const double value = readAmount(record, field, k);
         if (!std::isfinite(value) || std::fabs(value) >= kWidestPrintableAmount)

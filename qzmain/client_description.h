@@ -4,22 +4,27 @@
 // {
 //   "client": "SMITH",                      base name, beside the description
 //   "state": { "returnNames": ..., "taxpayerSsn": ..., "printerCodes": [...],
-//              "returnLineValues": {"12": 1.5}, ... },
+//              "returnLineValues": {"12": 1.5, "form6251.line1": 80}, ... },
 //   "clientRecord": { "streetAddress": ..., "city": ..., ... },
 //   "dependents": { "field1": ..., ... },   record 2 (zeros when absent)
-//   "forms": [ { "form": "ET ", "fields": { "amount1": 1234.5, ... } } ],
+//   "forms": [ { "form": "ME ", "fields": { "line1": 42, "amount2": 7, ... } } ],
 //   "notepad": [ "a line", ... ]
 // }
+//
+// A field is named by the form line it fills ("line1") or by its position
+// in the record ("amount1"), one name per field; a returnLineValues key by
+// its entry number or by the form line a module prints it on. A dump writes
+// the line names wherever there are any.
 //
 // "forms" lets QZMAIN lay out the directory: record 2 on for the entries,
 // return data record 3 on for the forms, instances of one form chained by
 // nextEntry; a form's "instanceNumber" replaces the entry's number among
-// its form's (by default 1, 2, ...). A dump describes existing files exactly instead: "directory"
-// lists every directory record with its nine fields and "records" every
-// return data record, by the layout of the form whose entry points at it or
-// as raw bytes ("hex"). Amounts are numbers, or {"mbf": hex} where a number
-// would not give the same bytes back; digit fields are numbers, or the text
-// as stored. Writing a dump gives the same bytes again.
+// its form's (by default 1, 2, ...). A dump describes existing files exactly
+// instead: "directory" lists every directory record with its nine fields and
+// "records" every return data record, by the layout of the form whose entry
+// points at it or as raw bytes ("hex"). Amounts are numbers, or {"mbf": hex}
+// where a number would not give the same bytes back; digit fields are
+// numbers, or the text as stored. Writing a dump gives the same bytes again.
 #pragma once
 
 #include <optional>
@@ -79,11 +84,12 @@ nlohmann::json dumpClientFiles(const std::string& baseName);
 // Copies the description's "state" values into a state: only the variables
 // the main module fills from the client (VariableRole::mainModuleInput).
 // A filing status may be given by name ("married filing jointly"), which
-// stands for its code ("2").
+// stands for its code ("2"); a returnLineValues key by its form line, which
+// stands for its entry number (an entry given twice is refused).
 void applyDescriptionState(const nlohmann::json& description, SharedState& state);
 
 // The description's "state" values as the state holds them: names replaced
-// by their codes. Unchecked (see applyDescriptionState).
+// by their codes and entry numbers. Unchecked (see applyDescriptionState).
 nlohmann::json describedState(const nlohmann::json& description);
 
 }  // namespace qz

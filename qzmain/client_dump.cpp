@@ -11,6 +11,7 @@
 #include "qzmain/hex.h"
 #include "qzmain/notepad_description.h"
 #include "qzmain/record_description.h"
+#include "qzmain/return_line_names.h"
 
 namespace qz {
 namespace {
@@ -87,6 +88,9 @@ Json dumpClientFiles(const std::string& baseName) {
     Json state = Json::parse(*saved, nullptr, false);
     if (!state.is_object())
       throw DescriptionError(savedStatePath(baseName) + " is not a JSON object");
+    if (state.contains("returnLineValues"))
+      state["returnLineValues"] =
+          namedLineValues(state["returnLineValues"], registeredReturnLines());
     out["state"] = state;
   }
   return out;

@@ -34,13 +34,16 @@ std::string printFooter() {
 }
 
 constexpr const char* kWriteFooter =
-    "Forms are named by number or code (\"3903\" or \"ME\"); what the paper would show "
+    "Forms are named by number or code (\"3903\" or \"ME\"), their fields by form line or "
+    "position (\"line11\" or \"amount11\"); what the paper would show "
     "otherwise than the description gives is warned of on standard error.\n"
     "Exit statuses: 0 the files were written; 1 an unexpected failure; 2 the arguments or the "
     "description are unusable, or the files could not be written (the client's files are as "
     "they were).\n";
 
 constexpr const char* kDumpFooter =
+    "Fields are written by their form lines where they have one (\"line11\"), else by their "
+    "position (\"amount24\").\n"
     "Exit statuses: 0 the description was written (what looks damaged in the files is warned of "
     "on standard error); 1 an unexpected failure; 2 the arguments or the client files are "
     "unusable (nothing was written).\n";

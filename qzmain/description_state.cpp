@@ -1,9 +1,12 @@
 // applyDescriptionState: a description's "state" values into the state.
+#include <map>
+#include <optional>
 #include <vector>
 
 #include "qzmain/client_description.h"
 #include "qzmain/description_text.h"
 #include "qzmain/nearest_name.h"
+#include "qzmain/return_line_names.h"
 #include "qzmain/value_names.h"
 
 namespace qz {
@@ -57,9 +60,30 @@ void checkKind(const std::string& name, const Json& value) {
   }
   if (!value.is_object())
     throw DescriptionError(where +
-                           " must be an object of entry numbers and amounts, such as "
-                           "{\"12\": 1.5}, not " +
+                           " must be an object of entry numbers or form lines and amounts, "
+                           "such as {\"12\": 1.5}, not " +
                            kindOfValue(value));
+}
+
+// returnLineValues keys: each an entry number or a line a module prints,
+// and no entry given twice (by number and name, or as "12" and "012").
+void checkLineValueKeys(const Json& values) {
+  const ReturnLineNames& names = registeredReturnLines();
+  std::map<int, std::string> given;
+  for (auto it = values.begin(); it != values.end(); ++it) {
+    std::optional<int> number = entryNumberOf(it.key());
+    if (!number) number = names.keyOf(it.key());
+    if (!number)
+      throw DescriptionError("\"state.returnLineValues\" has no key \"" + it.key() +
+                             "\": its keys are entry numbers (\"12\") or the form lines the "
+                             "modules print them on" +
+                             didYouMean(it.key(), names.names()));
+    auto [first, isNew] = given.try_emplace(*number, it.key());
+    if (!isNew)
+      throw DescriptionError("\"state.returnLineValues\" gives entry " + std::to_string(*number) +
+                             " twice, as \"" + first->second + "\" and \"" + it.key() +
+                             "\"; give it once");
+  }
 }
 
 }  // namespace
@@ -70,6 +94,9 @@ Json describedState(const Json& description) {
     if (auto code = filingStatusCode(values["filingStatus"].get<std::string>()))
       values["filingStatus"] = std::string(*code);
   }
+  if (values.is_object() && values.contains("returnLineValues"))
+    values["returnLineValues"] =
+        numberedLineValues(values["returnLineValues"], registeredReturnLines());
   return values;
 }
 
@@ -84,6 +111,9 @@ void applyDescriptionState(const Json& description, SharedState& state) {
                              "\" that the main module fills" + didYouMean(it.key(), inputNames()));
     checkKind(it.key(), it.value());
   }
+  // Before the names became numbers, which would merge an entry given twice.
+  if (values.contains("returnLineValues"))
+    checkLineValueKeys(description["state"]["returnLineValues"]);
   // The state file's own reader checks the rest (ranges, entry numbers).
   SharedState given;
   try {

@@ -1,6 +1,8 @@
 #include "qzmain/description_warnings.h"
 
 #include <cmath>
+#include <optional>
+#include <string_view>
 
 #include "frame/amount_format.h"
 #include "frame/client_files.h"
@@ -22,7 +24,7 @@ std::string trimmed(std::string text) {
 
 // An amount whose printed digits change when narrowed: compared at whole
 // dollars, or at cents when the value has cents.
-void warnOfNarrowing(const RecordLayout& layout, double value, const std::string& where,
+void warnOfNarrowing(std::string_view formName, double value, const std::string& where,
                      DescriptionWarnings& warnings) {
   const double narrowed = static_cast<float>(value);
   if (narrowed == value || !std::isfinite(narrowed)) return;
@@ -33,8 +35,32 @@ void warnOfNarrowing(const RecordLayout& layout, double value, const std::string
   if (given == printed) return;
   const std::string sign = value < 0 ? "-" : "";
   warnings.push_back(where + ": " + sign + given + " has more digits than " +
-                     std::string(layout.name) + " prints: it prints as " + sign + printed +
+                     std::string(formName) + " prints: it prints as " + sign + printed +
                      " (the file holds it as given)");
+}
+
+// The form a module prints, from its title: "Form 1040EZ".
+std::string_view formOf(const RegisteredModule& module) {
+  const std::string_view title = module.identity.title;
+  return title.substr(0, title.find(','));
+}
+
+// A line value some module prints narrowed, by the lines and forms that
+// print it so; a module printing every digit shows it as given.
+void warnOfLineValue(int key, double value, const ReturnLineNames& lines,
+                     DescriptionWarnings& warnings) {
+  std::string lineNames;
+  std::string forms;
+  for (const PrintedReturnLine& printed : lines.lines()) {
+    if (printed.key != key || !printed.module->form->narrowAmounts) continue;
+    lineNames += (lineNames.empty() ? "" : ", ") + std::string(printed.line);
+    const std::string form(formOf(*printed.module));
+    if (forms.find(form) == std::string::npos) forms += (forms.empty() ? "" : " and ") + form;
+  }
+  if (lineNames.empty()) return;
+  warnOfNarrowing(forms, value,
+                  "\"state.returnLineValues\" entry " + std::to_string(key) + " (" + lineNames + ")",
+                  warnings);
 }
 
 bool digitsAt(const std::string& text, std::size_t from, std::size_t count) {
@@ -76,7 +102,7 @@ void warnOfField(const RecordLayout& layout, const FieldSpec& field, const Json&
   if ((field.kind == FieldKind::mbfDouble || field.kind == FieldKind::mbfSingle) &&
       value.is_number()) {
     if (field.kind == FieldKind::mbfSingle || printsNarrowed(layout))
-      warnOfNarrowing(layout, value.get<double>(), where, warnings);
+      warnOfNarrowing(layout.name, value.get<double>(), where, warnings);
     return;
   }
   if (hasValueNames(layout, field) && value.is_string()) {
@@ -94,7 +120,7 @@ void warnOfField(const RecordLayout& layout, const FieldSpec& field, const Json&
     warnOfSsn(value, where, warnings);
 }
 
-void warnOfState(const Json& state, DescriptionWarnings& warnings) {
+void warnOfState(const Json& state, DescriptionWarnings& warnings, const ReturnLineNames& lines) {
   for (const char* key : {"taxpayerSsn", "spouseSsn"})
     if (state.contains(key)) warnOfSsn(state[key], std::string("\"state.") + key + "\"", warnings);
   if (state.contains("filingStatus") && state["filingStatus"].is_string()) {
@@ -104,6 +130,14 @@ void warnOfState(const Json& state, DescriptionWarnings& warnings) {
       warnings.push_back("\"state.filingStatus\": \"" + status +
                          "\" is none of the filing statuses the modules know: " +
                          filingStatusValues());
+  }
+  if (state.contains("returnLineValues") && state["returnLineValues"].is_object()) {
+    const Json& values = state["returnLineValues"];
+    for (auto it = values.begin(); it != values.end(); ++it) {
+      const std::optional<int> key = entryNumberOf(it.key());
+      if (key && it.value().is_number())
+        warnOfLineValue(*key, it.value().get<double>(), lines, warnings);
+    }
   }
 }
 

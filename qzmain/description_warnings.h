@@ -1,9 +1,10 @@
 // What a description gives that the files hold as given but the paper would
-// show otherwise, or that looks mistyped: an amount with more digits than
-// its form prints (the forms print amounts narrowed to single precision), a
-// coded value that is none of its field's codes, an SSN or ZIP code not in
-// its usual shape, a filing status the modules do not know. Warnings, not
-// refusals: the data is the main module's to give.
+// show otherwise, or that looks mistyped: an amount or a state line value
+// with more digits than a form that prints it shows (most forms print
+// amounts narrowed to single precision), a coded value that is none of its
+// field's codes, an SSN or ZIP code not in its usual shape, a filing status
+// the modules do not know. Warnings, not refusals: the data is the main
+// module's to give.
 #pragma once
 
 #include <string>
@@ -12,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "frame/record_layout.h"
+#include "qzmain/return_line_names.h"
 
 namespace qz {
 
@@ -22,7 +24,10 @@ using DescriptionWarnings = std::vector<std::string>;
 void warnOfField(const RecordLayout& layout, const FieldSpec& field, const nlohmann::json& value,
                  const std::string& where, DescriptionWarnings& warnings);
 
-// The warnings for the description's "state" values, already checked.
-void warnOfState(const nlohmann::json& state, DescriptionWarnings& warnings);
+// The warnings for the description's "state" values, already checked, its
+// returnLineValues by entry number (describedState): a line value warned of
+// for the modules of `lines` that print it narrowed.
+void warnOfState(const nlohmann::json& state, DescriptionWarnings& warnings,
+                 const ReturnLineNames& lines = registeredReturnLines());
 
 }  // namespace qz

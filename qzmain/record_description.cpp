@@ -1,6 +1,8 @@
 #include "qzmain/record_description.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "frame/field_codec.h"
@@ -100,8 +102,54 @@ std::vector<std::size_t> uncoveredBytes(const RecordLayout& layout) {
   return rest;
 }
 
-// A field the layout lacks: a run member past the run's end, or a slip of
-// the keys for the nearest name.
+// The text before a name's number at its end ("line" of "line24"); empty
+// for a name that does not end in digits.
+std::string_view stemOf(std::string_view name) {
+  const std::size_t last = name.find_last_not_of("0123456789");
+  if (last == std::string_view::npos || last + 1 == name.size()) return {};
+  return name.substr(0, last + 1);
+}
+
+// The lines of a layout numbered like `name` ("line1" to "line23" for
+// "line24"): "line1 to line23" when they run without a gap, else each of
+// them.
+std::string linesLike(const RecordLayout& layout, std::string_view name) {
+  const std::string_view stem = stemOf(name);
+  if (stem.empty()) return {};
+  std::vector<std::pair<long, std::string_view>> alike;
+  for (const FieldSpec& f : layout.fields)
+    for (int k = 1; k <= f.count; ++k)
+      if (hasLineName(f, k) && stemOf(lineOf(f, k)) == stem)
+        alike.emplace_back(std::stol(std::string(lineOf(f, k).substr(stem.size()))), lineOf(f, k));
+  if (alike.empty()) return {};
+  std::sort(alike.begin(), alike.end());
+  bool gapless = true;
+  for (std::size_t i = 1; i < alike.size(); ++i)
+    gapless = gapless && alike[i].first == alike[i - 1].first + 1;
+  if (alike.size() > 2 && gapless)
+    return std::string(alike.front().second) + " to " + std::string(alike.back().second);
+  std::string list;
+  for (const auto& line : alike) list += (list.empty() ? "" : ", ") + std::string(line.second);
+  return list;
+}
+
+// The lines of a layout that are `name` within a part of the form
+// ("columnB.line15" for "line15"), each of them; "" when there are none.
+std::string linesWithin(const RecordLayout& layout, std::string_view name) {
+  std::string list;
+  for (const FieldSpec& f : layout.fields)
+    for (int k = 1; k <= f.count; ++k) {
+      const std::string_view line = lineOf(f, k);
+      if (hasLineName(f, k) && line.size() > name.size() && line.ends_with(name) &&
+          line[line.size() - name.size() - 1] == '.')
+        list += (list.empty() ? "" : ", ") + std::string(line);
+    }
+  return list;
+}
+
+// A field the layout lacks: a run member past the run's end, a line of a
+// part of the form named without its part, a line past the form's lines,
+// or a slip of the keys for the nearest name.
 [[noreturn]] void failUnknownField(const RecordLayout& layout, const std::string& name,
                                    const std::string& where) {
   const std::string problem = where + ": " + std::string(layout.name) + " has no field \"" + name + "\"";
@@ -112,21 +160,43 @@ std::vector<std::size_t> uncoveredBytes(const RecordLayout& layout) {
         rest.find_first_not_of("0123456789") == std::string::npos)
       fail(problem + "; its " + std::string(f.name) + " fields run from " + elementName(f, 1) +
            " to " + elementName(f, f.count));
-    for (int k = 1; k <= f.count; ++k) names.push_back(elementName(f, k));
+    for (int k = 1; k <= f.count; ++k) {
+      names.push_back(elementName(f, k));
+      if (hasLineName(f, k)) names.emplace_back(lineOf(f, k));
+    }
   }
+  if (const std::string lines = linesWithin(layout, name); !lines.empty())
+    fail(problem + "; it has " + lines);
+  if (const std::string lines = linesLike(layout, name); !lines.empty())
+    fail(problem + "; its lines of that kind are " + lines);
   fail(problem + didYouMean(name, names));
 }
 
 }  // namespace
+
+bool hasLineName(const FieldSpec& field, int index) {
+  const std::string_view line = lineOf(field, index);
+  return !line.empty() && line != kNotOnForm;
+}
+
+std::string describedName(const FieldSpec& field, int index) {
+  return hasLineName(field, index) ? std::string(lineOf(field, index)) : elementName(field, index);
+}
 
 RecordBytes encodeRecord(const RecordLayout& layout, const Json& fields, const Json* filler,
                          const std::string& where, std::vector<std::string>* warnings) {
   RecordBytes record = blankRecord(layout);
   if (!fields.is_null() && !fields.is_object()) fail(where + ": \"fields\" must be an object");
   if (fields.is_object()) {
+    // The name each member was given by, to refuse it by its other name.
+    std::map<std::pair<const FieldSpec*, int>, std::string> given;
     for (auto it = fields.begin(); it != fields.end(); ++it) {
       std::optional<FieldElement> known = layout.findElement(it.key());
       if (!known) failUnknownField(layout, it.key(), where);
+      auto [first, isNew] = given.try_emplace({known->field, known->index}, it.key());
+      if (!isNew)
+        fail(where + ": \"" + first->second + "\" and \"" + it.key() +
+             "\" name the same field of " + std::string(layout.name) + "; give it once");
       const Json* value = &it.value();
       if (warnings) warnOfField(layout, *known->field, *value, where + "." + it.key(), *warnings);
       Json code;
@@ -157,7 +227,7 @@ Json decodeRecord(const RecordLayout& layout, const RecordBytes& record) {
       if (value.is_string()) {
         if (auto name = nameOfCode(layout, f, value.get<std::string>())) value = std::string(*name);
       }
-      fields[elementName(f, k)] = value;
+      fields[describedName(f, k)] = value;
     }
   Json out = Json::object();
   out["fields"] = fields;

@@ -1,10 +1,11 @@
 // One fixed-length record as a description gives it: {"fields": {name:
-// value, ...}, "filler": hex}. Fields are named as data names them
-// ("amount12"); texts are strings, digit fields numbers or the text as
-// stored, amounts numbers or {"mbf": hex} where a number would not give the
-// same bytes back; a text field with named codes (qzmain/value_names.h) may
-// be given, and is dumped, by its code's name. "filler" holds the bytes no
-// field covers, in order.
+// value, ...}, "filler": hex}. A field is named by the form line it fills
+// ("line12") or by its position ("amount12"), not by both at once; a dump
+// names it by its line where it has one. Texts are strings, digit fields
+// numbers or the text as stored, amounts numbers or {"mbf": hex} where a
+// number would not give the same bytes back; a text field with named codes
+// (qzmain/value_names.h) may be given, and is dumped, by its code's name.
+// "filler" holds the bytes no field covers, in order.
 #pragma once
 
 #include <string>
@@ -21,6 +22,14 @@ namespace qz {
 // Throws DescriptionError naming `where` and the field. What would print
 // otherwise than given goes to `warnings` when given
 // (qzmain/description_warnings.h).
+// Whether a field or run member has a form line (neither kNotOnForm nor
+// a table without line names).
+bool hasLineName(const FieldSpec& field, int index);
+
+// The name a dump gives a field or run member: its line where it has one,
+// else its position name.
+std::string describedName(const FieldSpec& field, int index);
+
 RecordBytes encodeRecord(const RecordLayout& layout, const nlohmann::json& fields,
                          const nlohmann::json* filler, const std::string& where,
                          std::vector<std::string>* warnings = nullptr);

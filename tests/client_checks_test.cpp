@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "modules/form2210/layout.h"
 #include "qzmain/client_checks.h"
+#include "qzmain/record_description.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/module_run.h"
 
@@ -40,12 +42,15 @@ TEST(ClientChecksTest, EachDamageIsNamed) {
     const char* name;
     json fields = nullptr;               // for the first form of quill.json
     std::vector<std::string> directory = {};  // replaces the directory when given
-    const char* said;
+    std::string said;
   };
+  // A field is named as a dump names it.
+  const std::string amount3 = describedName(kForm2210Layout.field("amount"), 3);
   const Case cases[] = {
       {.name = "an amount too wide",
        .fields = {{"amount3", 88777891687.0}},
-       .said = "CLIENT.CLI record 3 (Form 2210) amount3 holds 88777891687, wider than any form's"},
+       .said = "CLIENT.CLI record 3 (Form 2210) " + amount3 +
+               " holds 88777891687, wider than any form's"},
       {.name = "the widest amount that prints", .fields = {{"amount3", 99999999.0}}, .said = ""},
       {.name = "a control byte in a flag",
        .fields = {{"flag2", "\u001b"}},
@@ -68,7 +73,7 @@ TEST(ClientChecksTest, EachDamageIsNamed) {
       client.writeFile("CLIENT.FOR",
                        testing::directoryOf(std::to_string(c.directory.size() + 1), c.directory));
     const std::string warnings = joined(clientWarnings(client.baseName()));
-    if (*c.said == '\0')
+    if (c.said.empty())
       EXPECT_EQ(warnings, "");
     else
       EXPECT_NE(warnings.find(c.said), std::string::npos) << warnings;

@@ -8,10 +8,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 
 #include "frame/client_files.h"
 #include "frame/mbf.h"
+#include "modules/form2210/layout.h"
+#include "modules/statements/layout.h"
 #include "qzmain/client_description.h"
+#include "qzmain/record_description.h"
 #include "tests/support/module_run.h"
 
 namespace qz {
@@ -36,8 +40,34 @@ TEST(ClientDescriptionTest, WriteDumpWriteGivesTheSameBytes) {
     writeClientFiles(dumped, second.baseName());
     EXPECT_EQ(second.readFile("CLIENT.FOR"), first.readFile("CLIENT.FOR"));
     EXPECT_EQ(second.readFile("CLIENT.CLI"), first.readFile("CLIENT.CLI"));
+    EXPECT_EQ(second.readFile("CLIENT.state.json"), first.readFile("CLIENT.state.json"));
     EXPECT_EQ(dumpClientFiles(second.baseName()), dumped);
   }
+}
+
+// A dump writes a field by its form line where it has one, by its position
+// where the form prints none (Form 3903's amounts 24 to 30), and a
+// returnLineValues key by the line a form prints it on; the saved state
+// keeps the entry numbers.
+TEST(ClientDescriptionTest, ADumpWritesTheFormLines) {
+  ScratchClient client;
+  client.write(json::parse(R"({"forms": [{"form": "ME ", "fields":
+      {"amount11": 11, "amount24": 24, "line17CheckBox": "2"}}],
+      "state": {"returnLineValues": {"55": 1, "form6251.line1": 2, "9": 3}}})"));
+  const json dumped = dumpClientFiles(client.baseName());
+  EXPECT_EQ(dumped["state"]["returnLineValues"],
+            json({{"form1040ez.line7", 1}, {"form6251.line1", 2}, {"9", 3}}));
+  EXPECT_EQ(json::parse(client.readFile("CLIENT.state.json"))["returnLineValues"],
+            json({{"55", 1}, {"700", 2}, {"9", 3}}));
+  const json fields = dumped["records"][2]["fields"];
+  std::set<std::string> expected{"line17CheckBox", "line18CheckBox"};
+  for (int k = 1; k <= 30; ++k) expected.insert((k <= 23 ? "line" : "amount") + std::to_string(k));
+  std::set<std::string> names;
+  for (auto it = fields.begin(); it != fields.end(); ++it) names.insert(it.key());
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(fields["line11"], 11);
+  EXPECT_EQ(fields["amount24"], 24);
+  EXPECT_EQ(fields["line17CheckBox"], "box b");
 }
 
 TEST(ClientDescriptionTest, FormsAreLaidOutAndNamedFieldsLandAtTheirOffsets) {
@@ -72,10 +102,12 @@ TEST(ClientDescriptionTest, StatementCodesGoByName) {
   EXPECT_EQ(data.substr(1024 + 104, 3), "S10");
   EXPECT_EQ(data.substr(1536 + 104, 3), "X 7");
   json dumped = dumpClientFiles(client.baseName());
-  EXPECT_EQ(dumped["records"][2]["fields"]["ownerCode"], "spouse");
-  EXPECT_EQ(dumped["records"][2]["fields"]["statementType"], "church wages");
-  EXPECT_EQ(dumped["records"][3]["fields"]["ownerCode"], "X");
-  EXPECT_EQ(dumped["records"][3]["fields"]["statementType"], " 7");
+  const std::string owner = describedName(kWageStatementLayout.field("ownerCode"), 1);
+  const std::string type = describedName(kWageStatementLayout.field("statementType"), 1);
+  EXPECT_EQ(dumped["records"][2]["fields"][owner], "spouse");
+  EXPECT_EQ(dumped["records"][2]["fields"][type], "church wages");
+  EXPECT_EQ(dumped["records"][3]["fields"][owner], "X");
+  EXPECT_EQ(dumped["records"][3]["fields"][type], " 7");
 }
 
 TEST(ClientDescriptionTest, BytesANumberCannotHoldAreDumpedRaw) {
@@ -94,7 +126,8 @@ TEST(ClientDescriptionTest, BytesANumberCannotHoldAreDumpedRaw) {
   client.writeFile("CLIENT.CLI", data);
   json dumped = dumpClientFiles(client.baseName());
   EXPECT_EQ(dumped["directory"][1]["dataRecord"], " 3");
-  EXPECT_TRUE(dumped["records"][2]["fields"]["amount1"].contains("mbf"));
+  EXPECT_TRUE(dumped["records"][2]["fields"][describedName(kForm2210Layout.field("amount"), 1)]
+                  .contains("mbf"));
   ScratchClient again;
   writeClientFiles(dumped, again.baseName());
   EXPECT_EQ(again.readFile("CLIENT.FOR"), directory);

@@ -11,7 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "modules/registry.h"
 #include "qzmain/client_description.h"
+#include "qzmain/description_warnings.h"
+#include "qzmain/record_description.h"
+#include "qzmain/return_line_names.h"
 #include "tests/support/module_run.h"
 
 namespace qz {
@@ -70,6 +74,11 @@ TEST(DescriptionMessagesTest, FormsAndCodedValuesAreTakenByNameOrCode) {
        R"({"forms": [{"form": "C14", "fields": {"parentFilingStatus": "head of household"}}]})"},
       {"the return's filing status", R"({"state": {"filingStatus": "2"}})",
        R"({"state": {"filingStatus": "married filing jointly"}})"},
+      {"a field by its form line", R"({"forms": [{"form": "ME ", "fields": {"amount11": 5}}]})",
+       R"({"forms": [{"form": "ME ", "fields": {"line11": 5}}]})"},
+      {"line values by their form lines",
+       R"({"state": {"returnLineValues": {"700": 5, "55": 6, "9": 7}}})",
+       R"({"state": {"returnLineValues": {"form6251.line1": 5, "form1040ez.line7": 6, "9": 7}}})"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -79,9 +88,11 @@ TEST(DescriptionMessagesTest, FormsAndCodedValuesAreTakenByNameOrCode) {
     EXPECT_EQ(byName.directory, byCode.directory);
     EXPECT_EQ(byName.returnData, byCode.returnData);
     EXPECT_EQ(byName.state, byCode.state);
-    SharedState applied;
-    applyDescriptionState(json::parse(c.byName), applied);
-    EXPECT_EQ(applied.filingStatus, byCode.state ? "2" : "");
+    SharedState appliedByCode;
+    SharedState appliedByName;
+    applyDescriptionState(json::parse(c.byCode), appliedByCode);
+    applyDescriptionState(json::parse(c.byName), appliedByName);
+    EXPECT_EQ(serializeSharedState(appliedByName), serializeSharedState(appliedByCode));
   }
 }
 
@@ -133,6 +144,13 @@ TEST(DescriptionMessagesTest, MistakesSayWhatToType) {
        "ClientRecord has no field \"zipcode\"; did you mean zipCode?"},
       {"a field of a form", R"({"forms": [{"form": "3903", "fields": {"amout5": 1}}]})",
        "Form 3903 has no field \"amout5\"; did you mean amount5?"},
+      {"a line of a form", R"({"forms": [{"form": "3903", "fields": {"lines5": 1}}]})",
+       "Form 3903 has no field \"lines5\"; did you mean line5?"},
+      {"a line past the form's", R"({"forms": [{"form": "3903", "fields": {"line24": 1}}]})",
+       "Form 3903 has no field \"line24\"; its lines of that kind are line1 to line23"},
+      {"a field by both its names",
+       R"({"forms": [{"form": "3903", "fields": {"amount11": 1, "line11": 1}}]})",
+       "forms[0]: \"amount11\" and \"line11\" name the same field of Form 3903; give it once"},
       {"a run member past the run", R"({"forms": [{"form": "ET", "fields": {"amount64": 1}}]})",
        "Form 2210 has no field \"amount64\"; its amount fields run from amount1 to amount63"},
       {"a key of a form", R"({"forms": [{"form": "ET", "feilds": {}}]})",
@@ -143,6 +161,17 @@ TEST(DescriptionMessagesTest, MistakesSayWhatToType) {
        "\"state\" has no value \"filingStatuss\" that the main module fills; did you mean "
        "filingStatus?"},
       {"nothing near", R"({"clientRecord": {"postcode": "1"}})", "has no field \"postcode\""},
+      {"a line value by no key", R"({"state": {"returnLineValues": {"x12": 1}}})",
+       "\"state.returnLineValues\" has no key \"x12\": its keys are entry numbers (\"12\") or "
+       "the form lines the modules print them on"},
+      {"a line value twice", R"({"state": {"returnLineValues": {"12": 1, "012": 2}}})",
+       "\"state.returnLineValues\" gives entry 12 twice, as \"012\" and \"12\"; give it once"},
+      {"a line value by number and line",
+       R"({"state": {"returnLineValues": {"700": 1, "form6251.line1": 2}}})",
+       "\"state.returnLineValues\" gives entry 700 twice, as \"700\" and \"form6251.line1\""},
+      {"a form line mistyped", R"({"state": {"returnLineValues": {"form6251.lin1": 1}}})",
+       "has no key \"form6251.lin1\": its keys are entry numbers (\"12\") or the form lines the "
+       "modules print them on; did you mean form6251.line1?"},
       // Types in plain words.
       {"a number for a text", R"({"state": {"filingStatus": 2}})",
        "\"state.filingStatus\" must be a text such as \"2\", not a number"},
@@ -151,7 +180,7 @@ TEST(DescriptionMessagesTest, MistakesSayWhatToType) {
       {"printer codes", R"({"state": {"printerCodes": ["a"]}})",
        "\"state.printerCodes\" must be a list of 8 texts, not a list of 1"},
       {"line values", R"({"state": {"returnLineValues": [1]}})",
-       "\"state.returnLineValues\" must be an object of entry numbers and amounts"},
+       "\"state.returnLineValues\" must be an object of entry numbers or form lines and amounts"},
       {"a text for an amount", R"({"forms": [{"form": "ET", "fields": {"amount1": "12"}}]})",
        "forms[0].amount1 must be a number or {\"mbf\": hex}, not a text"},
       {"true for a text", R"({"clientRecord": {"city": true}})",
@@ -168,6 +197,32 @@ TEST(DescriptionMessagesTest, MistakesSayWhatToType) {
     SCOPED_TRACE(c.name);
     const std::string message = refusalOf(c.text);
     EXPECT_NE(message.find(c.message), std::string::npos) << message;
+  }
+}
+
+// A form whose line 1 is in two parts of it.
+constexpr std::string_view kPartLines[] = {"partA.line1", "partB.line1", "line2", "line4",
+                                           kNotOnForm};
+constexpr FieldSpec kPartFields[] = {{"amount", 0, 8, FieldKind::mbfDouble, 5, 0, kPartLines}};
+constexpr RecordLayout kPartLayout{"Form P", "", 40, kPartFields};
+
+TEST(DescriptionMessagesTest, AnUnknownFieldIsAnsweredWithTheLinesNearIt) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"line1", "form: Form P has no field \"line1\"; it has partA.line1, partB.line1"},
+      {"line3", "has no field \"line3\"; its lines of that kind are line2, line4"},
+      {"partB.line2", "has no field \"partB.line2\"; its lines of that kind are partB.line1"},
+      {"amount6", "has no field \"amount6\"; its amount fields run from amount1 to amount5"},
+      {"lien4", "has no field \"lien4\"; did you mean line4?"},
+      {"partA.lin1", "has no field \"partA.lin1\"; did you mean partA.line1?"},
+  };
+  for (const auto& [name, message] : cases) {
+    SCOPED_TRACE(name);
+    try {
+      encodeRecord(kPartLayout, json{{name, 1}}, nullptr, "form");
+      ADD_FAILURE() << "taken";
+    } catch (const DescriptionError& problem) {
+      EXPECT_NE(std::string(problem.what()).find(message), std::string::npos) << problem.what();
+    }
   }
 }
 
@@ -190,6 +245,9 @@ TEST(DescriptionMessagesTest, WhatThePaperWouldShowOtherwiseIsWarnedOfAndStoredA
       {"a single's total", R"({"forms": [{"form": "4255", "fields": {"firstTotal2": 16777217}}]})",
        "forms[0].firstTotal2: 16,777,217 has more digits than Form 4255 prints: it prints as "
        "16,777,216"},
+      {"an amount by its line", R"({"forms": [{"form": "3903", "fields": {"line5": 123456789}}]})",
+       "forms[0].line5: 123,456,789 has more digits than Form 3903 prints: it prints as "
+       "123,456,792"},
       {"cents that print alike", R"({"forms": [{"form": "3903", "fields": {"amount5": 1234.56}}]})",
        ""},
       {"a whole number a single holds",
@@ -198,6 +256,13 @@ TEST(DescriptionMessagesTest, WhatThePaperWouldShowOtherwiseIsWarnedOfAndStoredA
        R"({"records": [{"record": 3, "layout": "ME", "fields": {"amount1": 99999999}}]})",
        "records[0].amount1: 99,999,999 has more digits than Form 3903 prints: it prints as "
        "100,000,000"},
+      {"a line value Form 1040EZ prints",
+       R"({"state": {"returnLineValues": {"form1040ez.line7": 123456789}}})",
+       "\"state.returnLineValues\" entry 55 (form1040ez.line7): 123,456,789 has more digits than "
+       "Form 1040EZ prints: it prints as 123,456,792 (the file holds it as given)"},
+      {"a line value Form 6251 prints with every digit",
+       R"({"state": {"returnLineValues": {"form6251.line1": 123456789}}})", ""},
+      {"a line value no form prints", R"({"state": {"returnLineValues": {"9": 123456789}}})", ""},
       {"an SSN too long", R"({"state": {"taxpayerSsn": "123-45-678901"}})",
        "\"state.taxpayerSsn\": \"123-45-678901\" is not a social security number in its usual "
        "shape "
@@ -236,6 +301,73 @@ TEST(DescriptionMessagesTest, WhatThePaperWouldShowOtherwiseIsWarnedOfAndStoredA
   }
 }
 
+// Two modules that print returnLineValues: one narrowed, one with every
+// digit, both key 7 and each a key of its own, the second in print order.
+constexpr ReturnLine kNarrowedLines[] = {{7, "formN.line1"}, {38, "formN.line2"}};
+constexpr ReturnLine kExactLines[] = {{7, "formE.line4"}, {40, "formE.line5"}};
+constexpr FormInfo kNarrowingForm{
+    .module = {.identity = {.name = "QZPN", .title = "Form N, narrowed"}},
+    .formCode = "",
+    .returnLines = kNarrowedLines};
+constexpr FormInfo kExactForm{
+    .module = {.identity = {.name = "QZPE", .title = "Form E, every digit"}},
+    .formCode = "",
+    .narrowAmounts = false,
+    .returnLines = kExactLines};
+constexpr RegisteredModule lineModule(const FormInfo& form) {
+  return {.form = &form, .identity = form.module.identity, .folder = "", .layout = nullptr,
+          .sample = "", .reviewedPage = ""};
+}
+constexpr RegisteredModule kLineModules[] = {lineModule(kExactForm), lineModule(kNarrowingForm)};
+
+TEST(DescriptionMessagesTest, ALineValueIsWarnedOfWhereAFormPrintsItNarrowed) {
+  const ReturnLineNames lines(kLineModules);
+  struct Case {
+    const char* name;
+    int key;
+    double value;
+    const char* warning;  // "" for none
+  };
+  const Case cases[] = {
+      {"printed narrowed and exact", 7, 123456789,
+       "\"state.returnLineValues\" entry 7 (formN.line1): 123,456,789 has more digits than Form N "
+       "prints: it prints as 123,456,792 (the file holds it as given)"},
+      {"a negative one", 38, -33554435,
+       "\"state.returnLineValues\" entry 38 (formN.line2): -33,554,435 has more digits than Form "
+       "N prints: it prints as -33,554,436"},
+      {"one a single holds", 38, 16777216, ""},
+      {"printed with every digit only", 40, 123456789, ""},
+      {"printed by no form", 99, 123456789, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DescriptionWarnings warnings;
+    warnOfState(json{{"returnLineValues", {{std::to_string(c.key), c.value}}}}, warnings, lines);
+    if (*c.warning == '\0') {
+      EXPECT_TRUE(warnings.empty()) << warnings[0];
+    } else {
+      ASSERT_EQ(warnings.size(), 1u);
+      EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
+    }
+  }
+}
+
+// A key by its form line stands for its entry number; a dump names a key
+// by the line of the first module in print order that prints it, and only
+// a key as QZMAIN writes it, with no other key for its entry.
+TEST(DescriptionMessagesTest, LineValuesGoByEntryNumberOrFormLine) {
+  const ReturnLineNames lines(kLineModules);
+  EXPECT_EQ(lines.keyOf("formN.line1"), 7);
+  EXPECT_EQ(lines.keyOf("formE.line4"), 7);
+  EXPECT_EQ(lines.keyOf("line4"), std::nullopt);
+  EXPECT_EQ(lines.nameOf(7), "formE.line4");
+  const json given = {{"formN.line2", 1}, {"formE.line4", 2}, {"040", 3}, {"99", 4}};
+  const json numbered = numberedLineValues(given, lines);
+  EXPECT_EQ(numbered, json({{"38", 1}, {"7", 2}, {"040", 3}, {"99", 4}}));
+  EXPECT_EQ(namedLineValues(numbered, lines), given);
+  EXPECT_EQ(namedLineValues(json({{"7", 1}, {"07", 2}}), lines), json({{"7", 1}, {"07", 2}}));
+}
+
 TEST(DescriptionMessagesTest, WriteAndPrintSayTheWarningsAndKeepTheValue) {
   for (const char* command :
        {"write given.json", "print --client given.json --device out.prn --modules QZP3903"}) {
@@ -255,11 +387,11 @@ TEST(DescriptionMessagesTest, WriteAndPrintSayTheWarningsAndKeepTheValue) {
         << errors;
     // The column is too narrow for it either way: said of the file written.
     EXPECT_NE(
-        errors.find("QZMAIN: warning: C.CLI record 3 (Form 3903) amount5 holds 123456789, wider "
+        errors.find("QZMAIN: warning: C.CLI record 3 (Form 3903) line5 holds 123456789, wider "
                     "than any form's amount column"),
         std::string::npos)
         << errors;
-    EXPECT_EQ(dumpClientFiles(client.path("C"))["records"][2]["fields"]["amount5"], 123456789);
+    EXPECT_EQ(dumpClientFiles(client.path("C"))["records"][2]["fields"]["line5"], 123456789);
   }
 }
 
@@ -288,10 +420,12 @@ TEST(DescriptionMessagesTest, EachSubcommandsHelpNamesOnlyWhatItTakes) {
   };
   const Case cases[] = {
       {"write --help",
-       {"--base", "Exit statuses: 0 the files were written;", "\"3903\" or \"ME\""},
+       {"--base", "Exit statuses: 0 the files were written;", "\"3903\" or \"ME\"",
+        "\"line11\" or \"amount11\""},
        {"Run modes", "Modules (any letter case)", "141", "--device"}},
       {"dump --help",
-       {"--base", "--output", "Exit statuses: 0 the description was written"},
+       {"--base", "--output", "Exit statuses: 0 the description was written",
+        "by their form lines"},
        {"Run modes", "Modules (any letter case)", "141", "--device"}},
       {"print --help",
        {"--run-mode", "Modules (any letter case): QZPW2, QZP2210,", "Run modes: 0 prints",

@@ -13,8 +13,10 @@
 #include <sstream>
 #include <vector>
 
+#include "modules/form8814/layout.h"
 #include "platform/cp437.h"
 #include "qzmain/client_description.h"
+#include "qzmain/record_description.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/module_run.h"
 
@@ -240,10 +242,12 @@ TEST(Form8814Test, QzmainDumpsTheRecordByItsFieldNames) {
   for (const json& record : dump["records"])
     if (record.contains("fields") && record["fields"].contains("childName")) fields = &record["fields"];
   ASSERT_NE(fields, nullptr) << dump.dump(2);
+  // By its line where the amount has one.
+  const FieldSpec& amount = kForm8814Layout.field("amount");
+  EXPECT_EQ((*fields)[describedName(amount, 1)], 1850.25);
+  EXPECT_EQ((*fields)[describedName(amount, 20)], 198765.0);
   EXPECT_EQ((*fields)["childName"], "Wren A. Pemberton");
   EXPECT_EQ((*fields)["childSsn"], "471-20-5583");
-  EXPECT_EQ((*fields)["amount1"], 1850.25);
-  EXPECT_EQ((*fields)["amount20"], 198765.0);
   EXPECT_FALSE(fields->contains("amount21"));
 }
 

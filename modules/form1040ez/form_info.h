@@ -11,6 +11,13 @@
 
 namespace qz {
 
+// The return's line values the form prints, by key.
+inline constexpr ReturnLine kForm1040ezReturnLines[] = {
+    {1, "form1040ez.line1"},   {38, "form1040ez.line3"},  {46, "form1040ez.line4"},
+    {51, "form1040ez.line5"},  {55, "form1040ez.line7"},  {105, "form1040ez.line6"},
+    {117, "form1040ez.line8"}, {120, "form1040ez.line9"}, {202, "form1040ez.line2"},
+};
+
 inline constexpr FormInfo kForm1040ez{
     .module = {.identity = {.name = "QZP1040Z",
                             .title = "Form 1040EZ, the return for single filers with no dependents"},
@@ -20,6 +27,7 @@ inline constexpr FormInfo kForm1040ez{
     .formText = form1040ezText,
     .silentModeSkipsPrinting = true,
     .honoursPlainCharacterMode = false,
+    .returnLines = kForm1040ezReturnLines,
 };
 
 }  // namespace qz
