@@ -101,7 +101,7 @@ std::string fieldDescription(const RecordLayout& layout, const FieldSpec& field,
   if (byLine) words += "The field " + elementName(field, index) + ". ";
   else if (!other.empty()) words += "Also named " + other + ". ";
   words += kindInWords(field);
-  if (field.kind == FieldKind::mbfDouble && printsNarrowed(layout))
+  if (field.kind == FieldKind::mbfDouble && printsNarrowed(layout) && line != "not printed")
     words += " The form prints it narrowed to single precision, about 7 significant digits.";
   if (hasValueNames(layout, field)) words += " One of " + acceptedValues(layout, field) + ".";
   return words;
