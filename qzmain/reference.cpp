@@ -53,8 +53,10 @@ constexpr const char* kValues = R"(## Values
 - **Coded values** are given by name or by code (`"taxpayer"` or `"T"`);
   another code that fits is written with a warning.
 - **Fields** are named by their own name (`amount11`) or by the form line
-  they fill (`line11`); a field that is *not printed* is one the module reads
-  and never prints. A field not given is blank (a text) or 0 (an amount).
+  they fill (`line11`), not by both; a field that is *not printed* is one the
+  module reads and never prints, and a line of — one whose table names no
+  form line (the client's own records, below). A field not given is blank
+  (a text) or 0 (an amount).
 - **Forms** are named by number (`"3903"`, `"Form 3903"`, `"W-2"`,
   `"1040-ES"`) or by code (`"ME"` or `"ME "`), in any letter case.
 - **"filler"** of a form or record gives the bytes no field covers, in
