@@ -59,10 +59,4 @@ std::string lineNameOf(const FieldSpec& field, int index) {
   return std::string(line);
 }
 
-std::string lineInWords(const FieldSpec& field, int index) {
-  const std::string_view line = lineOf(field, index);
-  if (line == kNotOnForm) return "not printed";
-  return std::string(line);
-}
-
 }  // namespace qz

@@ -28,8 +28,4 @@ std::string kindInWords(const FieldSpec& field);
 // line name is its own name.
 std::string lineNameOf(const FieldSpec& field, int index);
 
-// The form line a member fills, for a person: "line11", "not printed", or
-// empty while its table names no lines.
-std::string lineInWords(const FieldSpec& field, int index);
-
 }  // namespace qz

@@ -110,9 +110,9 @@ void formsTable(std::string& page) {
 }
 
 std::string lineCell(const FieldSpec& field, int index) {
-  const std::string line = lineInWords(field, index);
+  const std::string_view line = lineOf(field, index);
   if (line.empty()) return "—";
-  return line == "not printed" ? "*not printed*" : code(line);
+  return line == kNotOnForm ? "*not printed*" : code(line);
 }
 
 void fieldsTable(std::string& page, const RecordLayout& layout) {
@@ -134,7 +134,7 @@ void moduleSection(std::string& page, const RegisteredModule& row) {
             "\", \"fields\": {...}}` (or by its code, " +
             code("\"" + withoutTrailingBlanks(row.layout->formCode) + "\"") + "). ";
     page += printsNarrowed(*row.layout) ? "Its amounts print narrowed to single precision."
-                                    : "Its amounts print with every digit.";
+                                        : "Its amounts print with every digit.";
     page += " Sample: " + code("samples/" + std::string(row.sample)) + ".\n\n";
     fieldsTable(page, *row.layout);
   } else {

@@ -94,14 +94,15 @@ Schema codedOf(std::span<const ValueName> values, bool digits) {
 std::string fieldDescription(const RecordLayout& layout, const FieldSpec& field, int index,
                              bool byLine) {
   std::string words = layoutLabel(layout);
-  const std::string line = lineInWords(field, index);
-  if (!line.empty()) words += line == "not printed" ? ", not printed" : " " + line;
+  const std::string_view line = lineOf(field, index);
+  const bool printed = line != kNotOnForm;
+  if (!line.empty()) words += printed ? " " + std::string(line) : std::string(", not printed");
   words += ". ";
   const std::string other = lineNameOf(field, index);
   if (byLine) words += "The field " + elementName(field, index) + ". ";
   else if (!other.empty()) words += "Also named " + other + ". ";
   words += kindInWords(field);
-  if (field.kind == FieldKind::mbfDouble && printsNarrowed(layout) && line != "not printed")
+  if (field.kind == FieldKind::mbfDouble && printsNarrowed(layout) && printed)
     words += " The form prints it narrowed to single precision, about 7 significant digits.";
   if (hasValueNames(layout, field)) words += " One of " + acceptedValues(layout, field) + ".";
   return words;
