@@ -36,7 +36,8 @@ std::string printFooter() {
 constexpr const char* kWriteFooter =
     "Forms are named by number or code (\"3903\" or \"ME\"), their fields by form line or "
     "position (\"line11\" or \"amount11\"); what the paper would show "
-    "otherwise than the description gives is warned of on standard error.\n"
+    "otherwise than the description gives is warned of on standard error. QZMAIN reference "
+    "lists every form's fields and lines; QZMAIN schema gives an editor their schema.\n"
     "Exit statuses: 0 the files were written; 1 an unexpected failure; 2 the arguments or the "
     "description are unusable, or the files could not be written (the client's files are as "
     "they were).\n";
