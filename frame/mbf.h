@@ -21,4 +21,9 @@ double decodeMbfSingle(const std::uint8_t* bytes);  // reads 4 bytes
 bool encodeMbfDouble(double value, std::uint8_t* bytes);  // writes 8 bytes
 bool encodeMbfSingle(double value, std::uint8_t* bytes);  // writes 4 bytes
 
+// The magnitudes at and above which the encoders refuse a value: 2^127 for
+// a double, and for a single also what its rounding carries up to 2^127.
+inline constexpr double kMbfDoubleLimit = 0x1p127;
+inline constexpr double kMbfSingleLimit = 0x1.ffffffp126;
+
 }  // namespace qz

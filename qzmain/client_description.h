@@ -25,6 +25,11 @@
 // points at it or as raw bytes ("hex"). Amounts are numbers, or {"mbf": hex}
 // where a number would not give the same bytes back; digit fields are
 // numbers, or the text as stored. Writing a dump gives the same bytes again.
+//
+// Every part, state value and field is listed in docs/descriptions.md, and
+// checked by the schema an editor reads (qzmain/reference.h,
+// qzmain/schema.h); a top-level "$schema" names that schema, and nothing
+// here reads it.
 #pragma once
 
 #include <optional>

@@ -6,6 +6,7 @@
 #include "platform/replace_files.h"
 #include "qzmain/client_description.h"
 #include "qzmain/client_file_io.h"
+#include "qzmain/description_parts.h"
 #include "qzmain/description_text.h"
 #include "qzmain/description_warnings.h"
 #include "qzmain/directory_description.h"
@@ -62,11 +63,13 @@ void describedRecords(const Json& list, std::map<int, RecordBytes>& data,
 ClientFiles prepareClientFiles(const Json& description) {
   if (!description.is_object()) fail("the description must be a JSON object");
   // A key the description language does not have is a mistake (or another
-  // kind of file, such as a device table), not an empty client.
-  static const std::string kKnownParts[] = {"client",    "state",     "clientRecord",
-                                            "dependents", "forms",     "notepad",
-                                            "directory",  "records",   "directoryTrailing",
-                                            "recordsTrailing"};
+  // kind of file, such as a device table), not an empty client. "$schema"
+  // is for an editor, and nothing here reads it.
+  static const std::vector<std::string> kKnownParts = [] {
+    std::vector<std::string> keys;
+    for (const DescriptionPart& part : descriptionParts()) keys.emplace_back(part.key);
+    return keys;
+  }();
   refuseUnknownKeys(description, kKnownParts, "a client description", "part");
   ClientFiles files;
   std::map<int, RecordBytes> directory;

@@ -36,7 +36,8 @@ std::string printFooter() {
 constexpr const char* kWriteFooter =
     "Forms are named by number or code (\"3903\" or \"ME\"), their fields by form line or "
     "position (\"line11\" or \"amount11\"); what the paper would show "
-    "otherwise than the description gives is warned of on standard error.\n"
+    "otherwise than the description gives is warned of on standard error. QZMAIN reference "
+    "lists every form's fields and lines; QZMAIN schema gives an editor their schema.\n"
     "Exit statuses: 0 the files were written; 1 an unexpected failure; 2 the arguments or the "
     "description are unusable, or the files could not be written (the client's files are as "
     "they were).\n";
@@ -47,6 +48,16 @@ constexpr const char* kDumpFooter =
     "Exit statuses: 0 the description was written (what looks damaged in the files is warned of "
     "on standard error); 1 an unexpected failure; 2 the arguments or the client files are "
     "unusable (nothing was written).\n";
+
+constexpr const char* kSchemaFooter =
+    "An editor checks a description against it while it is typed: give the description a "
+    "key \"$schema\" naming the schema's file, or map description files to it in the "
+    "editor's settings.\n"
+    "Exit statuses: 0 the schema was written; 2 the output file could not be written.\n";
+
+constexpr const char* kReferenceFooter =
+    "The repository keeps it as docs/descriptions.md.\n"
+    "Exit statuses: 0 the page was written; 2 the output file could not be written.\n";
 
 constexpr const char* kBatchFooter =
     "Every client is printed with every module, in print order.\n"
@@ -144,6 +155,15 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, int& exitStat
   serve->prefix_command();
   serve->set_help_flag();
 
+  CLI::App* schema = app.add_subcommand("schema", "print the JSON Schema of client descriptions");
+  schema->footer(kSchemaFooter);
+  schema->add_option("--output", line.output, "write the schema here instead of standard output");
+
+  CLI::App* reference =
+      app.add_subcommand("reference", "print the reference page of client descriptions (Markdown)");
+  reference->footer(kReferenceFooter);
+  reference->add_option("--output", line.output, "write the page here instead of standard output");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& problem) {
@@ -154,11 +174,13 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, int& exitStat
     }
     return std::nullopt;
   }
-  line.command = app.got_subcommand(write)  ? Command::write
-                 : app.got_subcommand(dump) ? Command::dump
-                 : app.got_subcommand("batch") ? Command::batch
-                 : app.got_subcommand(serve)   ? Command::serve
-                                               : Command::print;
+  line.command = app.got_subcommand(write)       ? Command::write
+                 : app.got_subcommand(dump)      ? Command::dump
+                 : app.got_subcommand("batch")   ? Command::batch
+                 : app.got_subcommand(serve)     ? Command::serve
+                 : app.got_subcommand(schema)    ? Command::schema
+                 : app.got_subcommand(reference) ? Command::reference
+                                                 : Command::print;
   if (line.command == Command::serve) line.serveArguments = serve->remaining();
   return line;
 }

@@ -8,6 +8,8 @@
 //   QZMAIN batch DESCRIPTIONS... --out FOLDER [--jobs N] [--preview]
 //   QZMAIN serve FOLDER [--listen ADDR:PORT] [--devices TABLE]
 //                                             the archive in a browser (QZSERVE)
+//   QZMAIN schema [--output FILE]             the JSON Schema of descriptions
+//   QZMAIN reference [--output FILE]          the reference page, Markdown
 #pragma once
 
 #include <optional>
@@ -19,13 +21,13 @@
 
 namespace qz {
 
-enum class Command { write, dump, print, batch, serve };
+enum class Command { write, dump, print, batch, serve, schema, reference };
 
 struct CommandLine {
   Command command = Command::print;
   std::string description;  // write: the description
   std::string base;         // write, dump: the client's base name
-  std::string output;       // dump: "" for standard output
+  std::string output;       // dump, schema, reference: "" for standard output
   PrintRequest print;
   BatchRequest batch;
   std::vector<std::string> serveArguments;  // serve: handed to QZSERVE as they are

@@ -8,22 +8,14 @@
 #include "frame/client_files.h"
 #include "modules/form8615/layout.h"
 #include "modules/form8814/layout.h"
-#include "modules/registry.h"
 #include "platform/cp437.h"
+#include "qzmain/field_words.h"
 #include "qzmain/value_names.h"
 
 namespace qz {
 namespace {
 
 using Json = nlohmann::json;
-
-// Whether the module of this layout prints its amounts narrowed to single
-// precision.
-bool printsNarrowed(const RecordLayout& layout) {
-  for (const RegisteredModule& row : registeredModules())
-    if (row.layout == &layout) return row.form->narrowAmounts;
-  return false;
-}
 
 std::string trimmed(std::string text) {
   text.erase(0, text.find_first_not_of(' '));

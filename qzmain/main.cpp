@@ -19,9 +19,11 @@
 #include "qzmain/client_checks.h"
 #include "qzmain/client_description.h"
 #include "qzmain/command_line.h"
+#include "qzmain/reference.h"
 #include "qzmain/restart.h"
 #include "qzmain/run/client_lock.h"
 #include "qzmain/same_file.h"
+#include "qzmain/schema.h"
 
 namespace {
 
@@ -42,18 +44,23 @@ int writeFiles(const CommandLine& line) {
   return kRunAllNormal;
 }
 
+// A generated text on standard output, or whole into a file.
+int writeOutput(const std::string& text, const std::string& output) {
+  if (output.empty()) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+  } else if (const Status written = replaceFiles({{output, text}}); !written.ok()) {
+    throw DescriptionError(written.detail);
+  }
+  return kRunAllNormal;
+}
+
 int dumpFiles(const CommandLine& line) {
   if (!line.output.empty()) refuseOutputOnInput(line.output, "the dump's output", clientFilesOf(line.base));
   const run::ClientLock lock(line.base, run::ClientAccess::readOnly);
   const std::string text = dumpClientFiles(line.base).dump(2) + "\n";
   for (const std::string& warning : clientWarnings(line.base))
     std::fprintf(stderr, "QZMAIN: warning: %s\n", warning.c_str());
-  if (line.output.empty()) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-  } else if (const Status written = replaceFiles({{line.output, text}}); !written.ok()) {
-    throw DescriptionError(written.detail);
-  }
-  return kRunAllNormal;
+  return writeOutput(text, line.output);
 }
 
 // The server links a shared library and QZMAIN is a static program: serve
@@ -77,6 +84,8 @@ int dispatch(const CommandLine& line) {
     case Command::dump: return dumpFiles(line);
     case Command::batch: return printBatch(line.batch);
     case Command::serve: return serveArchive(line);
+    case Command::schema: return writeOutput(descriptionSchema().dump(2) + "\n", line.output);
+    case Command::reference: return writeOutput(descriptionReference(), line.output);
     case Command::print: break;
   }
   return printClient(line.print);

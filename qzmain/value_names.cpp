@@ -10,11 +10,6 @@
 namespace qz {
 namespace {
 
-struct ValueName {
-  std::string_view code;
-  std::string_view name;
-};
-
 // The statement types, by the titles of their listing blocks.
 constexpr ValueName kStatementTypes[] = {
     {"1", "ordinary wages"},           {"2", "civil service pension"},
@@ -55,35 +50,35 @@ const NamedField kNamedFields[] = {
     {&kForm8615Layout, &kForm8615Layout.field("parentFilingStatus"), kFilingStatuses},
 };
 
-std::span<const ValueName> namesOf(const RecordLayout& layout, const FieldSpec& field) {
+}  // namespace
+
+std::span<const ValueName> valueNames(const RecordLayout& layout, const FieldSpec& field) {
   for (const NamedField& named : kNamedFields)
     if (named.layout == &layout && named.field == &field) return named.names;
   return {};
 }
 
-}  // namespace
-
 std::optional<std::string_view> codeOfName(const RecordLayout& layout, const FieldSpec& field,
                                            std::string_view name) {
-  for (const ValueName& value : namesOf(layout, field))
+  for (const ValueName& value : valueNames(layout, field))
     if (value.name == name) return value.code;
   return std::nullopt;
 }
 
 std::optional<std::string_view> nameOfCode(const RecordLayout& layout, const FieldSpec& field,
                                            std::string_view code) {
-  for (const ValueName& value : namesOf(layout, field))
+  for (const ValueName& value : valueNames(layout, field))
     if (value.code == code) return value.name;
   return std::nullopt;
 }
 
 bool hasValueNames(const RecordLayout& layout, const FieldSpec& field) {
-  return !namesOf(layout, field).empty();
+  return !valueNames(layout, field).empty();
 }
 
 std::string acceptedValues(const RecordLayout& layout, const FieldSpec& field) {
   std::string list;
-  for (const ValueName& value : namesOf(layout, field)) {
+  for (const ValueName& value : valueNames(layout, field)) {
     if (!list.empty()) list += ", ";
     list += '"';
     list += value.name;
@@ -105,6 +100,8 @@ bool isFilingStatusCode(std::string_view code) {
     if (value.code == code) return true;
   return false;
 }
+
+std::span<const ValueName> filingStatusNames() { return kFilingStatuses; }
 
 std::string filingStatusValues() {
   return acceptedValues(kForm8615Layout, kForm8615Layout.field("parentFilingStatus"));

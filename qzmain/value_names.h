@@ -5,12 +5,22 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "frame/record_layout.h"
 
 namespace qz {
+
+struct ValueName {
+  std::string_view code;
+  std::string_view name;
+};
+
+// The named codes of a field, in the order messages list them; empty for a
+// field without names.
+std::span<const ValueName> valueNames(const RecordLayout& layout, const FieldSpec& field);
 
 // The code a name stands for in this field, or none. The code itself is no
 // name: a description may give either.
@@ -37,5 +47,6 @@ std::optional<std::string_view> filingStatusCode(std::string_view name);
 bool isFilingStatusCode(std::string_view code);
 // "\"single\" or \"1\", \"married filing jointly\" or \"2\", ..."
 std::string filingStatusValues();
+std::span<const ValueName> filingStatusNames();
 
 }  // namespace qz

@@ -1,7 +1,8 @@
 // The README's examples, run as a user would type them: every command of
 // its "Running" and "Print preview" blocks, in order, in a copy of the demo
 // folder, must end with status 0 and leave what it promises (an output
-// file that is empty is a failure).
+// file that is empty is a failure); and every description it shows is
+// written and printed without a word of warning.
 
 #include <sys/wait.h>
 
@@ -41,11 +42,11 @@ std::vector<std::string> readmeCommands() {
   return commands;
 }
 
-// Files a command names as what it writes: after --device, --preview, -o
-// and --out, and a written client's files.
+// Files a command names as what it writes: after --device, --preview,
+// --output, -o and --out, and a written client's files.
 std::vector<std::string> promisedFiles(const std::string& command) {
   std::vector<std::string> files;
-  static const std::regex written(R"((--device|--preview|-o|--out) +([^ :]+)(?= |$))");
+  static const std::regex written(R"((--device|--preview|--output|-o|--out) +([^ :]+)(?= |$))");
   for (std::sregex_iterator it(command.begin(), command.end(), written), end; it != end; ++it)
     files.push_back((*it)[2]);
   // QZMAIN write: the client's files under the base name.
@@ -103,6 +104,43 @@ TEST(ReadmeTest, EveryExampleRunsAsWritten) {
   }
   // The device table's SPOOL: is a file the run adds to.
   EXPECT_GT(fs::file_size(scratch.path("build/demo/spool.prn")), 0u);
+}
+
+// The README's ```json blocks: the descriptions it shows.
+std::vector<std::string> readmeDescriptions() {
+  std::ifstream in(std::string(QZ_SOURCE_DIR) + "/README.md");
+  std::vector<std::string> blocks;
+  bool inBlock = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("```")) {
+      inBlock = !inBlock && line == "```json";
+      if (inBlock) blocks.emplace_back();
+      continue;
+    }
+    if (inBlock) blocks.back() += line + "\n";
+  }
+  return blocks;
+}
+
+TEST(ReadmeTest, EveryDescriptionIsWrittenAndPrintedWithoutWarnings) {
+  const std::vector<std::string> descriptions = readmeDescriptions();
+  ASSERT_FALSE(descriptions.empty()) << "the README shows no description";
+  for (std::size_t i = 0; i < descriptions.size(); ++i) {
+    SCOPED_TRACE("the README's description " + std::to_string(i + 1));
+    testing::ScratchClient scratch;
+    scratch.writeFile("readme.json", descriptions[i]);
+    const std::string bin = std::string(QZ_BIN_DIR);
+    const std::string shell = "cd '" + scratch.folder() + "' && '" + bin +
+                              "/QZMAIN' write readme.json 2>write.txt && '" + bin +
+                              "/QZMAIN' print --client readme.json --device out.prn 2>print.txt";
+    const int status = std::system(shell.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << scratch.readFile("write.txt") << scratch.readFile("print.txt");
+    EXPECT_EQ(scratch.readFile("write.txt"), "");
+    EXPECT_EQ(scratch.readFile("print.txt").find("warning"), std::string::npos)
+        << scratch.readFile("print.txt");
+    EXPECT_NE(scratch.readFile("out.prn"), "");
+  }
 }
 
 }  // namespace
