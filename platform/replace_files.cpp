@@ -61,6 +61,21 @@ NewFile createFileBeside(const std::string& target, const std::string& purpose, 
   return made;
 }
 
+int moveIntoPlace(const std::string& fresh, const std::string& target) {
+  struct stat old;
+  if (::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    if (::renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+      if (::unlink(fresh.c_str()) == 0) return 0;
+      // What was swapped out cannot go (it became a folder meanwhile?):
+      // swapped back, and the plain rename says what it says.
+      ::renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE);
+    }
+    // A file system without the swap (EINVAL), or the old file gone
+    // meanwhile (ENOENT): the plain rename.
+  }
+  return ::rename(fresh.c_str(), target.c_str()) == 0 ? 0 : errno;
+}
+
 namespace {
 
 // Writes `bytes` whole into a new file at a fresh name beside `target` and

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <variant>
 
 #include <nlohmann/json.hpp>
@@ -140,6 +141,20 @@ std::optional<VariableRole> variableRole(std::string_view name) {
   const Variable* known = findVariable(name);
   if (!known) return std::nullopt;
   return known->role;
+}
+
+std::optional<VariableKind> variableKind(std::string_view name) {
+  const Variable* known = findVariable(name);
+  if (!known) return std::nullopt;
+  return std::visit(
+      [](auto member) {
+        using T = std::remove_reference_t<decltype(std::declval<SharedState&>().*member)>;
+        if constexpr (std::is_same_v<T, std::string>) return VariableKind::text;
+        else if constexpr (std::is_same_v<T, std::array<std::string, 8>>) return VariableKind::printerCodes;
+        else if constexpr (std::is_same_v<T, std::map<int, double>>) return VariableKind::lineValues;
+        else return VariableKind::number;
+      },
+      known->member);
 }
 
 bool copyVariable(std::string_view name, const SharedState& from, SharedState& to) {
@@ -315,7 +330,7 @@ void saveSharedState(const std::string& path, const SharedState& state) {
   // A hand-off between processes, not data that must outlive a crash of
   // the machine: not synced; the rename alone keeps it whole.
   if (::close(made.fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(made.path.c_str(), path.c_str()) != 0) error = errno;
+  if (error == 0) error = moveIntoPlace(made.path, path);
   if (error != 0) {
     ::unlink(made.path.c_str());
     cannotWrite(path, error);

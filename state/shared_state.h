@@ -93,6 +93,14 @@ enum class VariableRole {
 // for a key of the main module's own part.
 std::optional<VariableRole> variableRole(std::string_view name);
 
+// What the state file holds for a variable: a text, a number (whole or
+// not), the 8 printer code texts, or the object of line values.
+enum class VariableKind { text, number, printerCodes, lineValues };
+
+// The kind of the variable of that name; empty for a key of the main
+// module's own part.
+std::optional<VariableKind> variableKind(std::string_view name);
+
 // Copies the variable of that name from one state into the other; false, and
 // nothing copied, when the block has no such variable.
 bool copyVariable(std::string_view name, const SharedState& from, SharedState& to);

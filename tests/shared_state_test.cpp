@@ -192,6 +192,34 @@ TEST(SharedStateTest, TheNextWriteRemovesTheLeftoversOfDeadWriters) {
   EXPECT_EQ(namesIn(client.folder()), expected);
 }
 
+// Whatever stands at the state's path, a save ends as a rename would: the
+// new state in place of a file or a link (the link's file untouched), a
+// folder refused and left, and no temporary file beside it either way.
+TEST(SharedStateTest, SavingTakesThePlaceOfWhatStandsThereAsARenameWould) {
+  enum class There { nothing, file, link, folder };
+  for (There there : {There::nothing, There::file, There::link, There::folder}) {
+    SCOPED_TRACE(static_cast<int>(there));
+    ScratchClient client;
+    const std::string path = client.path("qzstate.json");
+    client.writeFile("other", "untouched");
+    if (there == There::file) client.writeFile("qzstate.json", "{}");
+    if (there == There::link) std::filesystem::create_symlink(client.path("other"), path);
+    if (there == There::folder) std::filesystem::create_directory(path);
+    SharedState state;
+    state.taxpayerSsn = "123-45-6789";
+    if (there == There::folder) {
+      EXPECT_THROW(saveSharedState(path, state), StateFileError);
+      EXPECT_TRUE(std::filesystem::is_directory(path));
+    } else {
+      saveSharedState(path, state);
+      EXPECT_FALSE(std::filesystem::is_symlink(path));
+      EXPECT_EQ(loadSharedState(path).taxpayerSsn, "123-45-6789");
+    }
+    EXPECT_EQ(client.readFile("other"), "untouched");
+    EXPECT_EQ(namesIn(client.folder()), (std::vector<std::string>{"other", "qzstate.json"}));
+  }
+}
+
 TEST(SharedStateTest, SavingReplacesTheFileWholeAndLeavesNoTemporary) {
   std::filesystem::path folder = std::filesystem::temp_directory_path() / "qzstate_save_test";
   std::filesystem::remove_all(folder);
@@ -240,6 +268,29 @@ TEST(SharedStateTest, EveryVariableOfTheFileHasARoleAndCopiesAlone) {
   EXPECT_EQ(variableRole("taxpayerSsn"), VariableRole::mainModuleInput);
   EXPECT_EQ(variableRole("outputDevice"), VariableRole::runSetUp);
   EXPECT_EQ(variableRole("instanceCount"), VariableRole::moduleWorking);
+}
+
+// The kind said of each variable is the one, of the four, that the state
+// file's reader takes for it.
+TEST(SharedStateTest, EveryVariableTakesTheKindSaidOfIt) {
+  const std::vector<std::pair<VariableKind, nlohmann::json>> samples = {
+      {VariableKind::text, ""},
+      {VariableKind::number, 0},
+      {VariableKind::printerCodes, nlohmann::json::array({"", "", "", "", "", "", "", ""})},
+      {VariableKind::lineValues, nlohmann::json::object()},
+  };
+  const nlohmann::json all = nlohmann::json::parse(serializeSharedState(SharedState{}));
+  for (auto it = all.begin(); it != all.end(); ++it) {
+    SCOPED_TRACE(it.key());
+    const std::optional<VariableKind> kind = variableKind(it.key());
+    ASSERT_TRUE(kind);
+    for (const auto& [sampleKind, value] : samples) {
+      const std::string text = nlohmann::json{{it.key(), value}}.dump();
+      if (sampleKind == *kind) EXPECT_NO_THROW(parseSharedState(text, "t"));
+      else EXPECT_THROW(parseSharedState(text, "t"), StateFileError);
+    }
+  }
+  EXPECT_FALSE(variableKind("menuChoice"));
 }
 
 }  // namespace
