@@ -105,7 +105,7 @@ int printClient(const PrintRequest& given) {
     std::fprintf(stderr, "QZMAIN: warning: %s\n", warning.c_str());
   prepareRunState(run, request);
   const std::string statePath = folder.statePath();
-  saveSharedState(statePath, run.state);
+  handOff(statePath, run.state);
 
   int status = kRunAllNormal;
   if (request.chain) {
