@@ -40,9 +40,13 @@ NewFile createFileBeside(const std::string& target, const std::string& purpose, 
 // once, which costs a hand-off more than all the rest of it.
 int moveIntoPlace(const std::string& fresh, const std::string& target);
 
+// Whether replaceFiles syncs the new files and their folders: `none` for
+// working copies that are removed once used and never outlive the machine.
+enum class Sync { files, none };
+
 // Every file in place, or the error number of what failed (61 for a full
 // disk, ...) and its detail, naming the file and the system's reason
 // ("cannot write SMITH.CLI: No space left on device"), with nothing changed.
-Status replaceFiles(const std::vector<FileContents>& files);
+Status replaceFiles(const std::vector<FileContents>& files, Sync sync = Sync::files);
 
 }  // namespace qz

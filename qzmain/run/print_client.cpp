@@ -88,7 +88,7 @@ int printClient(const PrintRequest& given) {
   }
   CheckedRun run = checkRequest(request);
   const ClientLock lock(run.baseName, run.files ? ClientAccess::writes : ClientAccess::readOnly);
-  if (run.files) writeClientFiles(*run.files, run.baseName);
+  if (run.files) writeClientFiles(*run.files, run.baseName, request.workingCopies ? Sync::none : Sync::files);
 
   // The client's files are written: from here on a failure is the run's.
   try {
