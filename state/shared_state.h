@@ -138,7 +138,8 @@ SharedState loadSharedState(const std::string& path);
 
 // Writes the whole state atomically: a new file beside it, created
 // exclusively under an unguessable name (".NAME.new.PID.RANDOM"), given the
-// old file's mode, then renamed into place; not synced (a hand-off, not
+// old file's mode, then renamed into place (swapped with the old file,
+// which then goes: platform/replace_files.h); not synced (a hand-off, not
 // data that must outlive the machine). Then removes what state writes that
 // were killed left beside it: such files whose writer is no longer
 // running. Throws StateFileError, the file as it was.
