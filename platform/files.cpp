@@ -57,10 +57,20 @@ std::optional<std::string> realPath(const std::string& path) {
   return result;
 }
 
+// The path the system gives the file open at `fd`: already free of links
+// and of "." and "..", so one readlink, not a walk of every part.
+std::optional<std::string> openedPath(int fd) {
+  char buffer[PATH_MAX];
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t n = ::readlink(link.c_str(), buffer, sizeof buffer);
+  if (n <= 0 || n == static_cast<ssize_t>(sizeof buffer) || buffer[0] != '/') return realPath(link);
+  return std::string(buffer, static_cast<std::size_t>(n));
+}
+
 // True when the file open at `fd` lies in `folder` or below it.
 bool liesIn(int fd, const std::string& folder) {
   const std::optional<std::string> realFolder = realPath(folder);
-  const std::optional<std::string> file = realPath("/proc/self/fd/" + std::to_string(fd));
+  const std::optional<std::string> file = openedPath(fd);
   if (!realFolder || !file) return false;
   const std::string prefix = *realFolder == "/" ? "/" : *realFolder + "/";
   return file->starts_with(prefix);

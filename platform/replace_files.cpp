@@ -61,12 +61,27 @@ NewFile createFileBeside(const std::string& target, const std::string& purpose, 
   return made;
 }
 
+int moveIntoPlace(const std::string& fresh, const std::string& target) {
+  struct stat old;
+  if (::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    if (::renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+      if (::unlink(fresh.c_str()) == 0) return 0;
+      // What was swapped out cannot go (it became a folder meanwhile?):
+      // swapped back, and the plain rename says what it says.
+      ::renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE);
+    }
+    // A file system without the swap (EINVAL), or the old file gone
+    // meanwhile (ENOENT): the plain rename.
+  }
+  return ::rename(fresh.c_str(), target.c_str()) == 0 ? 0 : errno;
+}
+
 namespace {
 
 // Writes `bytes` whole into a new file at a fresh name beside `target` and
-// syncs it; on failure no file is left.
-Status writeNewFile(const std::string& target, const std::string& bytes,
-                         std::string& written) {
+// syncs it (unless `sync` is none); on failure no file is left.
+Status writeNewFile(const std::string& target, const std::string& bytes, Sync sync,
+                    std::string& written) {
   const NewFile made = createFileBeside(target, "new");
   if (made.fd < 0) return failure("cannot write", target, made.osError);
   const std::string& name = made.path;
@@ -80,7 +95,7 @@ Status writeNewFile(const std::string& target, const std::string& bytes,
     else if (n == 0) error = EIO;  // a device that takes nothing: not forever
     else done += static_cast<std::size_t>(n);
   }
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (error == 0 && sync == Sync::files && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error != 0) {
     ::unlink(name.c_str());
@@ -123,7 +138,7 @@ void rollBack(std::vector<Step>& steps) {
 
 }  // namespace
 
-Status replaceFiles(const std::vector<FileContents>& files) {
+Status replaceFiles(const std::vector<FileContents>& files, Sync sync) {
   std::vector<Step> steps;
   steps.reserve(files.size());
   for (const FileContents& file : files) {
@@ -134,7 +149,7 @@ Status replaceFiles(const std::vector<FileContents>& files) {
     }
     Step step;
     step.target = file.path;
-    Status written = writeNewFile(file.path, file.bytes, step.fresh);
+    Status written = writeNewFile(file.path, file.bytes, sync, step.fresh);
     if (!written.ok()) {
       rollBack(steps);
       return written;
@@ -170,7 +185,8 @@ Status replaceFiles(const std::vector<FileContents>& files) {
     if (!step.backup.empty()) ::unlink(step.backup.c_str());
     folders.insert(folderOf(step.target));
   }
-  for (const std::string& folder : folders) syncFolder(folder);
+  if (sync == Sync::files)
+    for (const std::string& folder : folders) syncFolder(folder);
   return {};
 }
 

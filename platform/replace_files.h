@@ -32,9 +32,21 @@ struct NewFile {
 };
 NewFile createFileBeside(const std::string& target, const std::string& purpose, unsigned mode = 0666);
 
+// Puts the file `fresh` in place of `target` in one step, as rename(2) does:
+// a reader finds the old file or the new one, never neither. 0, or the
+// errno of the failure with both files as they were. Where `target` is a
+// regular file the two are swapped and the old one then removed, because
+// some file systems (ext4) write a file renamed over another out to disk at
+// once, which costs a hand-off more than all the rest of it.
+int moveIntoPlace(const std::string& fresh, const std::string& target);
+
+// Whether replaceFiles syncs the new files and their folders: `none` for
+// working copies that are removed once used and never outlive the machine.
+enum class Sync { files, none };
+
 // Every file in place, or the error number of what failed (61 for a full
 // disk, ...) and its detail, naming the file and the system's reason
 // ("cannot write SMITH.CLI: No space left on device"), with nothing changed.
-Status replaceFiles(const std::vector<FileContents>& files);
+Status replaceFiles(const std::vector<FileContents>& files, Sync sync = Sync::files);
 
 }  // namespace qz

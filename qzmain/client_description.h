@@ -38,6 +38,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/replace_files.h"
+
 #include "state/shared_state.h"
 #include "qzmain/description_error.h"
 
@@ -74,8 +76,9 @@ ClientFiles prepareClientFiles(const nlohmann::json& description);
 
 // Writes <base>.FOR, <base>.CLI, <base>.Not when described, and the state
 // values the main module fills beside them, in <base>.state.json (see
-// savedStatePath). Throws DescriptionError.
-void writeClientFiles(const ClientFiles& files, const std::string& baseName);
+// savedStatePath), synced before it returns (not with Sync::none, for a
+// batch's working copies). Throws DescriptionError.
+void writeClientFiles(const ClientFiles& files, const std::string& baseName, Sync sync = Sync::files);
 void writeClientFiles(const nlohmann::json& description, const std::string& baseName);
 
 // Where QZMAIN keeps a client's state values beside the client files, so

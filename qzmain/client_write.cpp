@@ -114,13 +114,13 @@ ClientFiles prepareClientFiles(const Json& description) {
   return files;
 }
 
-void writeClientFiles(const ClientFiles& files, const std::string& baseName) {
+void writeClientFiles(const ClientFiles& files, const std::string& baseName, Sync sync) {
   std::vector<FileContents> contents{{directoryPath(baseName), files.directory},
                                      {returnDataPath(baseName), files.returnData}};
   if (files.notepad) contents.push_back({notepadPath(baseName), *files.notepad});
   if (files.state) contents.push_back({savedStatePath(baseName), files.state->dump(2) + "\n"});
   // All of them or none: a client half rewritten would be a client lost.
-  const Status replaced = replaceFiles(contents);
+  const Status replaced = replaceFiles(contents, sync);
   if (!replaced.ok()) throw DescriptionError(replaced.detail + "; the client's files are as they were");
 }
 

@@ -77,6 +77,9 @@ void addPrint(CLI::App& app, PrintRequest& request) {
   print->add_option("--preview", request.previewPath,
                     "also render what was printed: OUT.pdf or OUT.png (the run prints "
                     "into --device when it is a file, else into a temporary file)");
+  // Only the batch gives it, for the client files in a client's folder of
+  // its own: not in the help or the hints.
+  print->add_flag("--working-copies", request.workingCopies)->group("");
   print->add_flag("--chain", request.chain,
                   "hand the run on as the package does: every module starts QZMAIN again, which "
                   "starts the next (by default QZMAIN starts each module itself; the modules get "
@@ -118,7 +121,8 @@ std::string hintFor(CLI::App& app, int argc, char** argv) {
   }
   std::vector<std::string> options;
   for (const CLI::Option* option : chosen->get_options())
-    for (const std::string& name : option->get_lnames()) options.push_back("--" + name);
+    if (!option->get_group().empty())
+      for (const std::string& name : option->get_lnames()) options.push_back("--" + name);
   for (int i = 2; i < argc; ++i) {
     std::string given = argv[i];
     if (!given.starts_with("--")) continue;

@@ -68,23 +68,16 @@ bool stateTakes(const std::string& name, const Json& value) {
   }
 }
 
-// The kind of a variable is the one the state file's reader accepts for it.
-StateInput probed(const std::string& name) {
-  StateInput input{name, StateValueKind::lineValues, 0, {}, {}};
+StateInput described(const std::string& name) {
+  StateInput input{name, variableKind(name).value_or(VariableKind::lineValues), 0, {}, {}};
   for (const StateWords& words : kStateWords)
     if (words.name == name) input.holds = words.holds;
-  if (stateTakes(name, "")) {
-    input.kind = StateValueKind::text;
-    // The one coded state value: a name stands for its code
-    // (describedState).
-    if (name == "filingStatus") input.values = filingStatusNames();
-  } else if (stateTakes(name, 0)) {
-    input.kind = StateValueKind::number;
+  // The one coded state value: a name stands for its code (describedState).
+  if (name == "filingStatus") input.values = filingStatusNames();
+  // A number the reader keeps in single precision is bounded by it.
+  if (input.kind == VariableKind::number)
     input.numberBound = stateTakes(name, 1e39) ? std::numeric_limits<double>::max()
                                                : std::numeric_limits<float>::max();
-  } else if (stateTakes(name, Json::array({"", "", "", "", "", "", "", ""}))) {
-    input.kind = StateValueKind::printerCodes;
-  }
   return input;
 }
 
@@ -101,13 +94,13 @@ const std::vector<StateInput>& stateInputs() {
     std::vector<StateInput> list;
     for (const StateWords& words : kStateWords)
       if (variableRole(words.name) == VariableRole::mainModuleInput)
-        list.push_back(probed(std::string(words.name)));
+        list.push_back(described(std::string(words.name)));
     const Json all = Json::parse(serializeSharedState(SharedState{}));
     for (auto it = all.begin(); it != all.end(); ++it) {
       bool listed = false;
       for (const StateInput& input : list) listed = listed || input.name == it.key();
       if (!listed && variableRole(it.key()) == VariableRole::mainModuleInput)
-        list.push_back(probed(it.key()));
+        list.push_back(described(it.key()));
     }
     return list;
   }();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "qzmain/value_names.h"
+#include "state/shared_state.h"
 
 namespace qz {
 
@@ -23,18 +24,10 @@ struct DescriptionPart {
 // description usually gives them.
 std::span<const DescriptionPart> descriptionParts();
 
-// What the state file's reader takes for a state value.
-enum class StateValueKind {
-  text,          // a text of code page 437
-  number,        // a number within numberBound (inclusive, either sign)
-  printerCodes,  // a list of eight texts, in PrinterCode order
-  lineValues,    // an object of entry keys (or line names) and amounts
-};
-
 struct StateInput {
   std::string name;  // as the state file names it: "taxpayerSsn"
-  StateValueKind kind;
-  double numberBound;      // for a number
+  VariableKind kind;       // what the state file's reader takes for it
+  double numberBound;      // for a number: within it (inclusive, either sign)
   std::string_view holds;  // one sentence; empty when none was written
   std::span<const ValueName> values;  // a text's named codes, if it has any
 };

@@ -27,42 +27,36 @@ const std::vector<std::string>& inputNames() {
   return names;
 }
 
-bool stateTakes(const std::string& name, const Json& value) {
-  try {
-    parseSharedState(Json{{name, value}}.dump(), "");
-    return true;
-  } catch (const StateFileError&) {
-    return false;
-  }
-}
-
-// A value of the wrong kind, said in plain words. The kind a variable takes
-// is the one the state file's reader accepts for it.
+// A value of the wrong kind, said in plain words, for a variable of the
+// block (the kind the state file's reader takes for it).
 void checkKind(const std::string& name, const Json& value) {
   const std::string where = "\"state." + name + "\"";
-  if (stateTakes(name, "")) {
-    descriptionText(value, where);
-    return;
+  const std::optional<VariableKind> kind = variableKind(name);
+  if (!kind) return;
+  switch (*kind) {
+    case VariableKind::text:
+      descriptionText(value, where);
+      return;
+    case VariableKind::number:
+      if (!value.is_number())
+        throw DescriptionError(where + " must be a number, not " + kindOfValue(value));
+      return;
+    case VariableKind::printerCodes:
+      if (!value.is_array() || value.size() != 8)
+        throw DescriptionError(where + " must be a list of 8 texts, not " + kindOfValue(value) +
+                               (value.is_array() ? " of " + std::to_string(value.size()) : ""));
+      for (std::size_t i = 0; i < value.size(); ++i)
+        descriptionText(value[i],
+                        where.substr(0, where.size() - 1) + "[" + std::to_string(i) + "]\"");
+      return;
+    case VariableKind::lineValues:
+      if (!value.is_object())
+        throw DescriptionError(where +
+                               " must be an object of entry numbers or form lines and "
+                               "amounts, such as {\"12\": 1.5}, not " +
+                               kindOfValue(value));
+      return;
   }
-  if (stateTakes(name, 0)) {
-    if (!value.is_number())
-      throw DescriptionError(where + " must be a number, not " + kindOfValue(value));
-    return;
-  }
-  if (stateTakes(name, Json::array({"", "", "", "", "", "", "", ""}))) {
-    if (!value.is_array() || value.size() != 8)
-      throw DescriptionError(where + " must be a list of 8 texts, not " + kindOfValue(value) +
-                             (value.is_array() ? " of " + std::to_string(value.size()) : ""));
-    for (std::size_t i = 0; i < value.size(); ++i)
-      descriptionText(value[i],
-                      where.substr(0, where.size() - 1) + "[" + std::to_string(i) + "]\"");
-    return;
-  }
-  if (!value.is_object())
-    throw DescriptionError(where +
-                           " must be an object of entry numbers or form lines and amounts, "
-                           "such as {\"12\": 1.5}, not " +
-                           kindOfValue(value));
 }
 
 // returnLineValues keys: each an entry number or a line a module prints,

@@ -73,11 +73,11 @@ void partsSection(std::string& page) {
 
 std::string stateKind(const StateInput& input) {
   switch (input.kind) {
-    case StateValueKind::text:
+    case VariableKind::text:
       return input.values.empty() ? "text" : "text: " + listed(input.values);
-    case StateValueKind::number: return "number";
-    case StateValueKind::printerCodes: return "list of 8 texts";
-    case StateValueKind::lineValues: return "object: key or line name, amount";
+    case VariableKind::number: return "number";
+    case VariableKind::printerCodes: return "list of 8 texts";
+    case VariableKind::lineValues: return "object: key or line name, amount";
   }
   return "";
 }

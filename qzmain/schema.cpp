@@ -270,15 +270,15 @@ Schema lineValuesOf() {
 Schema stateValueOf(const StateInput& input) {
   Schema value;
   switch (input.kind) {
-    case StateValueKind::text:
+    case VariableKind::text:
       value = input.values.empty() ? defRef("cp437Text") : codedOf(input.values, false);
       break;
-    case StateValueKind::number:
+    case VariableKind::number:
       value = Schema{{"type", "number"},
                      {"minimum", -input.numberBound},
                      {"maximum", input.numberBound}};
       break;
-    case StateValueKind::printerCodes: {
+    case VariableKind::printerCodes: {
       Schema codes = Schema::array();
       for (std::string_view name : printerCodeNames())
         codes.push_back(Schema{{"$ref", "#/$defs/cp437Text"}, {"description", name}});
@@ -286,7 +286,7 @@ Schema stateValueOf(const StateInput& input) {
                      {"minItems", codes.size()}};
       break;
     }
-    case StateValueKind::lineValues: value = lineValuesOf(); break;
+    case VariableKind::lineValues: value = lineValuesOf(); break;
   }
   if (!input.holds.empty()) value["description"] = input.holds;
   return value;

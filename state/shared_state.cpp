@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <variant>
 
 #include <nlohmann/json.hpp>
@@ -134,12 +135,308 @@ std::map<int, double> readLineValues(const Json& value, const std::string& origi
   return lines;
 }
 
+
+// --- the quick reader ---
+
+// The reader of the usual state file: the same values as the full reader
+// below, without building the JSON tree, for a text that is plain (every
+// value of a variable of the kind it takes and in its range, strings of
+// well-formed UTF-8, no key twice in a line values object ...). On anything
+// else it gives up and the full reader decides, with its messages.
+class PlainReader {
+ public:
+  explicit PlainReader(std::string_view text) : text_(text) {}
+
+  std::optional<SharedState> read() {
+    SharedState state;
+    if (!text_.empty() && static_cast<unsigned char>(text_[0]) == 0xEF) return std::nullopt;  // a BOM
+    skipSpace();
+    if (!take('{')) return std::nullopt;
+    skipSpace();
+    if (!take('}')) {
+      do {
+        skipSpace();
+        std::string key;
+        if (!readString(key)) return std::nullopt;
+        skipSpace();
+        if (!take(':')) return std::nullopt;
+        skipSpace();
+        if (!readEntry(key, state)) return std::nullopt;
+        skipSpace();
+      } while (take(','));
+      if (!take('}')) return std::nullopt;
+    }
+    skipSpace();
+    if (at_ != text_.size()) return std::nullopt;
+    return state;
+  }
+
+ private:
+  bool readEntry(const std::string& key, SharedState& state) {
+    const Variable* known = findVariable(key);
+    if (!known) {
+      // The main module's own part, kept as the full reader keeps it.
+      const std::size_t start = at_;
+      if (!skipValue(0)) return false;
+      const Json value = Json::parse(text_.substr(start, at_ - start), nullptr, false);
+      if (value.is_discarded()) return false;
+      state.otherKeys[key] = value.dump();
+      return true;
+    }
+    return std::visit(
+        [&](auto member) {
+          using T = std::remove_reference_t<decltype(state.*member)>;
+          if constexpr (std::is_same_v<T, std::string>) return readText(state.*member);
+          else if constexpr (std::is_same_v<T, std::int16_t>) return readInt16(state.*member);
+          else if constexpr (std::is_same_v<T, float>) return readSingle(state.*member);
+          else if constexpr (std::is_same_v<T, std::array<std::string, 8>>) return readCodes(state.*member);
+          else return readLines(state.*member);
+        },
+        known->member);
+  }
+
+  bool readText(std::string& out) {
+    std::string utf8;
+    if (!readString(utf8)) return false;
+    std::optional<std::string> bytes = utf8ToCp437(utf8);
+    if (!bytes) return false;
+    out = std::move(*bytes);
+    return true;
+  }
+
+  bool readInt16(std::int16_t& out) {
+    double number;
+    if (!readNumber(number) || number != std::floor(number) || number < -32768 || number > 32767)
+      return false;
+    out = static_cast<std::int16_t>(number);
+    return true;
+  }
+
+  bool readSingle(float& out) {
+    double number;
+    if (!readNumber(number) || std::fabs(number) > std::numeric_limits<float>::max()) return false;
+    out = static_cast<float>(number);
+    return true;
+  }
+
+  bool readCodes(std::array<std::string, 8>& out) {
+    if (!take('[')) return false;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      skipSpace();
+      if (i > 0) {
+        if (!take(',')) return false;
+        skipSpace();
+      }
+      if (!readText(out[i])) return false;
+      skipSpace();
+    }
+    return take(']');
+  }
+
+  bool readLines(std::map<int, double>& out) {
+    if (!take('{')) return false;
+    out.clear();
+    skipSpace();
+    if (take('}')) return true;
+    do {
+      skipSpace();
+      std::string number;
+      if (!readString(number)) return false;
+      // A leading zero would name an entry another key names too.
+      if (number.empty() || number.size() > 5 || (number[0] == '0' && number.size() > 1) ||
+          number.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+      const int entry = std::stoi(number);
+      if (entry > 32767 || out.count(entry)) return false;
+      skipSpace();
+      if (!take(':')) return false;
+      skipSpace();
+      if (!readNumber(out[entry])) return false;
+      skipSpace();
+    } while (take(','));
+    return take('}');
+  }
+
+  // A JSON number, as the full reader's double: strtod of its text (an
+  // integer converts to the same double).
+  bool readNumber(double& out) {
+    const std::size_t start = at_;
+    take('-');
+    if (take('0')) {
+    } else if (!digits()) {
+      return false;
+    }
+    if (take('.') && !digits()) return false;
+    if (take('e') || take('E')) {
+      if (!take('+')) take('-');
+      if (!digits()) return false;
+    }
+    const std::string number(text_.substr(start, at_ - start));
+    out = std::strtod(number.c_str(), nullptr);
+    return std::isfinite(out);
+  }
+
+  bool digits() {
+    const std::size_t start = at_;
+    while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9') ++at_;
+    return at_ > start;
+  }
+
+  // A JSON string into UTF-8; false for a control character, a bad escape,
+  // an escaped surrogate or bytes that are not well-formed UTF-8.
+  bool readString(std::string& out) {
+    if (!take('"')) return false;
+    while (at_ < text_.size()) {
+      const unsigned char c = static_cast<unsigned char>(text_[at_]);
+      if (c == '"') {
+        ++at_;
+        return true;
+      }
+      if (c < 0x20) return false;
+      if (c == '\\') {
+        if (++at_ >= text_.size()) return false;
+        const char e = text_[at_++];
+        switch (e) {
+          case '"': case '\\': case '/': out += e; break;
+          case 'b': out += '\b'; break;
+          case 'f': out += '\f'; break;
+          case 'n': out += '\n'; break;
+          case 'r': out += '\r'; break;
+          case 't': out += '\t'; break;
+          case 'u': {
+            if (at_ + 4 > text_.size()) return false;
+            unsigned code = 0;
+            for (int i = 0; i < 4; ++i) {
+              const char h = text_[at_++];
+              code <<= 4;
+              if (h >= '0' && h <= '9') code |= static_cast<unsigned>(h - '0');
+              else if (h >= 'a' && h <= 'f') code |= static_cast<unsigned>(h - 'a' + 10);
+              else if (h >= 'A' && h <= 'F') code |= static_cast<unsigned>(h - 'A' + 10);
+              else return false;
+            }
+            if (code >= 0xD800 && code <= 0xDFFF) return false;
+            appendUtf8(out, code);
+            break;
+          }
+          default: return false;
+        }
+        continue;
+      }
+      const std::size_t length = wellFormedLength(text_.substr(at_));
+      if (length == 0) return false;
+      out.append(text_.substr(at_, length));
+      at_ += length;
+    }
+    return false;
+  }
+
+  // The length of the well-formed UTF-8 sequence at the start of `bytes`
+  // (RFC 3629), 0 when there is none.
+  static std::size_t wellFormedLength(std::string_view bytes) {
+    auto byte = [&](std::size_t i) { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u; };
+    const unsigned first = byte(0);
+    auto continues = [&](std::size_t i, unsigned low, unsigned high) {
+      return byte(i) >= low && byte(i) <= high;
+    };
+    if (first < 0x80) return 1;
+    if (first >= 0xC2 && first <= 0xDF) return continues(1, 0x80, 0xBF) ? 2 : 0;
+    if (first == 0xE0) return continues(1, 0xA0, 0xBF) && continues(2, 0x80, 0xBF) ? 3 : 0;
+    if ((first >= 0xE1 && first <= 0xEC) || first == 0xEE || first == 0xEF)
+      return continues(1, 0x80, 0xBF) && continues(2, 0x80, 0xBF) ? 3 : 0;
+    if (first == 0xED) return continues(1, 0x80, 0x9F) && continues(2, 0x80, 0xBF) ? 3 : 0;
+    if (first == 0xF0)
+      return continues(1, 0x90, 0xBF) && continues(2, 0x80, 0xBF) && continues(3, 0x80, 0xBF) ? 4 : 0;
+    if (first >= 0xF1 && first <= 0xF3)
+      return continues(1, 0x80, 0xBF) && continues(2, 0x80, 0xBF) && continues(3, 0x80, 0xBF) ? 4 : 0;
+    if (first == 0xF4)
+      return continues(1, 0x80, 0x8F) && continues(2, 0x80, 0xBF) && continues(3, 0x80, 0xBF) ? 4 : 0;
+    return 0;
+  }
+
+  static void appendUtf8(std::string& out, unsigned code) {
+    if (code < 0x80) {
+      out += static_cast<char>(code);
+    } else if (code < 0x800) {
+      out += static_cast<char>(0xC0 | (code >> 6));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (code >> 12));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+
+  // Passes over any JSON value (checked again by the full parser after).
+  bool skipValue(int depth) {
+    if (depth > kMaxJsonDepth || at_ >= text_.size()) return false;
+    const char c = text_[at_];
+    std::string ignored;
+    if (c == '"') return readString(ignored);
+    if (c == '{' || c == '[') {
+      const char close = c == '{' ? '}' : ']';
+      ++at_;
+      skipSpace();
+      if (take(close)) return true;
+      do {
+        skipSpace();
+        if (c == '{') {
+          if (!readString(ignored)) return false;
+          skipSpace();
+          if (!take(':')) return false;
+          skipSpace();
+        }
+        if (!skipValue(depth + 1)) return false;
+        skipSpace();
+      } while (take(','));
+      return take(close);
+    }
+    for (const std::string_view word : {"true", "false", "null"})
+      if (text_.substr(at_, word.size()) == word) {
+        at_ += word.size();
+        return true;
+      }
+    double ignoredNumber;
+    return readNumber(ignoredNumber);
+  }
+
+  void skipSpace() {
+    while (at_ < text_.size() &&
+           (text_[at_] == ' ' || text_[at_] == '\n' || text_[at_] == '\r' || text_[at_] == '\t'))
+      ++at_;
+  }
+
+  bool take(char c) {
+    if (at_ < text_.size() && text_[at_] == c) {
+      ++at_;
+      return true;
+    }
+    return false;
+  }
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
 }  // namespace
 
 std::optional<VariableRole> variableRole(std::string_view name) {
   const Variable* known = findVariable(name);
   if (!known) return std::nullopt;
   return known->role;
+}
+
+std::optional<VariableKind> variableKind(std::string_view name) {
+  const Variable* known = findVariable(name);
+  if (!known) return std::nullopt;
+  return std::visit(
+      [](auto member) {
+        using T = std::remove_reference_t<decltype(std::declval<SharedState&>().*member)>;
+        if constexpr (std::is_same_v<T, std::string>) return VariableKind::text;
+        else if constexpr (std::is_same_v<T, std::array<std::string, 8>>) return VariableKind::printerCodes;
+        else if constexpr (std::is_same_v<T, std::map<int, double>>) return VariableKind::lineValues;
+        else return VariableKind::number;
+      },
+      known->member);
 }
 
 bool copyVariable(std::string_view name, const SharedState& from, SharedState& to) {
@@ -164,7 +461,12 @@ std::string stateFilePath() {
   return path && *path ? path : "qzstate.json";
 }
 
+std::optional<SharedState> parsePlainSharedState(std::string_view jsonText) {
+  return PlainReader(jsonText).read();
+}
+
 SharedState parseSharedState(const std::string& jsonText, const std::string& origin) {
+  if (std::optional<SharedState> plain = parsePlainSharedState(jsonText)) return std::move(*plain);
   Json root;
   try {
     root = Json::parse(jsonText);
@@ -315,7 +617,7 @@ void saveSharedState(const std::string& path, const SharedState& state) {
   // A hand-off between processes, not data that must outlive a crash of
   // the machine: not synced; the rename alone keeps it whole.
   if (::close(made.fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(made.path.c_str(), path.c_str()) != 0) error = errno;
+  if (error == 0) error = moveIntoPlace(made.path, path);
   if (error != 0) {
     ::unlink(made.path.c_str());
     cannotWrite(path, error);

@@ -93,6 +93,14 @@ enum class VariableRole {
 // for a key of the main module's own part.
 std::optional<VariableRole> variableRole(std::string_view name);
 
+// What the state file holds for a variable: a text, a number (whole or
+// not), the 8 printer code texts, or the object of line values.
+enum class VariableKind { text, number, printerCodes, lineValues };
+
+// The kind of the variable of that name; empty for a key of the main
+// module's own part.
+std::optional<VariableKind> variableKind(std::string_view name);
+
 // Copies the variable of that name from one state into the other; false, and
 // nothing copied, when the block has no such variable.
 bool copyVariable(std::string_view name, const SharedState& from, SharedState& to);
@@ -119,6 +127,10 @@ std::string stateFilePath();
 
 // Parses the JSON text of a state file; `origin` names it in errors.
 SharedState parseSharedState(const std::string& jsonText, const std::string& origin);
+// The quick reader parseSharedState tries first: the same state for a plain
+// text (the usual one), without the JSON tree; nothing when the text is not
+// plain, valid or not, and the full reader must decide.
+std::optional<SharedState> parsePlainSharedState(std::string_view jsonText);
 std::string serializeSharedState(const SharedState& state);
 
 // Reads the state file; throws StateFileError.
@@ -126,7 +138,8 @@ SharedState loadSharedState(const std::string& path);
 
 // Writes the whole state atomically: a new file beside it, created
 // exclusively under an unguessable name (".NAME.new.PID.RANDOM"), given the
-// old file's mode, then renamed into place; not synced (a hand-off, not
+// old file's mode, then renamed into place (swapped with the old file,
+// which then goes: platform/replace_files.h); not synced (a hand-off, not
 // data that must outlive the machine). Then removes what state writes that
 // were killed left beside it: such files whose writer is no longer
 // running. Throws StateFileError, the file as it was.

@@ -86,6 +86,29 @@ TEST(QzmainTest, APrintRunToAFileKeepsEveryFormInQueueOrder) {
   EXPECT_FALSE(fs::exists(client.path("qzstate.json")));
 }
 
+// A batch's print of a client writes its files as working copies (not
+// synced): the same files and the same print as a user's run, and an
+// option no user is shown, in the help or in a hint.
+TEST(QzmainTest, WorkingCopiesAreTheSameFilesAndNoOptionForUsers) {
+  std::map<std::string, std::string> files[2];
+  for (int copies = 0; copies < 2; ++copies) {
+    ScratchClient client;
+    client.writeFile("quill.json", soundQuill().dump());
+    RunResult run = qzmain(client, std::string("print --client quill.json --device out.prn") +
+                                       (copies ? " --working-copies" : ""));
+    EXPECT_EQ(run.status, 0) << run.errors;
+    files[copies] = filesWithBytes(client);
+    files[copies].erase("stderr.txt");
+  }
+  EXPECT_EQ(files[0], files[1]);
+  ScratchClient client;
+  EXPECT_EQ(qzmain(client, "print --help").status, 0);
+  EXPECT_EQ(client.readFile("stdout.txt").find("--working"), std::string::npos);
+  const RunResult typo = qzmain(client, "print --working-copy");
+  EXPECT_NE(typo.errors.find("print has no option --working-copy"), std::string::npos) << typo.errors;
+  EXPECT_EQ(typo.errors.find("--working-copies"), std::string::npos) << typo.errors;
+}
+
 TEST(QzmainTest, AModuleThatEndsWithAReportMakesTheRunFailSayingItOnce) {
   ScratchClient client;
   client.writeFile("quill.json", soundQuill().dump());

@@ -25,7 +25,8 @@ ProcessStart startClient(WorkFolder& work, std::size_t index, const Client& clie
   if (log < 0) return failedStart("cannot make its log in " + work.name(), error);
   ProcessLaunch launch{.program = programFolder() + "/QZMAIN",
                    .argv = {"QZMAIN", "print", "--client", client.descriptionPath, "--base",
-                            folder + "/CLIENT", "--device", folder + "/" + kPrintedName},
+                            folder + "/CLIENT", "--device", folder + "/" + kPrintedName,
+                            "--working-copies"},
                    .environment = {{"QZSTATE", folder + "/qzstate.json"}},
                    .folder = folder,
                    .input = Redirection::file("/dev/null"),

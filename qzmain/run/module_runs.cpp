@@ -63,7 +63,7 @@ ModuleRuns runModules(const std::vector<std::string>& queue, const std::string& 
     state.otherKeys.erase(kModuleOutcomeKey);
     state.instanceCount = 0;
     state.returnModule.clear();
-    saveSharedState(statePath, state);
+    handOff(statePath, state);
 
     const ProcessStart started =
         startProcess({.program = programFolder() + "/" + module,

@@ -88,7 +88,7 @@ int printClient(const PrintRequest& given) {
   }
   CheckedRun run = checkRequest(request);
   const ClientLock lock(run.baseName, run.files ? ClientAccess::writes : ClientAccess::readOnly);
-  if (run.files) writeClientFiles(*run.files, run.baseName);
+  if (run.files) writeClientFiles(*run.files, run.baseName, request.workingCopies ? Sync::none : Sync::files);
 
   // The client's files are written: from here on a failure is the run's.
   try {
@@ -105,7 +105,7 @@ int printClient(const PrintRequest& given) {
     std::fprintf(stderr, "QZMAIN: warning: %s\n", warning.c_str());
   prepareRunState(run, request);
   const std::string statePath = folder.statePath();
-  saveSharedState(statePath, run.state);
+  handOff(statePath, run.state);
 
   int status = kRunAllNormal;
   if (request.chain) {

@@ -35,6 +35,9 @@ struct PrintRequest {
   // again, which starts the next. Without it, this QZMAIN starts each
   // module itself and waits for it; the modules get the same states.
   bool chain = false;
+  // The client's files written from the description are a batch's working
+  // copies, removed with the client's folder after the run: not synced.
+  bool workingCopies = false;
 };
 
 // Checks the request whole (module names, the description, its state part,

@@ -32,6 +32,13 @@ Json outcomeOf(const SharedState& state, const std::string& module);
 
 void forget(SharedState& state, std::initializer_list<const char*> keys);
 
+// Writes the state into the run's own state file (RunFolder::statePath),
+// created when missing, in place: no module is running while this process
+// writes it and the next reads it only once this returns, so no one can
+// read it half-written, and a hand-off needs no new file and no rename (a
+// killed QZMAIN leaves a folder no run reads again). Throws StateFileError.
+void handOff(const std::string& statePath, const SharedState& state);
+
 // QZMAIN's keys leave the state, no module is to follow, and the state is
 // saved.
 void endRun(SharedState& state, const std::string& statePath);
