@@ -127,10 +127,6 @@ std::string stateFilePath();
 
 // Parses the JSON text of a state file; `origin` names it in errors.
 SharedState parseSharedState(const std::string& jsonText, const std::string& origin);
-// The quick reader parseSharedState tries first: the same state for a plain
-// text (the usual one), without the JSON tree; nothing when the text is not
-// plain, valid or not, and the full reader must decide.
-std::optional<SharedState> parsePlainSharedState(std::string_view jsonText);
 std::string serializeSharedState(const SharedState& state);
 
 // Reads the state file; throws StateFileError.

@@ -20,7 +20,6 @@
 
 #include "errors/run_time_error.h"
 #include "state/shared_state.h"
-#include "tests/support/fixtures.h"
 #include "tests/support/module_run.h"
 
 namespace qz {
@@ -269,61 +268,6 @@ TEST(SharedStateTest, EveryVariableOfTheFileHasARoleAndCopiesAlone) {
   EXPECT_EQ(variableRole("taxpayerSsn"), VariableRole::mainModuleInput);
   EXPECT_EQ(variableRole("outputDevice"), VariableRole::runSetUp);
   EXPECT_EQ(variableRole("instanceCount"), VariableRole::moduleWorking);
-}
-
-// The quick reader gives what the full reader gives, or gives up. The full
-// reader alone is reached through a leading byte order mark, which it
-// skips and the quick one never takes.
-TEST(SharedStateTest, TheQuickReaderReadsAsTheFullOneOrGivesUp) {
-  auto fullReading = [](const std::string& text) {
-    return serializeSharedState(parseSharedState("\xEF\xBB\xBF" + text, "t"));
-  };
-  SharedState rich;
-  rich.returnNames = "J\x82r\xA3me & \"Al\"\\\x1b" "\xB3\xFF";
-  rich.printerCodes[emphasisOn] = "\x1b" "E";
-  rich.runMode = -32768;
-  rich.messageBoxRow = 12.5f;
-  rich.returnLineValues = {{0, -0.0}, {7, 1e-300}, {32767, 123456789.125}};
-  rich.otherKeys[kModuleOutcomeKey] = R"({"bytes":9381,"module":"QZPW2","pages":5,"report":{"detail":"x"}})";
-  rich.otherKeys["mainModule"] = R"([1,2.5,true,null,"\u00e9",{}])";
-  std::vector<std::string> plain = {
-      serializeSharedState(rich),
-      nlohmann::json::parse(serializeSharedState(rich)).dump(),
-      "{}",
-      " {\t\"runMode\" :\r\n 3 } ",
-      R"({"taxpayerName": "caf\u00e9 \u2502 \/ \n", "spouseName": "√"})",
-      R"({"runMode": -0, "instanceCount": 1.0e2, "messageBoxColumn": 1E-2, "formNumber": 32767})",
-      R"({"returnLineValues": {"1": 123456789012345678901234567890, "2": -9007199254740993, "3": 0.1}})",
-      R"({"runMode": 1, "runMode": 2, "returnLineValues": {"5": 1}, "returnLineValues": {"6": 2}})",
-      R"({"x": {"a": [1, {"b": null}], "a": false}, "y": 18446744073709551616})",
-  };
-  for (const nlohmann::json& description :
-       {testing::sample("household.json"), testing::sample("wages.json"), testing::sample("quill.json")})
-    plain.push_back(description["state"].dump(2));
-  for (const std::string& text : plain) {
-    SCOPED_TRACE(text);
-    const std::optional<SharedState> quick = parsePlainSharedState(text);
-    ASSERT_TRUE(quick);
-    EXPECT_EQ(serializeSharedState(*quick), fullReading(text));
-  }
-  const std::vector<std::string> notPlain = {
-      "", "[]", "{", "{\"runMode\": 1} x", "{\"runMode\": 1,}", "{'runMode': 1}",
-      "\xEF\xBB\xBF{}", R"({"runMode": 40000})", R"({"runMode": 1.5})", R"({"runMode": "1"})",
-      R"({"runMode": 01})", R"({"runMode": 1.})", R"({"runMode": +1})", R"({"runMode": 1e999})",
-      R"({"messageBoxRow": 1e39})", R"({"taxpayerName": 5})", "{\"taxpayerName\": \"a\x01\"}",
-      "{\"taxpayerName\": \"\xC3\"}", "{\"taxpayerName\": \"\xED\xA0\x80\"}",
-      R"({"taxpayerName": "\ud83d\ude00"})", R"({"taxpayerName": "\x"})", R"({"taxpayerName": "\u12"})",
-      R"({"taxpayerName": "\u4e2d"})", R"({"printerCodes": ["", "", "", "", "", "", ""]})",
-      R"({"printerCodes": ["", "", "", "", "", "", "", "", ""]})",
-      R"({"returnLineValues": {"x": 1}})", R"({"returnLineValues": {"07": 1, "7": 2}})",
-      R"({"returnLineValues": {"40000": 1}})", R"({"returnLineValues": {"1": 1, "1": 2}})",
-      R"({"returnLineValues": []})", R"({"other": [1, 2)", R"({"other": tru})",
-      R"({"other": )" + std::string(70, '[') + std::string(70, ']') + "}",
-  };
-  for (const std::string& text : notPlain) {
-    SCOPED_TRACE(text);
-    EXPECT_FALSE(parsePlainSharedState(text));
-  }
 }
 
 // The kind said of each variable is the one, of the four, that the state
