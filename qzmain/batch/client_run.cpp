@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <vector>
 
 #include "platform/error_numbers.h"
 #include "platform/files.h"
@@ -23,9 +24,16 @@ ProcessStart startClient(WorkFolder& work, std::size_t index, const Client& clie
   if (folder.empty()) return failedStart("cannot make its folder in " + work.name(), error);
   const int log = work.createFile(index, kLogName, error);
   if (log < 0) return failedStart("cannot make its log in " + work.name(), error);
+  // A description's files are written in the client's folder; existing
+  // files are read where they are.
+  std::vector<std::string> argv{"QZMAIN", "print"};
+  if (client.baseName.empty())
+    argv.insert(argv.end(), {"--client", client.descriptionPath, "--base", folder + "/CLIENT"});
+  else
+    argv.insert(argv.end(), {"--base", client.baseName});
+  argv.insert(argv.end(), {"--device", folder + "/" + kPrintedName});
   ProcessLaunch launch{.program = programFolder() + "/QZMAIN",
-                   .argv = {"QZMAIN", "print", "--client", client.descriptionPath, "--base",
-                            folder + "/CLIENT", "--device", folder + "/" + kPrintedName},
+                   .argv = argv,
                    .environment = {{"QZSTATE", folder + "/qzstate.json"}},
                    .folder = folder,
                    .input = Redirection::file("/dev/null"),
@@ -45,12 +53,13 @@ ProcessStart startClient(WorkFolder& work, std::size_t index, const Client& clie
   return started;
 }
 
-std::string whyNotNormal(const ProcessEnd& end) {
+std::string whyNotNormal(const ProcessEnd& end, const Client& client) {
   if (end.signalNumber != 0) return "its run died (" + signalName(end.signalNumber) + ")";
   switch (end.exitStatus) {
     case kRunAllNormal: return "";
     case kRunSomeFailed: return "a module did not end normally";
-    case kRunUnusable: return "the description or its files are unusable";
+    case kRunUnusable:
+      return client.baseName.empty() ? "the description or its files are unusable" : "its client files are unusable";
     default: return "QZMAIN ended with status " + std::to_string(end.exitStatus);
   }
 }

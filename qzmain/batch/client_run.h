@@ -17,13 +17,14 @@ inline constexpr char kPrintedName[] = "printed.prn";
 inline constexpr char kLogName[] = "run.log";
 inline constexpr char kPreviewName[] = "preview.pdf";
 
-// Starts `QZMAIN print` for client `index` in its folder (made afresh),
-// leading a process group of its own, with its own state file, no keyboard,
-// what the run says in the folder's log. On a failed start, the log holds
+// Starts `QZMAIN print` for client `index` in its folder (made afresh): a
+// description with its client files written there, existing files by their
+// base name; leading a process group of its own, with its own state file,
+// no keyboard, what the run says in the folder's log. On a failed start, the log holds
 // why (when it could be made).
 ProcessStart startClient(WorkFolder& work, std::size_t index, const Client& client, bool preview);
 
 // Why a client's run did not end normally, or "" when it did.
-std::string whyNotNormal(const ProcessEnd& end);
+std::string whyNotNormal(const ProcessEnd& end, const Client& client);
 
 }  // namespace qz::batch
