@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "frame/client_files.h"
-#include "platform/files.h"
+#include "qzmain/client_description.h"
 #include "qzmain/description_error.h"
 
 namespace qz {
@@ -16,59 +16,96 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The client files' endings, in the order a client's spelling is taken
+// The binary files' endings, in the order a client's spelling is taken
 // from: the return data first.
-constexpr std::array<const char*, 3> kClientEndings = {".cli", ".for", ".not"};
-constexpr const char* kKeptStateEnding = ".state.json";
+enum Ending { kReturnData, kDirectory, kNotepad, kKeptState, kEndings };
+constexpr std::array<const char*, kEndings> kFoldedEndings = {".cli", ".for", ".not", ".state.json"};
 
 std::string lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
 }
 
-// Which of kClientEndings `fileName` has (any letter case), or -1.
-int clientEndingOf(const std::string& fileName) {
+// Which ending `fileName` has, in any letter case, with a base before it;
+// kEndings for none.
+Ending endingOf(const std::string& fileName) {
   const std::string folded = lower(fileName);
-  for (std::size_t i = 0; i < kClientEndings.size(); ++i)
-    if (folded.size() > 4 && folded.ends_with(kClientEndings[i])) return static_cast<int>(i);
-  return -1;
+  for (int i = 0; i < kEndings; ++i) {
+    const std::string ending = kFoldedEndings[static_cast<std::size_t>(i)];
+    if (folded.size() > ending.size() && folded.ends_with(ending)) return static_cast<Ending>(i);
+  }
+  return kEndings;
+}
+
+// The file of `ending` of the client files `baseName`, as spelt for them.
+std::string pathOf(const std::string& baseName, Ending ending) {
+  switch (ending) {
+    case kReturnData: return returnDataPath(baseName);
+    case kDirectory: return directoryPath(baseName);
+    case kNotepad: return notepadPath(baseName);
+    default: return savedStatePath(baseName);
+  }
+}
+
+std::string& fileOf(ClientFileNames& client, Ending ending) {
+  switch (ending) {
+    case kReturnData: return client.returnData;
+    case kDirectory: return client.directory;
+    case kNotepad: return client.notepad;
+    default: return client.keptState;
+  }
 }
 
 }  // namespace
 
 std::optional<std::string> clientBaseOfFileName(const std::string& fileName) {
-  if (clientEndingOf(fileName) >= 0) return fileName.substr(0, fileName.size() - 4);
-  const std::string ending = kKeptStateEnding;
-  if (fileName.size() > ending.size() && lower(fileName).ends_with(ending))
-    return fileName.substr(0, fileName.size() - ending.size());
-  return std::nullopt;
+  const Ending ending = endingOf(fileName);
+  if (ending == kEndings) return std::nullopt;
+  return fileName.substr(0, fileName.size() - std::string(kFoldedEndings[ending]).size());
 }
 
-std::vector<std::string> clientBasesIn(const std::string& folder) {
+ClientFolder::ClientFolder(const std::string& folder) {
   std::error_code problem;
   fs::directory_iterator entries(folder, problem);
   if (problem) throw DescriptionError("cannot read the folder " + folder + ": " + problem.message());
-  // By the folded base: the spelling taken so far and the ending it came with.
-  std::map<std::string, std::pair<int, std::string>> clients;
   for (const fs::directory_entry& entry : entries) {
     const std::string name = entry.path().filename().string();
-    const int ending = clientEndingOf(name);
-    if (ending < 0 || entry.is_directory(problem)) continue;
-    const std::string base = name.substr(0, name.size() - 4);
-    const std::pair<int, std::string> spelling{ending, base};
-    auto [it, added] = clients.emplace(lower(base), spelling);
-    if (!added && spelling < it->second) it->second = spelling;
+    const Ending ending = endingOf(name);
+    if (ending == kEndings || entry.is_directory(problem)) continue;
+    const std::string base = name.substr(0, name.size() - std::string(kFoldedEndings[ending]).size());
+    entries_[lower(base)][ending].push_back(name);
   }
-  std::vector<std::string> bases;
-  for (const auto& [folded, spelling] : clients) bases.push_back(spelling.second);
-  std::sort(bases.begin(), bases.end());
-  return bases;
+  for (auto& [folded, names] : entries_)
+    for (std::vector<std::string>& ofEnding : names) std::sort(ofEnding.begin(), ofEnding.end());
 }
 
-bool hasClientFiles(const std::string& baseName) {
-  for (const std::string& path : {directoryPath(baseName), returnDataPath(baseName), notepadPath(baseName)})
-    if (resolveAnyCase(path)) return true;
-  return false;
+std::vector<ClientFileNames> ClientFolder::clients() const {
+  std::vector<ClientFileNames> clients;
+  for (const auto& [folded, names] : entries_)
+    for (const Ending ending : {kReturnData, kDirectory, kNotepad})
+      if (!names[ending].empty()) {
+        const std::string& first = names[ending].front();
+        clients.push_back(filesOf(first.substr(0, first.size() - 4)));
+        break;
+      }
+  std::sort(clients.begin(), clients.end(),
+            [](const ClientFileNames& a, const ClientFileNames& b) { return a.base < b.base; });
+  return clients;
+}
+
+ClientFileNames ClientFolder::filesOf(const std::string& base) const {
+  ClientFileNames files{base, "", "", "", ""};
+  const auto found = entries_.find(lower(base));
+  if (found == entries_.end()) return files;
+  // As the modules open them: the exact name, else the first in byte order.
+  for (int i = 0; i < kEndings; ++i) {
+    const auto ending = static_cast<Ending>(i);
+    const std::vector<std::string>& names = found->second[ending];
+    if (names.empty()) continue;
+    const std::string exact = pathOf(base, ending);
+    fileOf(files, ending) = std::binary_search(names.begin(), names.end(), exact) ? exact : names.front();
+  }
+  return files;
 }
 
 }  // namespace qz

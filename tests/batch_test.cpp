@@ -329,9 +329,10 @@ TEST(BatchTest, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) {
 // An office's archive printed in one command: each client of the folder by
 // its base name, exactly as `QZMAIN print --base` prints it alone (with the
 // names kept beside its files, or without them), files in any letter case
-// one client, a client named again by one of its files printed once, a
-// damaged client named with its log, a description beside them; and the
-// archive left as it was.
+// one client, a client named again by one of its files printed once,
+// damaged clients named with their logs (a file that leads out of the
+// archive refused as the modules refuse it), a description beside them;
+// and the archive left as it was.
 TEST(BatchTest, AFolderOfClientFilesPrintsEachClientAsPrintBaseDoes) {
   ScratchClient client;
   fs::create_directory(client.path("archive"));
@@ -344,11 +345,21 @@ TEST(BatchTest, AFolderOfClientFilesPrintsEachClientAsPrintBaseDoes) {
   fs::rename(client.path("archive/TIPS.FOR"), client.path("archive/Tips.For"));
   fs::rename(client.path("archive/TIPS.state.json"), client.path("archive/tips.STATE.JSON"));
   fs::remove(client.path("archive/MOVING.state.json"));
+  // Notes' files spelt for the base "notes", and a directory under another
+  // spelling, which the modules pass over for the exact name.
+  fs::rename(client.path("archive/NOTES.CLI"), client.path("archive/notes.cli"));
+  fs::rename(client.path("archive/NOTES.FOR"), client.path("archive/notes.FOR"));
+  client.writeFile("archive/NOTES.FOR", testing::directoryOf("  0", {}));
+  // Return data that leads out of the archive: read where it is, refused.
+  writeClientFiles(testing::sample("quill.json"), client.path("OUTSIDE"));
+  writeClientFiles(testing::sample("quill.json"), client.path("archive/LEAKY"));
+  fs::remove(client.path("archive/LEAKY.CLI"));
+  fs::create_symlink(client.path("OUTSIDE.CLI"), client.path("archive/LEAKY.CLI"));
   client.writeFile("archive/index.txt", "not a client\n");
   client.writeFile("election.json", testing::sample("election.json").dump());
   const std::map<std::string, std::string> archive = snapshot(client.path("archive"));
   std::map<std::string, std::string> alone;
-  for (const char* base : {"QUILL", "tips", "NOTES", "MOVING"}) {
+  for (const char* base : {"QUILL", "tips", "notes", "MOVING"}) {
     fs::create_directories(client.path("alone"));
     const std::string printed = std::string("alone/") + base + ".prn";
     EXPECT_EQ(qzmain(client, std::string("print --base archive/") + base + " --device " + printed).status, 0);
@@ -360,7 +371,7 @@ TEST(BatchTest, AFolderOfClientFilesPrintsEachClientAsPrintBaseDoes) {
   EXPECT_TRUE(contains(run.errors, "BROKEN: a module did not end normally; see " +
                                        client.path("office/BROKEN.log") + "\n"))
       << run.errors;
-  EXPECT_TRUE(contains(run.errors, "QZMAIN: 6 clients: 5 printed normally, 1 did not\n")) << run.errors;
+  EXPECT_TRUE(contains(run.errors, "QZMAIN: 7 clients: 5 printed normally, 2 did not\n")) << run.errors;
   for (const auto& [base, printed] : alone) EXPECT_EQ(client.readFile("office/" + base + ".prn"), printed) << base;
   EXPECT_EQ(client.readFile("office/election.prn"), printedAlone("election.json"));
   // The names kept beside the files, in whatever case, head the forms.
@@ -368,10 +379,11 @@ TEST(BatchTest, AFolderOfClientFilesPrintsEachClientAsPrintBaseDoes) {
   EXPECT_TRUE(contains(alone["tips"], "Rosalind M. & Caspar T. Quennell"));
   EXPECT_TRUE(contains(client.readFile("office/MOVING.log"), "returnNames is empty"));
   EXPECT_TRUE(contains(client.readFile("office/BROKEN.log"), "QZP2210: error 62"));
+  EXPECT_TRUE(contains(client.readFile("office/LEAKY.log"), "archive/LEAKY.CLI leads out of its folder"));
   EXPECT_EQ(namesIn(client.path("office")),
-            (std::vector<std::string>{"BROKEN.log", "MOVING.log", "MOVING.prn", "NOTES.log", "NOTES.prn",
-                                      "QUILL.log", "QUILL.prn", "election.log", "election.prn", "tips.log",
-                                      "tips.prn"}));
+            (std::vector<std::string>{"BROKEN.log", "LEAKY.log", "MOVING.log", "MOVING.prn", "QUILL.log",
+                                      "QUILL.prn", "election.log", "election.prn", "notes.log", "notes.prn",
+                                      "tips.log", "tips.prn"}));
   EXPECT_EQ(snapshot(client.path("archive")), archive);
 }
 

@@ -16,10 +16,13 @@ namespace qz::batch {
 inline constexpr char kPrintedName[] = "printed.prn";
 inline constexpr char kLogName[] = "run.log";
 inline constexpr char kPreviewName[] = "preview.pdf";
+// The base name of the client's files in its folder.
+inline constexpr char kCopiedBase[] = "CLIENT";
 
 // Starts `QZMAIN print` for client `index` in its folder (made afresh): a
-// description with its client files written there, existing files by their
-// base name; leading a process group of its own, with its own state file,
+// description with its client files written there; existing files copied
+// there first, each as the modules take it (else, for a file they would not
+// take as it is, read where they are, so that the run says why); leading a process group of its own, with its own state file,
 // no keyboard, what the run says in the folder's log. On a failed start, the log holds
 // why (when it could be made).
 ProcessStart startClient(WorkFolder& work, std::size_t index, const Client& client, bool preview);

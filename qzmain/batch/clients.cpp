@@ -10,10 +10,8 @@
 #include <set>
 #include <utility>
 
-#include "platform/files.h"
 #include "qzmain/client_folder.h"
 #include "qzmain/description_error.h"
-#include "qzmain/same_file.h"
 
 namespace qz::batch {
 namespace {
@@ -48,34 +46,56 @@ struct Named {
 };
 
 // Existing files, named as given until the checks are done.
-Client existingFiles(const fs::path& base) {
-  return {fs::absolute(base).lexically_normal().filename().string(), "", base.string()};
+Client existingFiles(const fs::path& base, const ClientFileNames& files) {
+  return {files.base, "", base.string(), files};
 }
 
+// The folders read so far, each read once however many of its clients are
+// named.
+class Folders {
+ public:
+  const ClientFolder& of(const fs::path& folder) {
+    const std::string name = folder.empty() ? "." : folder.string();
+    auto found = read_.find(name);
+    if (found == read_.end()) found = read_.emplace(name, ClientFolder(name)).first;
+    return found->second;
+  }
+  // The files of the base name `base` (a path), as the modules find them.
+  ClientFileNames filesOf(const fs::path& base) { return of(base.parent_path()).filesOf(base.filename().string()); }
+
+ private:
+  std::map<std::string, ClientFolder> read_;
+};
+
 // What one name of the request stands for (see checkBatch).
-void addNamed(const std::string& given, std::vector<Named>& named) {
+void addNamed(const std::string& given, Folders& folders, std::vector<Named>& named) {
   std::error_code problem;
   if (fs::is_directory(given, problem)) {
-    const std::vector<std::string> bases = clientBasesIn(given);
-    if (bases.empty()) throw DescriptionError("the folder " + given + " holds no client files");
-    for (const std::string& base : bases) named.push_back({existingFiles(fs::path(given) / base), given});
+    const std::vector<ClientFileNames> clients = folders.of(given).clients();
+    if (clients.empty()) throw DescriptionError("the folder " + given + " holds no client files");
+    for (const ClientFileNames& files : clients)
+      named.push_back({existingFiles(fs::path(given) / files.base, files), given});
     return;
   }
   const fs::path path(given);
-  const std::optional<std::string> base = clientBaseOfFileName(path.filename().string());
   if (fs::exists(given, problem)) {
-    if (base && hasClientFiles((path.parent_path() / *base).string())) {
-      named.push_back({existingFiles(path.parent_path() / *base), given});
-      return;
+    if (const std::optional<std::string> baseFile = clientBaseOfFileName(path.filename().string())) {
+      const fs::path base = path.parent_path() / *baseFile;
+      if (const ClientFileNames files = folders.filesOf(base); files.any()) {
+        named.push_back({existingFiles(base, files), given});
+        return;
+      }
     }
     if (!fs::is_regular_file(given, problem)) throw DescriptionError("cannot read the description " + given);
-    named.push_back({{clientName(given), given, ""}, given});
+    named.push_back({{clientName(given), given, "", {}}, given});
     return;
   }
-  if (hasClientFiles(given)) {
-    named.push_back({existingFiles(path), given});
-    return;
-  }
+  const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+  if (path.has_filename() && fs::is_directory(folder, problem))
+    if (const ClientFileNames files = folders.filesOf(path); files.any()) {
+      named.push_back({existingFiles(path, files), given});
+      return;
+    }
   if (lower(given).ends_with(".json")) throw DescriptionError("cannot read the description " + given);
   throw DescriptionError("no client " + given + ": neither a description, a folder nor a base name with "
                          "client files (" + given + ".CLI, .FOR or .Not)");
@@ -116,7 +136,8 @@ CheckedBatch checkBatch(const BatchRequest& request) {
   if (request.clients.empty()) throw DescriptionError("name the clients: descriptions, base names or folders");
   if (request.outFolder.empty()) throw DescriptionError("name the folder to print into: --out");
   std::vector<Named> named;
-  for (const std::string& given : request.clients) addNamed(given, named);
+  Folders folders;
+  for (const std::string& given : request.clients) addNamed(given, folders, named);
   CheckedBatch batch;
   // A client by its name, and the files named more than once: by folder
   // and folded base, as the modules find them.
@@ -142,8 +163,10 @@ CheckedBatch checkBatch(const BatchRequest& request) {
       inputs.push_back(inputAt(client.descriptionPath));
       continue;
     }
-    for (const std::string& file : clientFilesOf(client.baseName))
-      if (const std::optional<std::string> found = resolveAnyCase(file)) inputs.push_back(inputAt(*found));
+    const fs::path folder = fs::path(client.baseName).parent_path();
+    const ClientFileNames& files = client.files;
+    for (const std::string& file : {files.directory, files.returnData, files.notepad, files.keptState})
+      if (!file.empty()) inputs.push_back(inputAt((folder / file).string()));
   }
   if (const char* table = std::getenv("QZDEVICES"); table && *table) inputs.push_back(inputAt(table));
   // An output replaces the entry at its name: refused when that entry is an

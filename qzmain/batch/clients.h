@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "qzmain/batch/batch.h"
+#include "qzmain/client_folder.h"
 
 namespace qz::batch {
 
@@ -14,6 +15,7 @@ struct Client {
   std::string name;             // its outputs' name: NAME.prn, NAME.log
   std::string descriptionPath;  // absolute once checked
   std::string baseName;         // the existing files' base name, absolute once checked
+  ClientFileNames files;        // the existing files, in the base name's folder
 };
 
 // The clients and the absolute folder to print into, made when missing.
