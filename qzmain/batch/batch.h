@@ -22,9 +22,9 @@ struct BatchRequest {
 // fresh work folder in OUT (qzmain/batch/work_folder.h), with its own state
 // file: a description's client files are written there, NAME being the
 // description's file name without its ending; existing client files are
-// printed where they are, only read, with the names kept beside them
-// (<base>.state.json) as `QZMAIN print --base` does, NAME being the base's
-// file name. A client that printed normally gets OUT/NAME.prn (and
+// only read, printed as `QZMAIN print --base` prints them, with the names
+// kept beside them (<base>.state.json), from a copy in that folder
+// (qzmain/batch/client_run.h), NAME being the base's file name. A client that printed normally gets OUT/NAME.prn (and
 // OUT/NAME.pdf with the preview), each renamed into place complete; every
 // client started gets OUT/NAME.log, what its run said. A client that did not
 // print normally (unusable, a module that ended in a report or died, a run
