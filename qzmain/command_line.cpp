@@ -142,6 +142,10 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, int& exitStat
 
   addPrint(app, line.print);
   addBatch(app, line.batch);
+  // The server is a program of its own (QZSERVE), which says what it takes.
+  CLI::App* serve = app.add_subcommand("serve", "the archive of a folder of client files in a browser");
+  serve->prefix_command();
+  serve->set_help_flag();
 
   try {
     app.parse(argc, argv);
@@ -156,7 +160,9 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, int& exitStat
   line.command = app.got_subcommand(write)  ? Command::write
                  : app.got_subcommand(dump) ? Command::dump
                  : app.got_subcommand("batch") ? Command::batch
+                 : app.got_subcommand(serve)   ? Command::serve
                                                : Command::print;
+  if (line.command == Command::serve) line.serveArguments = serve->remaining();
   return line;
 }
 

@@ -7,17 +7,20 @@
 //                [--chain]
 //   QZMAIN batch CLIENTS... --out FOLDER [--jobs N] [--preview]
 //                CLIENTS: descriptions, base names, folders of client files
+//   QZMAIN serve FOLDER [--listen ADDR:PORT] [--devices TABLE]
+//                                             the archive in a browser (QZSERVE)
 #pragma once
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "qzmain/batch/batch.h"
 #include "qzmain/run/print_run.h"
 
 namespace qz {
 
-enum class Command { write, dump, print, batch };
+enum class Command { write, dump, print, batch, serve };
 
 struct CommandLine {
   Command command = Command::print;
@@ -26,6 +29,7 @@ struct CommandLine {
   std::string output;       // dump: "" for standard output
   PrintRequest print;
   BatchRequest batch;
+  std::vector<std::string> serveArguments;  // serve: handed to QZSERVE as they are
 };
 
 // The command asked for; nullopt when there is none to run (help asked

@@ -7,9 +7,14 @@
 // standard error. Started with no arguments, QZMAIN is the package's main
 // module that a module starts again at its end (the chain, --chain).
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
+#include "platform/files.h"
 #include "platform/replace_files.h"
 #include "qzmain/client_checks.h"
 #include "qzmain/client_description.h"
@@ -51,11 +56,27 @@ int dumpFiles(const CommandLine& line) {
   return kRunAllNormal;
 }
 
+// The server links a shared library and QZMAIN is a static program: serve
+// becomes QZSERVE, the program beside it, with the same arguments.
+int serveArchive(const CommandLine& line) {
+  const std::string program = programFolder() + "/QZSERVE";
+  std::vector<std::string> texts = {"QZSERVE"};
+  texts.insert(texts.end(), line.serveArguments.begin(), line.serveArguments.end());
+  std::vector<char*> argv;
+  for (std::string& text : texts) argv.push_back(text.data());
+  argv.push_back(nullptr);
+  std::fflush(nullptr);
+  ::execv(program.c_str(), argv.data());
+  std::fprintf(stderr, "QZMAIN: cannot start %s: %s\n", program.c_str(), std::strerror(errno));
+  return kRunSomeFailed;
+}
+
 int dispatch(const CommandLine& line) {
   switch (line.command) {
     case Command::write: return writeFiles(line);
     case Command::dump: return dumpFiles(line);
     case Command::batch: return printBatch(line.batch);
+    case Command::serve: return serveArchive(line);
     case Command::print: break;
   }
   return printClient(line.print);

@@ -1,0 +1,50 @@
+// What a request must be before the server acts on it.
+//
+// Its target: an absolute path ("/..."), whose parts are decoded from
+// their %XX escapes one by one and each must be a plain name: no "." or
+// "..", no empty part inside the path ("//"), no '/' or '\' or NUL or other
+// control byte in a part, escaped or not, and no bad escape. No part of it
+// ever becomes a path: a client is looked up by name in the listing.
+//
+// Its Host: on a loopback address only the server's own names
+// (127.0.0.1:PORT, localhost:PORT), so that a page of another site, whose
+// name was made to lead here, cannot read the archive through the
+// browser. On any other address every name is taken.
+//
+// A print: its Origin (else its Referer) is the server's own, as the Host
+// names it, and it carries the token the client's page got: a digest of a
+// secret the server drew at its start and the client's base.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qz::serve {
+
+struct Target {
+  std::vector<std::string> parts;  // decoded, the path's parts between '/'
+  bool trailingSlash = false;
+};
+
+// The checked path of a request target; nullopt when it is refused.
+std::optional<Target> checkTarget(std::string_view target);
+
+class RequestGuard {
+ public:
+  // `host` as the server listens on it; `loopback` when that is one.
+  RequestGuard(std::string host, int port, bool loopback);
+
+  bool hostAllowed(const std::string& host) const;
+  // Origin (or, without one, Referer) against the Host the request named.
+  bool sameOrigin(const std::string& host, const std::string& origin, const std::string& referer) const;
+  std::string tokenFor(const std::string& base) const;
+  bool tokenMatches(const std::string& base, const std::string& token) const;
+
+ private:
+  std::vector<std::string> hosts_;  // empty: every name
+  std::string secret_;
+};
+
+}  // namespace qz::serve

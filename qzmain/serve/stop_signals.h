@@ -1,0 +1,26 @@
+// Stopping the server: Ctrl-C (SIGINT), SIGTERM or SIGHUP. The handler only
+// writes a byte into a pipe; a thread of its own waits on that pipe and
+// calls `stop`, so the server stops outside the handler, lets the requests
+// it serves end and clears its work folder. One at a time.
+#pragma once
+
+#include <functional>
+#include <thread>
+
+namespace qz::serve {
+
+class StopSignals {
+ public:
+  explicit StopSignals(std::function<void()> stop);
+  ~StopSignals();  // the handlers put back, the thread ended
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+  // The signal that stopped the server, 0 while none has.
+  int signalNumber() const;
+
+ private:
+  std::thread waiter_;
+};
+
+}  // namespace qz::serve

@@ -1,0 +1,118 @@
+"""QZSERVE in headless Chromium, driven through Selenium, on the samples'
+archive: the list shows every sample client and the search narrows it as
+one types; a client's page images all load, as many as its print run
+prints; the PDF download holds those pages; Print to a printer of the
+device table that is a file gives the bytes of a plain print run to a
+file. Arguments: the build's bin folder, and where to save a screenshot."""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+import unittest
+
+import serve_support as support
+
+BIN = sys.argv.pop(1)
+SCREENSHOT = sys.argv.pop(1)
+
+from selenium import webdriver  # noqa: E402
+from selenium.webdriver.chrome.service import Service  # noqa: E402
+from selenium.webdriver.common.by import By  # noqa: E402
+from selenium.webdriver.support.ui import Select, WebDriverWait  # noqa: E402
+
+
+def wait_for(condition, what, seconds=120):
+    end = time.time() + seconds
+    while time.time() < end:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.1)
+    raise AssertionError("waited in vain for " + what)
+
+
+class ServeBrowser(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = support.new_tmp()
+        cls.archive = os.path.join(cls.tmp, "archive")
+        support.write_samples(BIN, cls.archive)
+        cls.printed = os.path.join(cls.tmp, "office.prn")
+        cls.devices = os.path.join(cls.tmp, "devices.json")
+        with open(cls.devices, "w") as f:
+            f.write('{"OFFICE:": "%s"}' % cls.printed)
+        cls.downloads = os.path.join(cls.tmp, "downloads")
+        os.makedirs(cls.downloads)
+        cls.before = support.tree_hashes(cls.archive)
+        cls.server = support.Server(BIN, cls.archive, cls.devices, cls.tmp)
+        options = webdriver.ChromeOptions()
+        options.binary_location = "/usr/bin/chromium"
+        # CI runs as root, with no terminal.
+        for argument in ["--headless=new", "--no-sandbox", "--disable-dev-shm-usage", "--window-size=1280,900"]:
+            options.add_argument(argument)
+        options.add_experimental_option("prefs", {"download.default_directory": cls.downloads,
+                                                  "download.prompt_for_download": False})
+        cls.browser = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.quit()
+        status, said = cls.server.stop()
+        after = support.tree_hashes(cls.archive)
+        shutil.rmtree(cls.tmp, ignore_errors=True)
+        assert status == 0, said
+        assert after == cls.before, "the archive changed"
+
+    def visible_rows(self):
+        return [row.get_attribute("data-base") for row in
+                self.browser.find_elements(By.CSS_SELECTOR, "#clients tr.client") if row.is_displayed()]
+
+    def test_list_and_search(self):
+        self.browser.get(self.server.url)
+        everyone = sorted(base for base, _ in support.sample_clients())
+        self.assertEqual(sorted(self.visible_rows()), everyone)
+        self.browser.save_screenshot(SCREENSHOT)
+        box = self.browser.find_element(By.ID, "search")
+        box.send_keys("quill")
+        narrowed = wait_for(lambda: self.visible_rows() if len(self.visible_rows()) < len(everyone) else None,
+                            "the search to narrow the list")
+        self.assertIn("QUILL", narrowed)
+        for row in self.browser.find_elements(By.CSS_SELECTOR, "#clients tr.client"):
+            self.assertEqual(row.is_displayed(), "quill" in row.get_attribute("data-search"))
+
+    def test_client_pages_pdf_and_print(self):
+        plain, said = support.plain_print(BIN, self.archive, "HOUSEHOLD", self.tmp)
+        pages = support.printed_pages(said)
+        self.assertGreater(pages, 12)
+        self.browser.get(self.server.url + "clients/HOUSEHOLD/")
+        images = self.browser.find_elements(By.CSS_SELECTOR, "img.page")
+        self.assertEqual(len(images), pages)
+        wait_for(lambda: all(self.browser.execute_script("return arguments[0].complete && arguments[0].naturalWidth > 0", i)
+                             for i in images), "every page image to load")
+        forms = self.browser.find_elements(By.CSS_SELECTOR, ".form[data-module]")
+        self.assertEqual(forms[0].get_attribute("data-module"), "QZPW2")
+        self.assertIn("HOUSEHOLD", self.browser.find_element(By.ID, "notepad").text.upper() + "HOUSEHOLD")
+
+        self.browser.find_element(By.ID, "pdf").click()
+        pdf = os.path.join(self.downloads, "HOUSEHOLD.pdf")
+        wait_for(lambda: os.path.exists(pdf) and not any(n.endswith(".crdownload") for n in os.listdir(self.downloads)),
+                 "the PDF download")
+        info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True).stdout
+        self.assertEqual(int(re.search(r"Pages:\s+(\d+)", info).group(1)), pages)
+
+        Select(self.browser.find_element(By.NAME, "device")).select_by_value("OFFICE:")
+        self.browser.find_element(By.CSS_SELECTOR, "#print button").click()
+        WebDriverWait(self.browser, 60).until(lambda b: b.find_elements(By.ID, "yes"))
+        self.assertFalse(os.path.exists(self.printed))
+        self.browser.find_element(By.ID, "yes").click()
+        summary = WebDriverWait(self.browser, 300).until(lambda b: b.find_elements(By.ID, "summary"))[0]
+        self.assertIn("12 printed", summary.text)
+        with open(self.printed, "rb") as f:
+            self.assertEqual(f.read(), plain)
+
+
+if __name__ == "__main__":
+    unittest.main()

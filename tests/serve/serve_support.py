@@ -1,0 +1,115 @@
+"""What the server's tests share: an archive of the samples, written by
+QZMAIN as binary files beside their descriptions, a device table with one
+printer that is a file, and QZSERVE started on them (and stopped)."""
+
+import hashlib
+import json
+import os
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import urllib.request
+
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+SAMPLES = os.path.join(SOURCE, "samples")
+
+
+def sample_clients():
+    """(base, description file) of every sample client."""
+    clients = []
+    for name in sorted(os.listdir(SAMPLES)):
+        if not name.endswith(".json") or name == "devices.json":
+            continue
+        with open(os.path.join(SAMPLES, name)) as f:
+            clients.append((json.load(f).get("client") or name[:-5], name))
+    return clients
+
+
+def run(bin_dir, *arguments, **options):
+    return subprocess.run([os.path.join(bin_dir, arguments[0]), *arguments[1:]], capture_output=True,
+                          stdin=subprocess.DEVNULL, **options)
+
+
+def write_samples(bin_dir, folder):
+    os.makedirs(folder, exist_ok=True)
+    for base, name in sample_clients():
+        shutil.copy(os.path.join(SAMPLES, name), folder)
+        written = run(bin_dir, "QZMAIN", "write", os.path.join(SAMPLES, name), "--base", os.path.join(folder, base))
+        assert written.returncode == 0, written.stderr
+
+
+def tree_hashes(folder):
+    """Every entry under `folder` by its path: a file's content hash, a
+    link's target, a folder's mark."""
+    hashes = {}
+    for root, folders, files in os.walk(folder):
+        for name in folders + files:
+            path = os.path.join(root, name)
+            if os.path.islink(path):
+                hashes[path] = "link " + os.readlink(path)
+            elif os.path.isdir(path):
+                hashes[path] = "folder"
+            else:
+                with open(path, "rb") as f:
+                    hashes[path] = hashlib.sha256(f.read()).hexdigest()
+    return hashes
+
+
+def printed_pages(summary):
+    """The pages a print run's summary counts."""
+    return sum(int(n) for n in re.findall(r": printed, (\d+) pages?", summary))
+
+
+def plain_print(bin_dir, archive, base, work):
+    """A plain print run to a file of a copy of the client's files: its
+    bytes and what it said."""
+    copy = os.path.join(work, "plain-" + base)
+    os.makedirs(copy)
+    for name in os.listdir(archive):
+        if name.lower() in [base.lower() + ending for ending in (".for", ".cli", ".not", ".state.json")]:
+            shutil.copy(os.path.join(archive, name), copy)
+    out = os.path.join(copy, "out.prn")
+    ran = run(bin_dir, "QZMAIN", "print", "--base", os.path.join(copy, base), "--device", out,
+              env=dict(os.environ, QZSTATE=os.path.join(copy, "qzstate.json")))
+    with open(out, "rb") as f:
+        return f.read(), ran.stderr.decode()
+
+
+class Server:
+    """QZSERVE on `archive` at a free port, its work folder under `tmp`."""
+
+    def __init__(self, bin_dir, archive, devices, tmp):
+        self.tmp = tmp
+        self.process = subprocess.Popen(
+            [os.path.join(bin_dir, "QZMAIN"), "serve", archive, "--listen", "127.0.0.1:0", "--devices", devices],
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
+            env=dict(os.environ, TMPDIR=tmp), text=True)
+        line = self.process.stdout.readline()
+        match = re.search(r"http://127\.0\.0\.1:(\d+)/", line)
+        assert match, "no address from the server: " + line + self.process.stderr.read()
+        self.port = int(match.group(1))
+        self.url = "http://127.0.0.1:%d/" % self.port
+
+    def work_folders(self):
+        return [name for name in os.listdir(self.tmp) if name.startswith("qzserve-")]
+
+    def stop(self):
+        """Ctrl-C: the exit status and what it said on standard error."""
+        self.process.send_signal(signal.SIGINT)
+        try:
+            status = self.process.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            status = self.process.wait()
+        return status, self.process.stderr.read()
+
+
+def fetch(url):
+    with urllib.request.urlopen(url, timeout=120) as answer:
+        return answer.read()
+
+
+def new_tmp():
+    return tempfile.mkdtemp(prefix="qzserve-test-")
