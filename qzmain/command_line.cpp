@@ -49,8 +49,9 @@ constexpr const char* kBatchFooter =
     "Every client is printed with every module, in print order. A folder's clients are its "
     "client files (NAME.CLI, NAME.FOR, NAME.Not in any letter case), each printed with the "
     "names kept beside it (NAME.state.json) as print --base does; the files are only read.\n"
-    "Exit statuses: 0 every client printed normally; 1 some client did not; 2 the arguments or "
-    "the descriptions are unusable (nothing was printed).\n";
+    "Exit statuses: 0 every client printed normally; 1 some client did not; 2 the arguments are "
+    "unusable: a name that is no client, two clients of one name, an output that is an input "
+    "(nothing was printed).\n";
 
 constexpr const char* kMainFooter = "QZMAIN SUBCOMMAND --help says what each subcommand takes.\n";
 
