@@ -184,7 +184,11 @@ void summarizeClient(const std::string& folder, ArchiveClient& client) {
   readDirectory(folder, client);
   checkReturnData(folder, client);
   checkNotepad(folder, client);
-  if (!client.damage.empty()) return;
+  if (!client.damage.empty()) {
+    // Its files named as in the archive, without its folder.
+    if (client.damage.starts_with(folder + "/")) client.damage.erase(0, folder.size() + 1);
+    return;
+  }
   try {
     const std::vector<std::string> warnings = clientWarnings(folder + "/" + client.base);
     if (!warnings.empty()) {

@@ -38,7 +38,8 @@ std::int64_t nanoseconds(const struct timespec& time) {
 const std::string kNoClient(1, '\0');
 
 std::string signatureOf(const ArchiveFile& file) {
-  return file.name + '\0' + std::to_string(file.size) + '\0' + std::to_string(file.changed) + '\0';
+  return file.name + '\0' + std::to_string(file.size) + '\0' + std::to_string(file.changed) + '\0' +
+         std::to_string(file.fileNumber) + '\0' + std::to_string(file.inodeChanged) + '\0';
 }
 
 }  // namespace
@@ -54,6 +55,12 @@ struct Archive::Found {
 std::string_view endingOf(FileKind kind) {
   static constexpr std::string_view endings[] = {".FOR", ".CLI", ".Not", ".state.json", ".json"};
   return endings[static_cast<std::size_t>(kind)];
+}
+
+std::string filesSignature(const ArchiveClient& client) {
+  std::string signature;
+  for (const auto& file : client.files) signature += file ? signatureOf(*file) : "-";
+  return signature;
 }
 
 bool ArchiveClient::hasClientFiles() const {
@@ -88,7 +95,9 @@ std::vector<Archive::Found> Archive::readFolder(const std::string* onlyKey) {
     if (::fstatat(::dirfd(dir), name.c_str(), &info, 0) != 0 &&
         ::fstatat(::dirfd(dir), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
       continue;
-    found.push_back({kind->first, kind->second, {name, static_cast<long long>(info.st_size), nanoseconds(info.st_mtim)}});
+    found.push_back({kind->first, kind->second,
+                     {name, static_cast<long long>(info.st_size), nanoseconds(info.st_mtim),
+                      static_cast<unsigned long long>(info.st_ino), nanoseconds(info.st_ctim)}});
   }
   ::closedir(dir);
   // Byte order of the names: the first of several that differ in case wins.
@@ -136,9 +145,7 @@ std::pair<std::string, ArchiveClient> Archive::clientOf(const std::string& key, 
         slot = item->file;
     }
   }
-  std::string signature = key + '\0';
-  for (const auto& file : client.files) signature += file ? signatureOf(*file) : "-";
-  return {signature, client};
+  return {key + '\0' + filesSignature(client), client};
 }
 
 std::shared_ptr<const Listing> Archive::listing(std::chrono::milliseconds maxAge) {

@@ -13,7 +13,7 @@
 // a damaged client. Clients come in byte order of their base.
 //
 // A client's summary (qzmain/serve/archive_client.h) is made again only when
-// one of its files changed (its name, size or time of change).
+// one of its files changed (its name, size, file number or times of change).
 #pragma once
 
 #include <array>
@@ -39,7 +39,12 @@ struct ArchiveFile {
   std::string name;  // in the archive folder, as read from it
   long long size = 0;
   std::int64_t changed = 0;  // the time of its last change, in nanoseconds
+  // What no write leaves as it was, whatever it does to `changed`: the
+  // file's number and the time its inode last changed.
+  unsigned long long fileNumber = 0;
+  std::int64_t inodeChanged = 0;
 };
+
 
 struct ArchiveClient {
   std::string base;
@@ -60,6 +65,10 @@ struct ArchiveClient {
   // Whether it has client files, not a description only.
   bool hasClientFiles() const;
 };
+
+// The name, size, file number and times of each of the client's files: the
+// same while no file was written, renamed or replaced.
+std::string filesSignature(const ArchiveClient& client);
 
 struct Listing {
   std::vector<ArchiveClient> clients;  // by base, byte order
@@ -85,9 +94,9 @@ class Archive {
   // when the folder has no such client. Throws as listing does.
   std::optional<ArchiveClient> client(const std::string& base);
 
+ private:
   struct Found;  // a file of the folder, as a client's
 
- private:
   // The folder's client files (with onlyKey, those of that base in lower
   // case), in byte order of their names, a description under the base it
   // names.

@@ -62,7 +62,7 @@ bool matches(const ArchiveClient& client, const std::string& query) {
   return false;
 }
 
-const char* kSearchScript = R"(
+constexpr const char* kSearchScript = R"(
 (function () {
   var box = document.getElementById('search');
   var rows = Array.prototype.slice.call(document.querySelectorAll('#clients tr.client'));

@@ -7,6 +7,7 @@
 
 #include "modules/registry.h"
 #include "platform/cp437.h"
+#include "qzmain/run/exit_status.h"
 #include "qzmain/serve/program_run.h"
 
 namespace qz::serve {
@@ -110,6 +111,16 @@ std::string withoutFolder(std::string text, const std::string& folder) {
   return text;
 }
 
+// What QZMAIN itself said (its lines other than warnings), in one line.
+std::string qzmainSaid(const std::string& log) {
+  std::istringstream lines(log);
+  std::string said;
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with("QZMAIN: ") && !line.starts_with("QZMAIN: warning"))
+      said += (said.empty() ? "" : "; ") + line.substr(8);
+  return said;
+}
+
 void draw(ClientView& view, const std::string& base, bool description) {
   const std::string& folder = view.folder;
   const std::vector<std::pair<std::string, std::string>> environment = {{"QZSTATE", folder + "/qzstate.json"}};
@@ -126,15 +137,22 @@ void draw(ClientView& view, const std::string& base, bool description) {
   const ProgramRun run =
       runProgram("QZMAIN", {"print", "--base", base, "--device", printed, "--preview", folder + "/client.pdf"},
                  folder, environment, folder + "/run.log", kRunTimeoutMs);
-  view.runLog = run.log;
-  if (!run.normal()) view.problems.push_back(run.problem);
+  view.runLog = withoutFolder(run.log, folder);
   readOutcomes(view);
+  const bool moduleFailed = std::any_of(view.modules.begin(), view.modules.end(), [](const ModuleView& module) {
+    return module.outcome == ModuleView::Outcome::failed;
+  });
+  // A module's failure is said at its form; what else ended the run, here.
+  if (!run.end.timedOut && run.end.signalNumber == 0 && run.end.exitStatus == kRunUnusable)
+    view.problems.push_back("QZMAIN could not print it: " + qzmainSaid(view.runLog));
+  else if (!run.normal() && !(moduleFailed && run.end.exitStatus == kRunSomeFailed))
+    view.problems.push_back(run.problem + (view.runLog.empty() ? "" : ": " + qzmainSaid(view.runLog)));
   if (exists(folder + "/client.pdf")) view.pdf = folder + "/client.pdf";
 
   const ProgramRun dumped = runProgram("QZMAIN", {"dump", "--base", base, "--output", folder + "/dump.json"}, folder,
                                        environment, folder + "/dump.log", kRunTimeoutMs);
   if (dumped.normal() && exists(folder + "/dump.json")) view.dump = folder + "/dump.json";
-  else view.problems.push_back("no dump: " + dumped.log + dumped.problem);
+  else view.problems.push_back("no dump: " + qzmainSaid(dumped.log));
 
   if (exists(base + ".Not")) {
     view.hasNotepad = true;
@@ -166,15 +184,25 @@ ClientView::~ClientView() {
 PageCache::PageCache(const ServerFolder& work, std::string archiveFolder, std::size_t capacity)
     : work_(work), archiveFolder_(std::move(archiveFolder)), capacity_(capacity) {}
 
-std::shared_ptr<const ClientView> PageCache::find(const std::string& hash) {
-  std::lock_guard lock(mutex_);
+PageCache::Shared PageCache::kept(const std::string& hash) {
   auto it = std::find_if(used_.begin(), used_.end(), [&](const Shared& view) { return view->hash == hash; });
   if (it == used_.end()) return nullptr;
   used_.splice(used_.begin(), used_, it);
   return used_.front();
 }
 
+std::shared_ptr<const ClientView> PageCache::find(const std::string& hash) {
+  std::lock_guard lock(mutex_);
+  return kept(hash);
+}
+
 std::shared_ptr<const ClientView> PageCache::view(const ArchiveClient& client) {
+  const std::string files = client.base + '\0' + filesSignature(client);
+  {
+    std::lock_guard lock(mutex_);
+    if (auto known = hashOfFiles_.find(files); known != hashOfFiles_.end())
+      if (Shared view = kept(known->second)) return view;
+  }
   ClientCopy copy = copyClient(work_, archiveFolder_, client);
   if (copy.folder.empty()) {
     auto failed = std::make_shared<ClientView>();
@@ -184,10 +212,10 @@ std::shared_ptr<const ClientView> PageCache::view(const ArchiveClient& client) {
   std::promise<Shared> promise;
   {
     std::unique_lock lock(mutex_);
-    auto kept = std::find_if(used_.begin(), used_.end(), [&](const Shared& view) { return view->hash == copy.hash; });
-    if (kept != used_.end()) {
-      used_.splice(used_.begin(), used_, kept);
-      Shared view = used_.front();
+    // Bounded: the files of views long dropped are forgotten now and then.
+    if (hashOfFiles_.size() > 8 * capacity_) hashOfFiles_.clear();
+    hashOfFiles_[files] = copy.hash;
+    if (Shared view = kept(copy.hash)) {
       lock.unlock();
       removeFolder(copy.folder);
       return view;

@@ -8,7 +8,10 @@
 // (work_folder.h): a damaged client gives a view that says what went wrong,
 // never a failed server. A second view of the same content is the one
 // drawn before, at once; a changed file gives a new hash, so it is drawn
-// again. Views of different clients are drawn at the same time; one content
+// again. The hash of files whose names, sizes, file numbers and times are
+// those of a view's is taken as known, without reading them: no write to a
+// file leaves all of those as they were. Views of different clients are
+// drawn at the same time; one content
 // is drawn once, the others asking for it wait for that drawing. The cache
 // keeps the `capacity` views used last; a view's folder goes with the last
 // user of the view.
@@ -81,6 +84,8 @@ class PageCache {
   std::mutex mutex_;
   std::map<std::string, std::shared_future<Shared>> drawing_;
   std::list<Shared> used_;  // most recently used first
+  std::map<std::string, std::string> hashOfFiles_;  // by the base and filesSignature
+  Shared kept(const std::string& hash);  // from used_, made the most recent; call locked
 };
 
 }  // namespace qz::serve

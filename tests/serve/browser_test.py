@@ -3,7 +3,8 @@ archive: the list shows every sample client and the search narrows it as
 one types; a client's page images all load, as many as its print run
 prints; the PDF download holds those pages; Print to a printer of the
 device table that is a file gives the bytes of a plain print run to a
-file. Arguments: the build's bin folder, and where to save a screenshot."""
+file. Arguments: the build's bin folder, and where to save a screenshot
+of the list (and, beside it as NAME-client.png, of a client's page)."""
 
 import os
 import re
@@ -66,6 +67,12 @@ class ServeBrowser(unittest.TestCase):
         assert status == 0, said
         assert after == cls.before, "the archive changed"
 
+    def screenshot(self, path):
+        """A small picture of the page for the README."""
+        self.browser.set_window_size(1000, 640)
+        self.browser.save_screenshot(path)
+        self.browser.set_window_size(1280, 900)
+
     def visible_rows(self):
         return [row.get_attribute("data-base") for row in
                 self.browser.find_elements(By.CSS_SELECTOR, "#clients tr.client") if row.is_displayed()]
@@ -74,7 +81,7 @@ class ServeBrowser(unittest.TestCase):
         self.browser.get(self.server.url)
         everyone = sorted(base for base, _ in support.sample_clients())
         self.assertEqual(sorted(self.visible_rows()), everyone)
-        self.browser.save_screenshot(SCREENSHOT)
+        self.screenshot(SCREENSHOT)
         box = self.browser.find_element(By.ID, "search")
         box.send_keys("quill")
         narrowed = wait_for(lambda: self.visible_rows() if len(self.visible_rows()) < len(everyone) else None,
@@ -92,6 +99,7 @@ class ServeBrowser(unittest.TestCase):
         self.assertEqual(len(images), pages)
         wait_for(lambda: all(self.browser.execute_script("return arguments[0].complete && arguments[0].naturalWidth > 0", i)
                              for i in images), "every page image to load")
+        self.screenshot(SCREENSHOT.replace(".png", "-client.png"))
         forms = self.browser.find_elements(By.CSS_SELECTOR, ".form[data-module]")
         self.assertEqual(forms[0].get_attribute("data-module"), "QZPW2")
         self.assertIn("HOUSEHOLD", self.browser.find_element(By.ID, "notepad").text.upper() + "HOUSEHOLD")

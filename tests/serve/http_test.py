@@ -150,9 +150,26 @@ class ServeHttp(unittest.TestCase):
                 self.assertEqual(status, 200)
                 self.assertIn("Damaged:", page)
                 self.assertNotIn("S" * 64, page)  # the file outside is never read
+                self.assertNotIn(self.server.work_folders()[0], page)  # nor is the server's work folder named
+        page = self.request("GET", "/clients/BROKEN/")[1]
+        self.assertRegex(page, r'data-module="QZP2210" data-outcome="failed".*error 62: Input past end of file')
         status, page = self.request("GET", "/clients/OUTSIDE/dump.json")
         self.assertNotIn("5353535353", page)
         self.assertEqual(self.request("GET", "/")[0], 200)
+
+    def test_command_line(self):
+        for arguments, status, says in [([self.archive, "--listen", "nonsense"], 64, "is not ADDR:PORT"),
+                                         ([os.path.join(self.tmp, "none")], 1, "cannot open the archive"),
+                                         ([], 64, "FOLDER is required")]:
+            with self.subTest(arguments=arguments):
+                ran = support.run(BIN, "QZMAIN", "serve", *arguments, timeout=30)
+                self.assertEqual(ran.returncode, status)
+                self.assertIn(says, ran.stderr.decode())
+        # Told another address than the loopback one, it says so.
+        other = support.Server(BIN, self.archive, self.devices, self.tmp, listen="0.0.0.0:0")
+        status, said = other.stop()
+        self.assertEqual(status, 0)
+        self.assertIn("not on this machine's loopback address", said)
 
     def test_description_only_client_prints(self):
         status, page = self.request("GET", "/clients/DESCRIBED/")
@@ -251,6 +268,16 @@ class ServeHttp(unittest.TestCase):
         second = pages()
         self.assertEqual(len(second), len(first) + 1)  # the notepad's page
         self.assertNotEqual(second[0], first[0])
+        # One byte of the notepad rewritten, its size and time of change put
+        # back as they were: drawn again all the same.
+        path = os.path.join(self.archive, "CHANGING.Not")
+        times = os.stat(path)
+        with open(path, "r+b") as f:
+            f.write(b"a")
+        os.utime(path, ns=(times.st_atime_ns, times.st_mtime_ns))
+        third = pages()
+        self.assertEqual(len(third), len(second))
+        self.assertNotEqual(third[0], second[0])
 
 
 if __name__ == "__main__":

@@ -80,14 +80,14 @@ def plain_print(bin_dir, archive, base, work):
 class Server:
     """QZSERVE on `archive` at a free port, its work folder under `tmp`."""
 
-    def __init__(self, bin_dir, archive, devices, tmp):
+    def __init__(self, bin_dir, archive, devices, tmp, listen="127.0.0.1:0"):
         self.tmp = tmp
         self.process = subprocess.Popen(
-            [os.path.join(bin_dir, "QZMAIN"), "serve", archive, "--listen", "127.0.0.1:0", "--devices", devices],
+            [os.path.join(bin_dir, "QZMAIN"), "serve", archive, "--listen", listen, "--devices", devices],
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
             env=dict(os.environ, TMPDIR=tmp), text=True)
         line = self.process.stdout.readline()
-        match = re.search(r"http://127\.0\.0\.1:(\d+)/", line)
+        match = re.search(r"http://[^:/]+:(\d+)/", line)
         assert match, "no address from the server: " + line + self.process.stderr.read()
         self.port = int(match.group(1))
         self.url = "http://127.0.0.1:%d/" % self.port
@@ -103,7 +103,10 @@ class Server:
         except subprocess.TimeoutExpired:
             self.process.kill()
             status = self.process.wait()
-        return status, self.process.stderr.read()
+        said = self.process.stderr.read()
+        self.process.stdout.close()
+        self.process.stderr.close()
+        return status, said
 
 
 def fetch(url):
