@@ -60,9 +60,12 @@ constexpr const char* kReferenceFooter =
     "Exit statuses: 0 the page was written; 2 the output file could not be written.\n";
 
 constexpr const char* kBatchFooter =
-    "Every client is printed with every module, in print order.\n"
-    "Exit statuses: 0 every client printed normally; 1 some client did not; 2 the arguments or "
-    "the descriptions are unusable (nothing was printed).\n";
+    "Every client is printed with every module, in print order. A folder's clients are its "
+    "client files (NAME.CLI, NAME.FOR, NAME.Not in any letter case), each printed with the "
+    "names kept beside it (NAME.state.json) as print --base does; the files are only read.\n"
+    "Exit statuses: 0 every client printed normally; 1 some client did not; 2 the arguments are "
+    "unusable: a name that is no client, two clients of one name, an output that is an input "
+    "(nothing was printed).\n";
 
 constexpr const char* kMainFooter = "QZMAIN SUBCOMMAND --help says what each subcommand takes.\n";
 
@@ -89,9 +92,13 @@ void addPrint(CLI::App& app, PrintRequest& request) {
 void addBatch(CLI::App& app, BatchRequest& request) {
   CLI::App* batch = app.add_subcommand("batch", "print many clients, each with every module");
   batch->footer(kBatchFooter);
-  batch->add_option("descriptions", request.descriptionPaths, "the clients' JSON descriptions")->required();
+  batch->add_option("clients", request.clients,
+                    "the clients: JSON descriptions, base names of client files (or one of a "
+                    "client's files), folders of client files")
+      ->required();
   batch->add_option("--out", request.outFolder,
-                    "the folder to print into: NAME.prn (and NAME.pdf) per description NAME.json")
+                    "the folder to print into: NAME.prn (and NAME.pdf) per description NAME.json "
+                    "or client NAME")
       ->required();
   batch->add_option("--jobs", request.jobs, "clients printed at once (default: one per core)")
       ->check(CLI::Range(1, 1024));

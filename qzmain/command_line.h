@@ -5,7 +5,8 @@
 //   QZMAIN print (--client DESCRIPTION | --base NAME) [--device D]
 //                [--run-mode N] [--modules QZP2210,...] [--preview OUT.pdf]
 //                [--chain]
-//   QZMAIN batch DESCRIPTIONS... --out FOLDER [--jobs N] [--preview]
+//   QZMAIN batch CLIENTS... --out FOLDER [--jobs N] [--preview]
+//                CLIENTS: descriptions, base names, folders of client files
 //   QZMAIN serve FOLDER [--listen ADDR:PORT] [--devices TABLE]
 //                                             the archive in a browser (QZSERVE)
 //   QZMAIN schema [--output FILE]             the JSON Schema of descriptions

@@ -280,6 +280,21 @@ TEST(BatchTest, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) {
          fs::create_hard_link(c.path("quill.json"), c.path("office/quill.prn"));
        },
        "batch quill.json --out office", "", "office/quill.prn is the same file as quill.json"},
+      {"a client's file linked hard at its printed file",
+       [&](ScratchClient& c) {
+         writeClientFiles(testing::sample("quill.json"), c.path("QUILL"));
+         fs::create_directory(c.path("office"));
+         fs::create_hard_link(c.path("QUILL.CLI"), c.path("office/QUILL.prn"));
+       },
+       "batch QUILL --out office", "", "office/QUILL.prn is the same file as QUILL.CLI"},
+      {"a client's kept names linked hard at its log",
+       [&](ScratchClient& c) {
+         fs::create_directory(c.path("archive"));
+         writeClientFiles(testing::sample("quill.json"), c.path("archive/QUILL"));
+         fs::rename(c.path("archive/QUILL.state.json"), c.path("archive/quill.State.json"));
+         fs::create_hard_link(c.path("archive/quill.State.json"), c.path("archive/QUILL.log"));
+       },
+       "batch archive --out archive", "", "archive/QUILL.log is the same file as archive/quill.State.json"},
       {"a description that is a link at a client's printed file",
        [&](ScratchClient& c) {
          fs::create_directory(c.path("office"));
@@ -309,6 +324,96 @@ TEST(BatchTest, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(client.readFile("quill.json"), quill);
   EXPECT_EQ(client.readFile("office/quill.prn"), printedAlone("quill.json"));
+}
+
+// An office's archive printed in one command: each client of the folder by
+// its base name, exactly as `QZMAIN print --base` prints it alone (with the
+// names kept beside its files, or without them), files in any letter case
+// one client, a client named again by one of its files printed once,
+// damaged clients named with their logs (a file that leads out of the
+// archive refused as the modules refuse it), a description beside them;
+// and the archive left as it was.
+TEST(BatchTest, AFolderOfClientFilesPrintsEachClientAsPrintBaseDoes) {
+  ScratchClient client;
+  fs::create_directory(client.path("archive"));
+  for (const auto& [sample, base] : std::vector<std::pair<std::string, std::string>>{
+           {"quill.json", "QUILL"}, {"tips.json", "TIPS"}, {"notes.json", "NOTES"}, {"moving.json", "MOVING"}})
+    writeClientFiles(testing::sample(sample), client.path("archive/" + base));
+  writeClientFiles(clientWithAMissingRecord(), client.path("archive/BROKEN"));
+  // Tips' files as another system spelt them; moving's names were never kept.
+  fs::rename(client.path("archive/TIPS.CLI"), client.path("archive/tips.cli"));
+  fs::rename(client.path("archive/TIPS.FOR"), client.path("archive/Tips.For"));
+  fs::rename(client.path("archive/TIPS.state.json"), client.path("archive/tips.STATE.JSON"));
+  fs::remove(client.path("archive/MOVING.state.json"));
+  // Notes' files spelt for the base "notes", and a directory under another
+  // spelling, which the modules pass over for the exact name.
+  fs::rename(client.path("archive/NOTES.CLI"), client.path("archive/notes.cli"));
+  fs::rename(client.path("archive/NOTES.FOR"), client.path("archive/notes.FOR"));
+  client.writeFile("archive/NOTES.FOR", testing::directoryOf("  0", {}));
+  // Return data that leads out of the archive: read where it is, refused.
+  writeClientFiles(testing::sample("quill.json"), client.path("OUTSIDE"));
+  writeClientFiles(testing::sample("quill.json"), client.path("archive/LEAKY"));
+  fs::remove(client.path("archive/LEAKY.CLI"));
+  fs::create_symlink(client.path("OUTSIDE.CLI"), client.path("archive/LEAKY.CLI"));
+  client.writeFile("archive/index.txt", "not a client\n");
+  client.writeFile("election.json", testing::sample("election.json").dump());
+  const std::map<std::string, std::string> archive = snapshot(client.path("archive"));
+  std::map<std::string, std::string> alone;
+  for (const char* base : {"QUILL", "tips", "notes", "MOVING"}) {
+    fs::create_directories(client.path("alone"));
+    const std::string printed = std::string("alone/") + base + ".prn";
+    EXPECT_EQ(qzmain(client, std::string("print --base archive/") + base + " --device " + printed).status, 0);
+    alone[base] = client.readFile(printed);
+  }
+
+  BatchRun run = qzmain(client, "batch archive archive/QUILL.FOR election.json --out office --jobs 3");
+  EXPECT_EQ(run.status, 1) << run.errors;
+  EXPECT_TRUE(contains(run.errors, "BROKEN: a module did not end normally; see " +
+                                       client.path("office/BROKEN.log") + "\n"))
+      << run.errors;
+  EXPECT_TRUE(contains(run.errors, "QZMAIN: 7 clients: 5 printed normally, 2 did not\n")) << run.errors;
+  for (const auto& [base, printed] : alone) EXPECT_EQ(client.readFile("office/" + base + ".prn"), printed) << base;
+  EXPECT_EQ(client.readFile("office/election.prn"), printedAlone("election.json"));
+  // The names kept beside the files, in whatever case, head the forms.
+  EXPECT_TRUE(contains(alone["QUILL"], "Harriet M. & Oskar T. Quill"));
+  EXPECT_TRUE(contains(alone["tips"], "Rosalind M. & Caspar T. Quennell"));
+  EXPECT_TRUE(contains(client.readFile("office/MOVING.log"), "returnNames is empty"));
+  EXPECT_TRUE(contains(client.readFile("office/BROKEN.log"), "QZP2210: error 62"));
+  EXPECT_TRUE(contains(client.readFile("office/LEAKY.log"), "archive/LEAKY.CLI leads out of its folder"));
+  EXPECT_EQ(namesIn(client.path("office")),
+            (std::vector<std::string>{"BROKEN.log", "LEAKY.log", "MOVING.log", "MOVING.prn", "QUILL.log",
+                                      "QUILL.prn", "election.log", "election.prn", "notes.log", "notes.prn",
+                                      "tips.log", "tips.prn"}));
+  EXPECT_EQ(snapshot(client.path("archive")), archive);
+}
+
+// A name that is no client, or two clients with one output name, are
+// refused before anything is written.
+TEST(BatchTest, ANameThatIsNoClientOrAClashIsRefusedBeforeAnythingIsWritten) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"batch archive/QUIL --out office",
+       "no client archive/QUIL: neither a description, a folder nor a base name with client files "
+       "(archive/QUIL.CLI, .FOR or .Not)"},
+      {"batch quil.json --out office", "cannot read the description quil.json"},
+      {"batch empty --out office", "the folder empty holds no client files"},
+      {"batch archive/QUILL other/QUILL --out office", "two clients print to QUILL.prn: archive/QUILL and other/QUILL"},
+      {"batch archive QUILL.json --out office", "two clients print to QUILL.prn: archive and QUILL.json"},
+  };
+  ScratchClient client;
+  for (const char* folder : {"archive", "other"}) fs::create_directory(client.path(folder));
+  writeClientFiles(testing::sample("quill.json"), client.path("archive/QUILL"));
+  writeClientFiles(testing::sample("quill.json"), client.path("other/QUILL"));
+  client.writeFile("QUILL.json", testing::sample("quill.json").dump());
+  fs::create_directory(client.path("empty"));
+  client.writeFile("empty/quill.json", testing::sample("quill.json").dump());
+  const std::map<std::string, std::string> before = snapshot(client.folder());
+  for (const auto& [arguments, says] : cases) {
+    SCOPED_TRACE(arguments);
+    BatchRun run = qzmain(client, arguments);
+    EXPECT_EQ(run.status, 2) << run.errors;
+    EXPECT_EQ(run.errors, std::string("QZMAIN: ") + says + "\n");
+    EXPECT_EQ(snapshot(client.folder()), before);
+  }
 }
 
 TEST(BatchTest, ClashingNamesAreRefusedBeforeAnythingIsPrinted) {

@@ -93,7 +93,7 @@ void printClients(const Batch& batch, StopSignals& stop, std::size_t jobs) {
     // Nothing of the client's run may still write into its folder.
     StopSignals::endGroup(end.pid);
     stop.remove(end.pid);
-    ended(index, whyNotNormal(end));
+    ended(index, whyNotNormal(end, batch.checked.clients[index]));
   }
 }
 

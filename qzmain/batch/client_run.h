@@ -16,14 +16,20 @@ namespace qz::batch {
 inline constexpr char kPrintedName[] = "printed.prn";
 inline constexpr char kLogName[] = "run.log";
 inline constexpr char kPreviewName[] = "preview.pdf";
+// The base name of the client's files in its folder.
+inline constexpr char kCopiedBase[] = "CLIENT";
 
-// Starts `QZMAIN print` for client `index` in its folder (made afresh),
-// leading a process group of its own, with its own state file, no keyboard,
-// what the run says in the folder's log. On a failed start, the log holds
-// why (when it could be made).
+// Starts `QZMAIN print` for client `index` in its folder (made afresh): a
+// description with its client files written there; existing files copied
+// there first under the base kCopiedBase, each as the modules take it (with
+// their folder locked for reading while they are), else, when one is a file
+// the modules would not take as it is, read where they are, so that the run
+// says why. The run leads a process group of its own, with its own state
+// file, no keyboard, what it says in the folder's log. On a failed start,
+// the log holds why (when it could be made).
 ProcessStart startClient(WorkFolder& work, std::size_t index, const Client& client, bool preview);
 
 // Why a client's run did not end normally, or "" when it did.
-std::string whyNotNormal(const ProcessEnd& end);
+std::string whyNotNormal(const ProcessEnd& end, const Client& client);
 
 }  // namespace qz::batch

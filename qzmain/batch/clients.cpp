@@ -2,12 +2,15 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <utility>
 
+#include "qzmain/client_folder.h"
 #include "qzmain/description_error.h"
 
 namespace qz::batch {
@@ -23,11 +26,79 @@ std::string clientName(const std::string& path) {
   return name;
 }
 
-void checkPlainName(const std::string& name, const std::string& path) {
+void checkPlainName(const Client& client, const std::string& given) {
+  const std::string& name = client.name;
   if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
-    throw DescriptionError("the client name taken from " + path + ", \"" + name +
-                           "\", is not a client name: a plain file name is needed (rename the "
-                           "description)");
+    throw DescriptionError("the client name taken from " + given + ", \"" + name +
+                           "\", is not a client name: a plain file name is needed (rename the " +
+                           (client.baseName.empty() ? "description)" : "client's files)"));
+}
+
+std::string lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The clients a request names, each with the name it was given by.
+struct Named {
+  Client client;
+  std::string given;
+};
+
+// Existing files, named as given until the checks are done.
+Client existingFiles(const fs::path& base, const ClientFileNames& files) {
+  return {files.base, "", base.string(), files};
+}
+
+// The folders read so far, each read once however many of its clients are
+// named.
+class Folders {
+ public:
+  const ClientFolder& of(const fs::path& folder) {
+    const std::string name = folder.empty() ? "." : folder.string();
+    auto found = read_.find(name);
+    if (found == read_.end()) found = read_.emplace(name, ClientFolder(name)).first;
+    return found->second;
+  }
+  // The files of the base name `base` (a path), as the modules find them.
+  ClientFileNames filesOf(const fs::path& base) { return of(base.parent_path()).filesOf(base.filename().string()); }
+
+ private:
+  std::map<std::string, ClientFolder> read_;
+};
+
+// What one name of the request stands for (see checkBatch).
+void addNamed(const std::string& given, Folders& folders, std::vector<Named>& named) {
+  std::error_code problem;
+  if (fs::is_directory(given, problem)) {
+    const std::vector<ClientFileNames> clients = folders.of(given).clients();
+    if (clients.empty()) throw DescriptionError("the folder " + given + " holds no client files");
+    for (const ClientFileNames& files : clients)
+      named.push_back({existingFiles(fs::path(given) / files.base, files), given});
+    return;
+  }
+  const fs::path path(given);
+  if (fs::exists(given, problem)) {
+    if (const std::optional<std::string> baseFile = clientBaseOfFileName(path.filename().string())) {
+      const fs::path base = path.parent_path() / *baseFile;
+      if (const ClientFileNames files = folders.filesOf(base); files.any()) {
+        named.push_back({existingFiles(base, files), given});
+        return;
+      }
+    }
+    if (!fs::is_regular_file(given, problem)) throw DescriptionError("cannot read the description " + given);
+    named.push_back({{clientName(given), given, "", {}}, given});
+    return;
+  }
+  const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+  if (path.has_filename() && fs::is_directory(folder, problem))
+    if (const ClientFileNames files = folders.filesOf(path); files.any()) {
+      named.push_back({existingFiles(path, files), given});
+      return;
+    }
+  if (lower(given).ends_with(".json")) throw DescriptionError("cannot read the description " + given);
+  throw DescriptionError("no client " + given + ": neither a description, a folder nor a base name with "
+                         "client files (" + given + ".CLI, .FOR or .Not)");
 }
 
 using FileIdentity = std::pair<dev_t, ino_t>;
@@ -62,24 +133,40 @@ std::vector<std::string> outputNames(const std::string& client, bool preview) {
 }
 
 CheckedBatch checkBatch(const BatchRequest& request) {
-  if (request.descriptionPaths.empty()) throw DescriptionError("name the clients' descriptions");
+  if (request.clients.empty()) throw DescriptionError("name the clients: descriptions, base names or folders");
   if (request.outFolder.empty()) throw DescriptionError("name the folder to print into: --out");
+  std::vector<Named> named;
+  Folders folders;
+  for (const std::string& given : request.clients) addNamed(given, folders, named);
   CheckedBatch batch;
-  std::set<std::string> names;
-  for (const std::string& path : request.descriptionPaths) {
-    Client client{clientName(path), path};
-    checkPlainName(client.name, path);
-    if (!names.insert(client.name).second)
-      throw DescriptionError("two descriptions print to " + client.name + ".prn");
+  // A client by its name, and the files named more than once: by folder
+  // and folded base, as the modules find them.
+  std::map<std::string, const Named*> byName;
+  std::set<std::pair<std::string, std::string>> filesSeen;
+  for (const Named& one : named) {
+    const Client& client = one.client;
+    if (!client.baseName.empty()) {
+      const fs::path folder = fs::absolute(client.baseName).lexically_normal().parent_path();
+      if (!filesSeen.emplace(folder.string(), lower(client.name)).second) continue;
+    }
+    checkPlainName(client, one.given);
+    if (const auto [it, added] = byName.emplace(client.name, &one); !added) {
+      const bool descriptions = client.baseName.empty() && it->second->client.baseName.empty();
+      throw DescriptionError(std::string("two ") + (descriptions ? "descriptions" : "clients") + " print to " +
+                             client.name + ".prn: " + it->second->given + " and " + one.given);
+    }
     batch.clients.push_back(client);
   }
   std::vector<Input> inputs;
-  for (Client& client : batch.clients) {
-    std::error_code problem;
-    if (!fs::is_regular_file(client.descriptionPath, problem))
-      throw DescriptionError("cannot read the description " + client.descriptionPath);
-    inputs.push_back(inputAt(client.descriptionPath));
-    client.descriptionPath = fs::absolute(client.descriptionPath).string();
+  for (const Client& client : batch.clients) {
+    if (client.baseName.empty()) {
+      inputs.push_back(inputAt(client.descriptionPath));
+      continue;
+    }
+    const fs::path folder = fs::path(client.baseName).parent_path();
+    const ClientFileNames& files = client.files;
+    for (const std::string& file : {files.directory, files.returnData, files.notepad, files.keptState})
+      if (!file.empty()) inputs.push_back(inputAt((folder / file).string()));
   }
   if (const char* table = std::getenv("QZDEVICES"); table && *table) inputs.push_back(inputAt(table));
   // An output replaces the entry at its name: refused when that entry is an
@@ -94,12 +181,15 @@ CheckedBatch checkBatch(const BatchRequest& request) {
           throw DescriptionError(output + " is the same file as " + input.path +
                                  ", which the batch would replace: print into another folder");
     }
+  // Each client runs in a folder of its own: every path it is given is
+  // absolute.
+  for (Client& client : batch.clients)
+    for (std::string* path : {&client.descriptionPath, &client.baseName})
+      if (!path->empty()) *path = fs::absolute(*path).string();
   std::error_code problem;
   fs::create_directories(request.outFolder, problem);
   if (problem || !fs::is_directory(request.outFolder))
     throw DescriptionError("cannot make the folder " + request.outFolder);
-  // Each client runs in a folder of its own: every path it is given is
-  // absolute.
   batch.outFolder = fs::absolute(request.outFolder).lexically_normal().string();
   if (batch.outFolder.size() > 1 && batch.outFolder.back() == '/') batch.outFolder.pop_back();
   return batch;

@@ -14,10 +14,12 @@
 #include <arpa/inet.h>
 #include <signal.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include <CLI/CLI.hpp>
 #include <httplib.h>
@@ -120,10 +122,17 @@ int main(int argc, char** argv) {
                    "QZSERVE: listening on %s, not on this machine's loopback address: whoever reaches it can "
                    "read the archive and print\n",
                    listen.c_str());
+    // The signals are caught before the address is said, so that a Ctrl-C
+    // right after it stops cleanly; a stop asked before the server runs
+    // waits for it to run, since the server forgets a stop asked earlier.
+    StopSignals stops([&server] {
+      for (int waited = 0; !server.is_running() && waited < 2000; waited += 5)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      server.stop();
+    });
     std::printf("QZSERVE: the archive %s at http://%s:%d/ (Ctrl-C stops)\n", archive.folder().c_str(),
                 hostForUrl(address->host).c_str(), port);
     std::fflush(stdout);
-    StopSignals stops([&server] { server.stop(); });
     server.listen_after_bind();
     std::fprintf(stderr, "QZSERVE: stopped\n");
     return 0;
