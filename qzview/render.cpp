@@ -12,6 +12,7 @@
 
 #include "platform/cp437.h"
 #include "qzview/new_file.h"
+#include "qzview/png_file.h"
 
 namespace qz::view {
 namespace {
@@ -233,9 +234,11 @@ class PngDrawing : public Preview::Drawing {
     check(cairo_status(cr.get()), name);
     cairo_surface_flush(surface.get());
     NewFile file(path_);
-    const cairo_status_t written = cairo_surface_write_to_png_stream(surface.get(), writeToFile, &file);
-    file.close(name);
-    check(written, name);
+    const RgbImage image{cairo_image_surface_get_data(surface.get()), width, height,
+                         cairo_image_surface_get_stride(surface.get())};
+    const bool written = writePng(image, file);
+    file.close(name);  // throws with the system's reason when a write failed
+    if (!written) throw PreviewError("cannot write " + name + ": the PNG could not be made");
     files_.push_back(std::move(file));
   }
 
