@@ -18,14 +18,14 @@ const std::uint32_t* rowOf(const RgbImage& image, int y) {
   return reinterpret_cast<const std::uint32_t*>(image.data + static_cast<std::ptrdiff_t>(y) * image.stride);
 }
 
+// Red, green and blue alike in every pixel; a row at a time, without a
+// branch a pixel (the compiler makes it a vector loop).
 bool everyPixelGrey(const RgbImage& image) {
   for (int y = 0; y < image.height; ++y) {
     const std::uint32_t* row = rowOf(image, y);
-    for (int x = 0; x < image.width; ++x) {
-      const std::uint32_t pixel = row[x];
-      const std::uint32_t blue = pixel & 0xFF;
-      if ((pixel >> 8 & 0xFF) != blue || (pixel >> 16 & 0xFF) != blue) return false;
-    }
+    std::uint32_t differences = 0;  // red against green, green against blue
+    for (int x = 0; x < image.width; ++x) differences |= (row[x] ^ row[x] >> 8) & 0xFFFF;
+    if (differences != 0) return false;
   }
   return true;
 }
@@ -67,15 +67,13 @@ bool writeRows(png_structp png, png_infop info, const RgbImage& image, bool grey
   png_write_info(png, info);
   for (int y = 0; y < image.height; ++y) {
     const std::uint32_t* pixels = rowOf(image, y);
-    png_byte* out = row;
-    for (int x = 0; x < image.width; ++x) {
-      const std::uint32_t pixel = pixels[x];
-      if (grey) {
-        *out++ = static_cast<png_byte>(pixel & 0xFF);
-      } else {
-        *out++ = static_cast<png_byte>(pixel >> 16 & 0xFF);
-        *out++ = static_cast<png_byte>(pixel >> 8 & 0xFF);
-        *out++ = static_cast<png_byte>(pixel & 0xFF);
+    if (grey) {
+      for (int x = 0; x < image.width; ++x) row[x] = static_cast<png_byte>(pixels[x] & 0xFF);
+    } else {
+      for (int x = 0; x < image.width; ++x) {
+        row[3 * x] = static_cast<png_byte>(pixels[x] >> 16 & 0xFF);
+        row[3 * x + 1] = static_cast<png_byte>(pixels[x] >> 8 & 0xFF);
+        row[3 * x + 2] = static_cast<png_byte>(pixels[x] & 0xFF);
       }
     }
     png_write_row(png, row);

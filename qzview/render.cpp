@@ -226,7 +226,9 @@ class PngDrawing : public Preview::Drawing {
     const int width = static_cast<int>(kPaperWidth * scale + 0.5);
     const int height = static_cast<int>(kPaperHeight * scale + 0.5);
     const std::string name = pageName(files_.size() + 1);
-    Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+    // One image for every page: a page is painted white before it is drawn.
+    if (!surface_) surface_.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+    const Surface& surface = surface_;
     check(cairo_surface_status(surface.get()), name);
     Context cr(cairo_create(surface.get()));
     cairo_scale(cr.get(), scale, scale);
@@ -265,6 +267,7 @@ class PngDrawing : public Preview::Drawing {
   }
 
   std::string path_;
+  Surface surface_;  // the page being drawn
   std::vector<NewFile> files_;
 };
 
