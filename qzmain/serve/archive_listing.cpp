@@ -78,6 +78,7 @@ struct Archive::Reading {
   std::int64_t readAt = 0;        // the wall clock before it, to compare with the folder's times
   Clock::time_point began;        // the steady clock before it
   ClientFolder entries;
+  std::vector<ClientFileNames> clients = entries.clients();
 };
 
 // A listing, the signature of each of its clients' files, and when they
@@ -142,7 +143,8 @@ std::shared_ptr<const Archive::Reading> Archive::reading(Clock::time_point began
   const Clock::time_point readBegan = Clock::now();
   const std::int64_t readAt = wallClock();
   const FolderStamp before = stampOf(folder_);
-  const auto fresh = std::make_shared<const Reading>(before, readAt, readBegan, ClientFolder(folder_));
+  ClientFolder entries(folder_);
+  const auto fresh = std::make_shared<const Reading>(before, readAt, readBegan, std::move(entries));
   std::lock_guard lock(mutex_);
   reading_ = fresh;
   return fresh;
@@ -202,7 +204,7 @@ std::vector<ArchiveClient> Archive::clientsNow(const Reading& reading, const std
   if (onlyKey) {
     if (std::optional<ClientFileNames> names = reading.entries.clientNamed(*onlyKey)) add(*names, *onlyKey);
   } else {
-    for (const ClientFileNames& names : reading.entries.clients()) add(names, lowered(names.base));
+    for (const ClientFileNames& names : reading.clients) add(names, lowered(names.base));
   }
   // What is left: clients of descriptions alone, named as the first names them.
   for (const auto& [key, files] : std::map(described))
