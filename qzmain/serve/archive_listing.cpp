@@ -1,19 +1,18 @@
 #include "qzmain/serve/archive_listing.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <stdexcept>
 #include <thread>
-#include <ctime>
 #include <utility>
 
 #include "qzmain/client_folder.h"
-
 #include "qzmain/serve/archive_client.h"
 #include "qzmain/serve/html_text.h"
 
@@ -58,6 +57,21 @@ std::int64_t wallClock() {
 constexpr std::int64_t kTimesTellAfter = 2'000'000'000;
 constexpr std::size_t kKeptDescriptionBases = 1 << 14;
 
+// A folder held open, to state its entries by name.
+class OpenFolder {
+ public:
+  explicit OpenFolder(const std::string& folder) : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ < 0) throw std::runtime_error("cannot read the archive " + folder + ": " + std::strerror(errno));
+  }
+  ~OpenFolder() { ::close(fd_); }
+  OpenFolder(const OpenFolder&) = delete;
+  OpenFolder& operator=(const OpenFolder&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
 // The file `name` of the folder open at `folderFd`, as a client's; nullopt
 // when it is gone. A link is described by what it leads to; one leading
 // nowhere, as the link itself (reading it is refused later, with the reason).
@@ -72,11 +86,16 @@ std::optional<ArchiveFile> fileAt(int folderFd, const std::string& name) {
 
 }  // namespace
 
-// One reading of the folder's entries, and what the folder was before it.
+// One reading of the folder's entries, and what the folder was before it,
+// with the folder it read held open to state the files it found.
 struct Archive::Reading {
+  explicit Reading(const std::string& folder)
+      : began(Clock::now()), readAt(wallClock()), open(folder), stamp(stampOf(folder)), entries(folder) {}
+
+  Clock::time_point began;  // the steady clock before it
+  std::int64_t readAt;      // the wall clock before it, to compare with the folder's times
+  OpenFolder open;
   FolderStamp stamp;
-  std::int64_t readAt = 0;        // the wall clock before it, to compare with the folder's times
-  Clock::time_point began;        // the steady clock before it
   ClientFolder entries;
   std::vector<ClientFileNames> clients = entries.clients();
 };
@@ -116,11 +135,7 @@ Archive::Archive(std::string folder) : folder_(std::move(folder)) {
   if (::stat(folder_.c_str(), &info) != 0)
     throw std::runtime_error("cannot open the archive " + folder_ + ": " + std::strerror(errno));
   if (!S_ISDIR(info.st_mode)) throw std::runtime_error("the archive " + folder_ + " is not a folder");
-  folderFd_ = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folderFd_ < 0) throw std::runtime_error("cannot read the archive " + folder_ + ": " + std::strerror(errno));
 }
-
-Archive::~Archive() { ::close(folderFd_); }
 
 std::shared_ptr<const Archive::Reading> Archive::reading(Clock::time_point began) {
   // Valid: made after the call began, or the folder as it was before it
@@ -140,11 +155,7 @@ std::shared_ptr<const Archive::Reading> Archive::reading(Clock::time_point began
     std::lock_guard lock(mutex_);
     if (valid(reading_, now)) return reading_;  // read meanwhile
   }
-  const Clock::time_point readBegan = Clock::now();
-  const std::int64_t readAt = wallClock();
-  const FolderStamp before = stampOf(folder_);
-  ClientFolder entries(folder_);
-  const auto fresh = std::make_shared<const Reading>(before, readAt, readBegan, std::move(entries));
+  const auto fresh = std::make_shared<const Reading>(folder_);
   std::lock_guard lock(mutex_);
   reading_ = fresh;
   return fresh;
@@ -173,7 +184,7 @@ std::vector<ArchiveClient> Archive::clientsNow(const Reading& reading, const std
   // their file names.
   std::map<std::string, std::vector<std::pair<std::string, ArchiveFile>>> described;  // base named, file
   for (const std::string& name : reading.entries.jsonFiles()) {
-    std::optional<ArchiveFile> file = fileAt(folderFd_, name);
+    std::optional<ArchiveFile> file = fileAt(reading.open.fd(), name);
     if (!file) continue;
     std::string base = descriptionBase(*file, name.substr(0, name.size() - std::string_view(".json").size()));
     if (base == kNoClient || (onlyKey && lowered(base) != *onlyKey)) continue;
@@ -188,7 +199,7 @@ std::vector<ArchiveClient> Archive::clientsNow(const Reading& reading, const std
                                                              {FileKind::notepad, &names.notepad},
                                                              {FileKind::savedState, &names.keptState}};
     for (const auto& [kind, name] : kinds)
-      if (!name->empty()) client.files[static_cast<std::size_t>(kind)] = fileAt(folderFd_, *name);
+      if (!name->empty()) client.files[static_cast<std::size_t>(kind)] = fileAt(reading.open.fd(), *name);
     // Of several descriptions, the first; one naming the base exactly
     // before it, unless the first's file name begins with the base.
     if (auto it = described.find(key); it != described.end()) {

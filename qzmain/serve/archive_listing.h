@@ -83,7 +83,6 @@ class Archive {
   // `folder` must be a folder that can be read: throws std::runtime_error
   // saying why not.
   explicit Archive(std::string folder);
-  ~Archive();
 
   const std::string& folder() const { return folder_; }
 
@@ -118,7 +117,6 @@ class Archive {
   std::string descriptionBase(const ArchiveFile& file, const std::string& stem);
 
   std::string folder_;
-  int folderFd_ = -1;  // the folder, open for stating its entries
   std::mutex mutex_;  // guards reading_, snapshot_, descriptionBases_ (held briefly)
   std::mutex readingMutex_;  // one reads the folder at a time
   std::mutex listingMutex_;  // one makes a listing at a time
