@@ -190,8 +190,8 @@ std::vector<ArchiveClient> Archive::clientsNow(const Reading& reading, const std
     if (base == kNoClient || (onlyKey && lowered(base) != *onlyKey)) continue;
     described[lowered(base)].emplace_back(std::move(base), std::move(*file));
   }
-  std::vector<ArchiveClient> clients;
-  auto add = [&](const ClientFileNames& names, const std::string& key) {
+  // A client with its client files stated: alone, as it may run on any core.
+  auto stated = [&reading](const ClientFileNames& names) {
     ArchiveClient client;
     client.base = names.base;
     const std::pair<FileKind, const std::string*> kinds[] = {{FileKind::directory, &names.directory},
@@ -200,9 +200,13 @@ std::vector<ArchiveClient> Archive::clientsNow(const Reading& reading, const std
                                                              {FileKind::savedState, &names.keptState}};
     for (const auto& [kind, name] : kinds)
       if (!name->empty()) client.files[static_cast<std::size_t>(kind)] = fileAt(reading.open.fd(), *name);
+    return client;
+  };
+  std::vector<ArchiveClient> clients;
+  auto add = [&](ArchiveClient client) {
     // Of several descriptions, the first; one naming the base exactly
     // before it, unless the first's file name begins with the base.
-    if (auto it = described.find(key); it != described.end()) {
+    if (auto it = described.find(lowered(client.base)); it != described.end()) {
       auto& slot = client.files[static_cast<std::size_t>(FileKind::description)];
       for (const auto& [named, file] : it->second)
         if (!slot || (named == client.base && slot->name.compare(0, client.base.size(), client.base) != 0))
@@ -213,13 +217,23 @@ std::vector<ArchiveClient> Archive::clientsNow(const Reading& reading, const std
       clients.push_back(std::move(client));
   };
   if (onlyKey) {
-    if (std::optional<ClientFileNames> names = reading.entries.clientNamed(*onlyKey)) add(*names, *onlyKey);
+    if (std::optional<ClientFileNames> names = reading.entries.clientNamed(*onlyKey)) add(stated(*names));
   } else {
-    for (const ClientFileNames& names : reading.clients) add(names, lowered(names.base));
+    // Thousands of files are stated on several cores.
+    std::vector<ArchiveClient> all(reading.clients.size());
+    const std::size_t workers =
+        std::clamp<std::size_t>(all.size() / 1024, 1, std::max(1u, std::thread::hardware_concurrency()));
+    auto work = [&](std::size_t worker) {
+      for (std::size_t i = worker; i < all.size(); i += workers) all[i] = stated(reading.clients[i]);
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t w = 1; w < workers; ++w) threads.emplace_back(work, w);
+    work(0);
+    for (std::thread& thread : threads) thread.join();
+    for (ArchiveClient& client : all) add(std::move(client));
   }
   // What is left: clients of descriptions alone, named as the first names them.
-  for (const auto& [key, files] : std::map(described))
-    add(reading.entries.filesOf(files.front().first), key);
+  for (const auto& [key, files] : std::map(described)) add(stated(reading.entries.filesOf(files.front().first)));
   // Grouped without regard to case, no two clients have one base: find
   // relies on that.
   std::sort(clients.begin(), clients.end(),
