@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <system_error>
+#include <utility>
 
 #include "frame/client_files.h"
 #include "qzmain/client_description.h"
@@ -68,26 +69,48 @@ ClientFolder::ClientFolder(const std::string& folder) {
   std::error_code problem;
   fs::directory_iterator entries(folder, problem);
   if (problem) throw DescriptionError("cannot read the folder " + folder + ": " + problem.message());
+  std::map<std::string, std::array<std::vector<std::pair<std::string, bool>>, kEndings>> found;
   for (const fs::directory_entry& entry : entries) {
     const std::string name = entry.path().filename().string();
     const Ending ending = endingOf(name);
-    if (ending == kEndings || entry.is_directory(problem)) continue;
+    if (ending == kEndings) {
+      if (name.size() > 5 && lower(name).ends_with(".json")) jsonFiles_.push_back(name);
+      continue;
+    }
     const std::string base = name.substr(0, name.size() - std::string(kFoldedEndings[ending]).size());
-    entries_[lower(base)][ending].push_back(name);
+    found[lower(base)][ending].emplace_back(name, entry.is_directory(problem));
   }
-  for (auto& [folded, names] : entries_)
-    for (std::vector<std::string>& ofEnding : names) std::sort(ofEnding.begin(), ofEnding.end());
+  std::sort(jsonFiles_.begin(), jsonFiles_.end());
+  for (auto& [folded, ofEndings] : found) {
+    Entries& kept = entries_[folded];
+    for (int i = 0; i < kEndings; ++i) {
+      auto& ofEnding = ofEndings[static_cast<std::size_t>(i)];
+      std::sort(ofEnding.begin(), ofEnding.end());
+      for (const auto& [name, isFolder] : ofEnding) {
+        kept.names[static_cast<std::size_t>(i)].push_back(name);
+        kept.isFolder[static_cast<std::size_t>(i)].push_back(isFolder);
+      }
+    }
+  }
+}
+
+std::optional<ClientFileNames> ClientFolder::clientNamed(const std::string& base) const {
+  const auto found = entries_.find(lower(base));
+  if (found == entries_.end()) return std::nullopt;
+  // Named by its first file, of the first ending that has one: a folder
+  // names no client.
+  for (const Ending ending : {kReturnData, kDirectory, kNotepad}) {
+    const std::vector<std::string>& names = found->second.names[ending];
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (!found->second.isFolder[ending][i]) return filesOf(names[i].substr(0, names[i].size() - 4));
+  }
+  return std::nullopt;
 }
 
 std::vector<ClientFileNames> ClientFolder::clients() const {
   std::vector<ClientFileNames> clients;
   for (const auto& [folded, names] : entries_)
-    for (const Ending ending : {kReturnData, kDirectory, kNotepad})
-      if (!names[ending].empty()) {
-        const std::string& first = names[ending].front();
-        clients.push_back(filesOf(first.substr(0, first.size() - 4)));
-        break;
-      }
+    if (std::optional<ClientFileNames> client = clientNamed(folded)) clients.push_back(std::move(*client));
   std::sort(clients.begin(), clients.end(),
             [](const ClientFileNames& a, const ClientFileNames& b) { return a.base < b.base; });
   return clients;
@@ -100,7 +123,7 @@ ClientFileNames ClientFolder::filesOf(const std::string& base) const {
   // As the modules open them: the exact name, else the first in byte order.
   for (int i = 0; i < kEndings; ++i) {
     const auto ending = static_cast<Ending>(i);
-    const std::vector<std::string>& names = found->second[ending];
+    const std::vector<std::string>& names = found->second.names[ending];
     if (names.empty()) continue;
     const std::string exact = pathOf(base, ending);
     fileOf(files, ending) = std::binary_search(names.begin(), names.end(), exact) ? exact : names.front();

@@ -48,14 +48,27 @@ class ClientFolder {
   // read are listed all the same: it is their run that says what is wrong.
   std::vector<ClientFileNames> clients() const;
 
+  // The client clients() lists whose base is `base` in any letter case;
+  // nullopt when there is none.
+  std::optional<ClientFileNames> clientNamed(const std::string& base) const;
+
   // The files of the client `base` (a file name, spelt as given), as the
-  // modules find them for that spelling.
+  // modules find them for that spelling: among every entry, a folder too
+  // (which the modules then refuse to read).
   ClientFileNames filesOf(const std::string& base) const;
 
+  // The other entries whose names end in .json (any letter case, with a
+  // name before it): the descriptions the folder may hold, in byte order.
+  const std::vector<std::string>& jsonFiles() const { return jsonFiles_; }
+
  private:
-  // By folded base name: the entries of each ending (.CLI, .FOR, .Not,
-  // .state.json), in byte order.
-  std::map<std::string, std::array<std::vector<std::string>, 4>> entries_;
+  struct Entries {
+    // Of each ending (.CLI, .FOR, .Not, .state.json), in byte order.
+    std::array<std::vector<std::string>, 4> names;
+    std::array<std::vector<bool>, 4> isFolder;  // beside names
+  };
+  std::map<std::string, Entries> entries_;  // by folded base name
+  std::vector<std::string> jsonFiles_;
 };
 
 }  // namespace qz

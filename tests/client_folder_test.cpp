@@ -45,6 +45,11 @@ TEST(ClientFolderTest, EachClientOnceWithTheFilesTheModulesOpen) {
       {"kept names alone, a folder, no base, another ending are none",
        {"KEPT.state.json", "DIR.CLI/", ".CLI", "LIST.TXT", "A.json"}, {}},
       {"in byte order of the base", {"b.CLI", "A.CLI", "C.FOR"}, {"A: - A.CLI - -", "C: C.FOR - - -", "b: - b.CLI - -"}},
+      // The modules open a folder at a file's name, and refuse it: it is
+      // their run that says so, not a file in another letter case.
+      {"a folder is the file opened at its name", {"SMITH.CLI/", "smith.cli", "SMITH.FOR"},
+       {"smith: SMITH.FOR SMITH.CLI - -"}},
+      {"a folder names no client but is one's file", {"ALBA.CLI/", "alba.for"}, {"alba: alba.for ALBA.CLI - -"}},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -68,8 +73,19 @@ TEST(ClientFolderTest, ABaseNamedInAnySpellingFindsItsFiles) {
   EXPECT_EQ(shown(listing.filesOf("smith")), "smith: SMITH.FOR smith.CLI - -");
   EXPECT_EQ(shown(listing.filesOf("Smith")), "Smith: SMITH.FOR SMITH.CLI - -");
   EXPECT_FALSE(listing.filesOf("JONES").any());
+  ASSERT_TRUE(listing.clientNamed("sMITH"));
+  EXPECT_EQ(shown(*listing.clientNamed("sMITH")), "SMITH: SMITH.FOR SMITH.CLI - -");
+  EXPECT_FALSE(listing.clientNamed("JONES"));
   EXPECT_EQ(clientBaseOfFileName("smith.State.Json"), "smith");
   EXPECT_EQ(clientBaseOfFileName(".cli"), std::nullopt);
+}
+
+// The JSON files beside the client files, which may be descriptions: not
+// the kept names, and not a name that is no more than the ending.
+TEST(ClientFolderTest, TheJsonFilesBesideAreTheOnesThatMayBeDescriptions) {
+  testing::ScratchClient folder;
+  for (const char* file : {"b.json", "A.JSON", "A.state.json", ".json", "devices.json", "C.CLI"}) folder.writeFile(file, "x");
+  EXPECT_EQ(ClientFolder(folder.folder()).jsonFiles(), (std::vector<std::string>{"A.JSON", "b.json", "devices.json"}));
 }
 
 }  // namespace

@@ -60,8 +60,13 @@ class Folders {
     if (found == read_.end()) found = read_.emplace(name, ClientFolder(name)).first;
     return found->second;
   }
-  // The files of the base name `base` (a path), as the modules find them.
-  ClientFileNames filesOf(const fs::path& base) { return of(base.parent_path()).filesOf(base.filename().string()); }
+  // The files of the base name `base` (a path), as the modules find them;
+  // none when no client file has that base (a folder at its name is none).
+  ClientFileNames filesOf(const fs::path& base) {
+    const ClientFolder& folder = of(base.parent_path());
+    const std::string name = base.filename().string();
+    return folder.clientNamed(name) ? folder.filesOf(name) : ClientFileNames{name, "", "", "", ""};
+  }
 
  private:
   std::map<std::string, ClientFolder> read_;

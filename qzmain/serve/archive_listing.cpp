@@ -1,34 +1,23 @@
 #include "qzmain/serve/archive_listing.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
+#include "qzmain/client_folder.h"
 #include "qzmain/serve/archive_client.h"
 #include "qzmain/serve/html_text.h"
 
 namespace qz::serve {
 namespace {
-
-// The kind of an archive file by its name's ending (any letter case), and
-// its stem; nullopt for a file no client has.
-std::optional<std::pair<FileKind, std::string>> kindOf(const std::string& name) {
-  const std::string low = lowered(name);
-  static const std::pair<std::string_view, FileKind> endings[] = {
-      {".state.json", FileKind::savedState}, {".json", FileKind::description},
-      {".for", FileKind::directory},         {".cli", FileKind::returnData},
-      {".not", FileKind::notepad}};
-  for (const auto& [ending, kind] : endings)
-    if (low.size() > ending.size() && low.ends_with(ending))
-      return std::pair{kind, name.substr(0, name.size() - ending.size())};
-  return std::nullopt;
-}
 
 std::int64_t nanoseconds(const struct timespec& time) {
   return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
@@ -42,14 +31,82 @@ std::string signatureOf(const ArchiveFile& file) {
          std::to_string(file.fileNumber) + '\0' + std::to_string(file.inodeChanged) + '\0';
 }
 
+// A folder's state: what adding, removing or renaming an entry changes.
+struct FolderStamp {
+  std::int64_t changed = 0, inodeChanged = 0;
+  unsigned long long device = 0, fileNumber = 0;
+  bool operator==(const FolderStamp&) const = default;
+};
+
+FolderStamp stampOf(const std::string& folder) {
+  struct stat info{};
+  if (::stat(folder.c_str(), &info) != 0)
+    throw std::runtime_error("cannot read the archive " + folder + ": " + std::strerror(errno));
+  return {nanoseconds(info.st_mtim), nanoseconds(info.st_ctim), static_cast<unsigned long long>(info.st_dev),
+          static_cast<unsigned long long>(info.st_ino)};
+}
+
+std::int64_t wallClock() {
+  struct timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return nanoseconds(now);
+}
+
+// A folder's times are those of a coarse clock, perhaps of another machine:
+// a change this close to a reading may leave them as they were.
+constexpr std::int64_t kTimesTellAfter = 2'000'000'000;
+constexpr std::size_t kKeptDescriptionBases = 1 << 14;
+
+// A folder held open, to state its entries by name.
+class OpenFolder {
+ public:
+  explicit OpenFolder(const std::string& folder) : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ < 0) throw std::runtime_error("cannot read the archive " + folder + ": " + std::strerror(errno));
+  }
+  ~OpenFolder() { ::close(fd_); }
+  OpenFolder(const OpenFolder&) = delete;
+  OpenFolder& operator=(const OpenFolder&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// The file `name` of the folder open at `folderFd`, as a client's; nullopt
+// when it is gone. A link is described by what it leads to; one leading
+// nowhere, as the link itself (reading it is refused later, with the reason).
+std::optional<ArchiveFile> fileAt(int folderFd, const std::string& name) {
+  struct stat info{};
+  if (::fstatat(folderFd, name.c_str(), &info, 0) != 0 &&
+      ::fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+    return std::nullopt;
+  return ArchiveFile{name, static_cast<long long>(info.st_size), nanoseconds(info.st_mtim),
+                     static_cast<unsigned long long>(info.st_ino), nanoseconds(info.st_ctim)};
+}
+
 }  // namespace
 
-// A file as a client's: its stem (the description's base for a
-// description) and the file.
-struct Archive::Found {
-  FileKind kind;
-  std::string stem;
-  ArchiveFile file;
+// One reading of the folder's entries, and what the folder was before it,
+// with the folder it read held open to state the files it found.
+struct Archive::Reading {
+  explicit Reading(const std::string& folder)
+      : began(Clock::now()), readAt(wallClock()), open(folder), stamp(stampOf(folder)), entries(folder) {}
+
+  Clock::time_point began;  // the steady clock before it
+  std::int64_t readAt;      // the wall clock before it, to compare with the folder's times
+  OpenFolder open;
+  FolderStamp stamp;
+  ClientFolder entries;
+  std::vector<ClientFileNames> clients = entries.clients();
+};
+
+// A listing, the signature of each of its clients' files, and when they
+// were stated.
+struct Archive::Snapshot {
+  std::shared_ptr<const Listing> listing;
+  std::vector<std::string> signatures;  // beside listing->clients
+  std::shared_ptr<const Reading> reading;
+  Clock::time_point began;
 };
 
 std::string_view endingOf(FileKind kind) {
@@ -80,133 +137,182 @@ Archive::Archive(std::string folder) : folder_(std::move(folder)) {
   if (!S_ISDIR(info.st_mode)) throw std::runtime_error("the archive " + folder_ + " is not a folder");
 }
 
-std::vector<Archive::Found> Archive::readFolder(const std::string* onlyKey) {
-  DIR* dir = ::opendir(folder_.c_str());
-  if (!dir) throw std::runtime_error("cannot read the archive " + folder_ + ": " + std::strerror(errno));
-  std::vector<Found> found;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    auto kind = kindOf(name);
-    if (!kind) continue;
-    if (onlyKey && kind->first != FileKind::description && lowered(kind->second) != *onlyKey) continue;
-    struct stat info{};
-    // A link is described by what it leads to; one leading nowhere, as the
-    // link itself (reading it is refused later, with the reason).
-    if (::fstatat(::dirfd(dir), name.c_str(), &info, 0) != 0 &&
-        ::fstatat(::dirfd(dir), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-      continue;
-    found.push_back({kind->first, kind->second,
-                     {name, static_cast<long long>(info.st_size), nanoseconds(info.st_mtim),
-                      static_cast<unsigned long long>(info.st_ino), nanoseconds(info.st_ctim)}});
+std::shared_ptr<const Archive::Reading> Archive::reading(Clock::time_point began) {
+  // Valid: made after the call began, or the folder as it was before it
+  // was read, long enough before for its times to tell.
+  auto valid = [&](const std::shared_ptr<const Reading>& reading, const FolderStamp& now) {
+    return reading && (reading->began >= began ||
+                       (reading->stamp == now && now.changed < reading->readAt - kTimesTellAfter &&
+                        now.inodeChanged < reading->readAt - kTimesTellAfter));
+  };
+  FolderStamp now = stampOf(folder_);
+  {
+    std::lock_guard lock(mutex_);
+    if (valid(reading_, now)) return reading_;
   }
-  ::closedir(dir);
-  // Byte order of the names: the first of several that differ in case wins.
-  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.file.name < b.file.name; });
-
-  // A description is grouped by the base it names.
-  std::map<std::string, std::string> seenDescriptions;
-  for (Found& item : found) {
-    if (item.kind != FileKind::description) continue;
-    const std::string signature = signatureOf(item.file);
-    auto it = descriptionBases_.find(signature);
-    if (it == descriptionBases_.end()) {
-      FileBytes text = readArchiveFile(folder_, item.file.name, FileKind::description);
-      bool notJson = false;
-      std::optional<std::string> named;
-      if (text.bytes) named = descriptionBase(*text.bytes, item.file.name, notJson);
-      // Unreadable or not JSON: a damaged client of the file's own name.
-      if (!text.bytes || notJson) named = item.stem;
-      it = descriptionBases_.emplace(signature, named.value_or(kNoClient)).first;
-    }
-    seenDescriptions[signature] = it->second;
-    item.stem = it->second;
+  std::lock_guard reading(readingMutex_);
+  {
+    std::lock_guard lock(mutex_);
+    if (valid(reading_, now)) return reading_;  // read meanwhile
   }
-  // A whole listing keeps only what the folder still holds.
-  if (!onlyKey) descriptionBases_ = std::move(seenDescriptions);
-  std::erase_if(found, [onlyKey](const Found& item) {
-    return item.stem == kNoClient || (onlyKey && lowered(item.stem) != *onlyKey);
-  });
-  return found;
+  const auto fresh = std::make_shared<const Reading>(folder_);
+  std::lock_guard lock(mutex_);
+  reading_ = fresh;
+  return fresh;
 }
 
-std::pair<std::string, ArchiveClient> Archive::clientOf(const std::string& key, const std::vector<const Found*>& items) {
-  ArchiveClient client;
-  // The base: the first kind present, in the order of the modules' files.
-  for (FileKind kind : {FileKind::returnData, FileKind::directory, FileKind::notepad, FileKind::savedState,
-                        FileKind::description}) {
-    for (const Found* item : items)
-      if (item->kind == kind && client.base.empty()) client.base = item->stem;
+std::string Archive::descriptionBase(const ArchiveFile& file, const std::string& stem) {
+  const std::string signature = signatureOf(file);
+  {
+    std::lock_guard lock(mutex_);
+    if (auto it = descriptionBases_.find(signature); it != descriptionBases_.end()) return it->second;
   }
-  for (std::size_t k = 0; k < kFileKinds; ++k) {
-    for (const Found* item : items) {
-      if (static_cast<std::size_t>(item->kind) != k) continue;
-      auto& slot = client.files[k];
-      if (!slot || (item->stem == client.base && slot->name.compare(0, client.base.size(), client.base) != 0))
-        slot = item->file;
+  FileBytes text = readArchiveFile(folder_, file.name, FileKind::description);
+  bool notJson = false;
+  std::optional<std::string> named;
+  if (text.bytes) named = serve::descriptionBase(*text.bytes, file.name, notJson);
+  // Unreadable or not JSON: a damaged client of the file's own name.
+  if (!text.bytes || notJson) named = stem;
+  std::lock_guard lock(mutex_);
+  // Bounded: descriptions changed over and over are read again, not kept.
+  if (descriptionBases_.size() >= kKeptDescriptionBases) descriptionBases_.clear();
+  return descriptionBases_.emplace(signature, named.value_or(kNoClient)).first->second;
+}
+
+std::vector<ArchiveClient> Archive::clientsNow(const Reading& reading, const std::string* onlyKey) {
+  // The descriptions, by the folded base they name, in byte order of
+  // their file names.
+  std::map<std::string, std::vector<std::pair<std::string, ArchiveFile>>> described;  // base named, file
+  for (const std::string& name : reading.entries.jsonFiles()) {
+    std::optional<ArchiveFile> file = fileAt(reading.open.fd(), name);
+    if (!file) continue;
+    std::string base = descriptionBase(*file, name.substr(0, name.size() - std::string_view(".json").size()));
+    if (base == kNoClient || (onlyKey && lowered(base) != *onlyKey)) continue;
+    described[lowered(base)].emplace_back(std::move(base), std::move(*file));
+  }
+  // A client with its client files stated: alone, as it may run on any core.
+  auto stated = [&reading](const ClientFileNames& names) {
+    ArchiveClient client;
+    client.base = names.base;
+    const std::pair<FileKind, const std::string*> kinds[] = {{FileKind::directory, &names.directory},
+                                                             {FileKind::returnData, &names.returnData},
+                                                             {FileKind::notepad, &names.notepad},
+                                                             {FileKind::savedState, &names.keptState}};
+    for (const auto& [kind, name] : kinds)
+      if (!name->empty()) client.files[static_cast<std::size_t>(kind)] = fileAt(reading.open.fd(), *name);
+    return client;
+  };
+  std::vector<ArchiveClient> clients;
+  auto add = [&](ArchiveClient client) {
+    // Of several descriptions, the first; one naming the base exactly
+    // before it, unless the first's file name begins with the base.
+    if (auto it = described.find(lowered(client.base)); it != described.end()) {
+      auto& slot = client.files[static_cast<std::size_t>(FileKind::description)];
+      for (const auto& [named, file] : it->second)
+        if (!slot || (named == client.base && slot->name.compare(0, client.base.size(), client.base) != 0))
+          slot = file;
+      described.erase(it);
     }
+    if (std::any_of(client.files.begin(), client.files.end(), [](const auto& file) { return file.has_value(); }))
+      clients.push_back(std::move(client));
+  };
+  if (onlyKey) {
+    if (std::optional<ClientFileNames> names = reading.entries.clientNamed(*onlyKey)) add(stated(*names));
+  } else {
+    // Thousands of files are stated on several cores.
+    std::vector<ArchiveClient> all(reading.clients.size());
+    const std::size_t workers =
+        std::clamp<std::size_t>(all.size() / 1024, 1, std::max(1u, std::thread::hardware_concurrency()));
+    auto work = [&](std::size_t worker) {
+      for (std::size_t i = worker; i < all.size(); i += workers) all[i] = stated(reading.clients[i]);
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t w = 1; w < workers; ++w) threads.emplace_back(work, w);
+    work(0);
+    for (std::thread& thread : threads) thread.join();
+    for (ArchiveClient& client : all) add(std::move(client));
   }
-  return {key + '\0' + filesSignature(client), client};
+  // What is left: clients of descriptions alone, named as the first names them.
+  for (const auto& [key, files] : std::map(described)) add(stated(reading.entries.filesOf(files.front().first)));
+  // Grouped without regard to case, no two clients have one base: find
+  // relies on that.
+  std::sort(clients.begin(), clients.end(),
+            [](const ArchiveClient& a, const ArchiveClient& b) { return a.base < b.base; });
+  return clients;
 }
 
 std::shared_ptr<const Listing> Archive::listing(std::chrono::milliseconds maxAge) {
-  std::lock_guard lock(mutex_);
-  const auto now = std::chrono::steady_clock::now();
-  if (last_ && now - readAt_ < maxAge) return last_;
-
-  const std::vector<Found> found = readFolder(nullptr);
-  std::map<std::string, std::vector<const Found*>> groups;
-  for (const Found& item : found) groups[lowered(item.stem)].push_back(&item);
-
-  auto listing = std::make_shared<Listing>();
-  std::vector<std::pair<std::string, std::size_t>> toSummarize;  // signature, index
-  std::map<std::string, ArchiveClient> seen;  // what known_ keeps: this listing's
-  for (const auto& [key, items] : groups) {
-    auto [signature, client] = clientOf(key, items);
-    if (auto it = known_.find(signature); it != known_.end()) {
-      listing->clients.push_back(it->second);
-      seen[signature] = it->second;
-    } else {
-      listing->clients.push_back(std::move(client));
-      toSummarize.emplace_back(signature, listing->clients.size() - 1);
-    }
+  const Clock::time_point began = Clock::now();
+  const std::shared_ptr<const Reading> current = reading(began);
+  {
+    std::lock_guard lock(mutex_);
+    if (snapshot_ && snapshot_->reading == current && snapshot_->began >= began - maxAge) return snapshot_->listing;
   }
+  std::lock_guard making(listingMutex_);
+  std::shared_ptr<const Snapshot> last;
+  {
+    std::lock_guard lock(mutex_);
+    if (snapshot_ && snapshot_->began >= began) return snapshot_->listing;  // made meanwhile
+    last = snapshot_;
+  }
+  auto snapshot = std::make_shared<Snapshot>();
+  snapshot->began = Clock::now();
+  snapshot->reading = reading(began);
+  std::vector<ArchiveClient> clients = clientsNow(*snapshot->reading, nullptr);
+  for (const ArchiveClient& client : clients) snapshot->signatures.push_back(filesSignature(client));
 
-  // The clients not seen before are read on every core: a first listing of
-  // thousands reads them all.
-  const std::size_t workers =
-      std::clamp<std::size_t>(toSummarize.size() / 64, 1, std::max(1u, std::thread::hardware_concurrency()));
-  auto work = [&](std::size_t worker) {
-    for (std::size_t i = worker; i < toSummarize.size(); i += workers)
-      summarizeClient(folder_, listing->clients[toSummarize[i].second]);
-  };
-  std::vector<std::thread> threads;
-  for (std::size_t w = 1; w < workers; ++w) threads.emplace_back(work, w);
-  work(0);
-  for (std::thread& thread : threads) thread.join();
-  for (const auto& [signature, index] : toSummarize) seen[signature] = listing->clients[index];
-  known_ = std::move(seen);
-
-  // Grouped without regard to case, no two clients have one base: find
-  // relies on that.
-  std::sort(listing->clients.begin(), listing->clients.end(),
-            [](const ArchiveClient& a, const ArchiveClient& b) { return a.base < b.base; });
-  last_ = listing;
-  readAt_ = now;
-  return last_;
+  if (last && last->signatures == snapshot->signatures &&
+      std::equal(clients.begin(), clients.end(), last->listing->clients.begin(), last->listing->clients.end(),
+                 [](const ArchiveClient& a, const ArchiveClient& b) { return a.base == b.base; })) {
+    snapshot->listing = last->listing;  // nothing changed
+  } else {
+    // A summary is kept while its client's files are as they were.
+    std::map<std::string_view, std::size_t> before;  // by base, the index in last
+    if (last)
+      for (std::size_t i = 0; i < last->listing->clients.size(); ++i) before[last->listing->clients[i].base] = i;
+    std::vector<std::size_t> toSummarize;
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+      auto it = before.find(clients[i].base);
+      if (it != before.end() && last->signatures[it->second] == snapshot->signatures[i])
+        clients[i] = last->listing->clients[it->second];
+      else
+        toSummarize.push_back(i);
+    }
+    // The clients not seen before are read on every core: a first listing
+    // of thousands reads them all.
+    const std::size_t workers =
+        std::clamp<std::size_t>(toSummarize.size() / 64, 1, std::max(1u, std::thread::hardware_concurrency()));
+    auto work = [&](std::size_t worker) {
+      for (std::size_t i = worker; i < toSummarize.size(); i += workers) summarizeClient(folder_, clients[toSummarize[i]]);
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t w = 1; w < workers; ++w) threads.emplace_back(work, w);
+    work(0);
+    for (std::thread& thread : threads) thread.join();
+    auto listing = std::make_shared<Listing>();
+    listing->clients = std::move(clients);
+    snapshot->listing = std::move(listing);
+  }
+  std::lock_guard lock(mutex_);
+  snapshot_ = snapshot;
+  return snapshot->listing;
 }
 
 std::optional<ArchiveClient> Archive::client(const std::string& base) {
-  std::lock_guard lock(mutex_);
   const std::string key = lowered(base);
-  const std::vector<Found> found = readFolder(&key);
-  std::vector<const Found*> items;
-  for (const Found& item : found) items.push_back(&item);
-  if (items.empty()) return std::nullopt;
-  auto [signature, client] = clientOf(key, items);
-  if (client.base != base) return std::nullopt;
-  if (auto it = known_.find(signature); it != known_.end()) return it->second;
+  std::vector<ArchiveClient> found = clientsNow(*reading(Clock::now()), &key);
+  if (found.empty() || found.front().base != base) return std::nullopt;
+  ArchiveClient& client = found.front();
+  std::shared_ptr<const Snapshot> last;
+  {
+    std::lock_guard lock(mutex_);
+    last = snapshot_;
+  }
+  // The listing's summary while the files are as they were.
+  if (last)
+    if (const ArchiveClient* listed = last->listing->find(base))
+      if (filesSignature(*listed) == filesSignature(client)) return *listed;
   summarizeClient(folder_, client);
-  known_[signature] = client;
   return client;
 }
 

@@ -2,17 +2,19 @@
 // lists them. The folder is only ever read.
 //
 // A client is a base name and the files that have it, in any letter case
-// of the name, as the modules open them: <base>.FOR, <base>.CLI, <base>.Not,
-// the kept state values <base>.state.json and a description <name>.json
-// whose "client" (or own name) is the base. Names are grouped without
-// regard to case; the client's base is the name of its return data (else
-// of its directory, its notepad, its kept values, its description), and of
-// each kind the file with exactly that base is taken, else the first in
-// byte order, as the modules would. A JSON file that is no description (a
-// device table) is not a client; one that is not JSON at all is listed as
-// a damaged client. Clients come in byte order of their base.
+// of the name: its client files as the batch finds them and the modules
+// open them (qzmain/client_folder.h: <base>.FOR, <base>.CLI, <base>.Not and
+// the kept state values <base>.state.json), and a description <name>.json
+// whose "client" (or own name) is the base in any letter case. A client with
+// client files is named as they are; one of a description alone as the
+// description names it, of several the first in byte order of their file
+// names (beside client files, one naming the base exactly is taken first).
+// A JSON file that is no description (a device table) is not a client; one
+// that is not JSON at all is listed as a damaged client. Clients come in
+// byte order of their base.
 //
-// A client's summary (qzmain/serve/archive_client.h) is made again only when
+// A
+// client's summary (qzmain/serve/archive_client.h) is made again only when
 // one of its files changed (its name, size, file number or times of change).
 #pragma once
 
@@ -84,33 +86,43 @@ class Archive {
 
   const std::string& folder() const { return folder_; }
 
-  // The listing, read again when the last is older than `maxAge` (zero:
-  // always). Safe from many threads; one reads the folder at a time. Throws
+  // The listing as the folder is now, its files' states taken after the
+  // call began (or at most `maxAge` before it). The folder's entries are
+  // read again only when the folder changed (its times of change or file
+  // number; also while it changed too recently for its times to tell);
+  // each client is summarized again only when its files changed. Safe from
+  // many threads: a listing at hand is taken without waiting, and calls
+  // that need a new one share one made after they began. Throws
   // std::runtime_error when the folder cannot be read.
   std::shared_ptr<const Listing> listing(std::chrono::milliseconds maxAge);
 
   // The client of exactly that base as its files are now (a file added or
-  // gone since the last listing seen), reading only its own files; nullopt
-  // when the folder has no such client. Throws as listing does.
+  // gone since the last listing seen), stating only its own files and the
+  // descriptions; nullopt when the folder has no such client. Throws as
+  // listing does.
   std::optional<ArchiveClient> client(const std::string& base);
 
  private:
-  struct Found;  // a file of the folder, as a client's
+  struct Reading;   // one reading of the folder's entries
+  struct Snapshot;  // a listing and when its files were stated
+  using Clock = std::chrono::steady_clock;
 
-  // The folder's client files (with onlyKey, those of that base in lower
-  // case), in byte order of their names, a description under the base it
-  // names.
-  std::vector<Found> readFolder(const std::string* onlyKey);
-  // The client of one group of files, and the signature of its files.
-  std::pair<std::string, ArchiveClient> clientOf(const std::string& key, const std::vector<const Found*>& items);
+  // A reading of the folder valid for a call begun at `began`.
+  std::shared_ptr<const Reading> reading(Clock::time_point began);
+  // The clients of a reading as their files are now (with onlyKey, the
+  // one of that base in lower case), with no summary.
+  std::vector<ArchiveClient> clientsNow(const Reading& reading, const std::string* onlyKey);
+  // The base a description names (kNoClient for none), read again only
+  // when its file changed.
+  std::string descriptionBase(const ArchiveFile& file, const std::string& stem);
 
   std::string folder_;
-  std::mutex mutex_;
-  std::shared_ptr<const Listing> last_;
-  std::chrono::steady_clock::time_point readAt_{};
-  // Each client's summary by its files, to be kept while they do not change.
-  std::map<std::string, ArchiveClient> known_;
-  // The base each description names, by its file.
+  std::mutex mutex_;  // guards reading_, snapshot_, descriptionBases_ (held briefly)
+  std::mutex readingMutex_;  // one reads the folder at a time
+  std::mutex listingMutex_;  // one makes a listing at a time
+  std::shared_ptr<const Reading> reading_;
+  std::shared_ptr<const Snapshot> snapshot_;
+  // The base each description names, by its file's signature.
   std::map<std::string, std::string> descriptionBases_;
 };
 

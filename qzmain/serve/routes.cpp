@@ -1,6 +1,9 @@
 #include "qzmain/serve/routes.h"
 
 #include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <sstream>
 
 #include "qzmain/serve/html_text.h"
@@ -11,9 +14,11 @@ namespace {
 
 // A form's fields are a few short texts; a target is bounded by the library.
 constexpr std::size_t kMaxBody = 16 * 1024;
-// The list is read anew for its own page; a page image takes one this
-// recent, so that a page of images does not read the folder per image.
+// The list is as the folder is now for its own page (qzmain/serve/archive_listing.h
+// says what that reads again); a page image takes one this recent, so that
+// a page of images does not state the files per image.
 constexpr std::chrono::milliseconds kListingAge{2000};
+constexpr std::size_t kKeptListPages = 16;
 
 // Every answer: nothing from the archive is taken for markup or script of
 // another origin, and same-origin requests say where they came from.
@@ -130,9 +135,21 @@ class Router {
 
   void archivePage(const httplib::Request& request, httplib::Response& response) {
     const std::shared_ptr<const Listing> listing = s_.archive.listing(std::chrono::milliseconds(0));
-    html(response, 200,
-         serve::archivePage(*listing, s_.archive.folder(), request.get_param_value("q"),
-                            sortByName(request.get_param_value("sort"))));
+    const std::string query = request.get_param_value("q");
+    const SortBy sort = sortByName(request.get_param_value("sort"));
+    std::shared_ptr<const std::string> page;
+    {
+      std::lock_guard lock(pagesMutex_);
+      if (pagesOf_ != listing) pages_.clear();
+      pagesOf_ = listing;
+      if (auto it = pages_.find({query, sort}); it != pages_.end()) page = it->second;
+    }
+    if (!page) {
+      page = std::make_shared<const std::string>(serve::archivePage(*listing, s_.archive.folder(), query, sort));
+      std::lock_guard lock(pagesMutex_);
+      if (pagesOf_ == listing && pages_.size() < kKeptListPages) pages_.emplace(std::pair{query, sort}, page);
+    }
+    html(response, 200, *page);
   }
 
   void clientPage(const ArchiveClient& client, httplib::Response& response) {
@@ -169,6 +186,11 @@ class Router {
   }
 
   Services& s_;
+  // The list's pages drawn from the last listing, by query and order: the
+  // same listing is the same page.
+  std::mutex pagesMutex_;
+  std::shared_ptr<const Listing> pagesOf_;
+  std::map<std::pair<std::string, SortBy>, std::shared_ptr<const std::string>> pages_;
 };
 
 }  // namespace

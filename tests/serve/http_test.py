@@ -10,6 +10,7 @@ import re
 import shutil
 import sys
 import threading
+import time
 import unittest
 
 import serve_support as support
@@ -278,6 +279,34 @@ class ServeHttp(unittest.TestCase):
         third = pages()
         self.assertEqual(len(third), len(second))
         self.assertNotEqual(third[0], second[0])
+
+    def test_z_b_a_new_or_changed_client_is_listed_at_once(self):
+        # After the archive's check: this test changes the archive. The
+        # folder is first left quiet for longer than its times need to
+        # tell a change, so that its listing is one kept.
+        def rows():
+            page = self.request("GET", "/")[1]
+            return dict(re.findall(r'<tr class="client[^"]*" data-base="([^"]+)"[^>]*>(.*?)</tr>', page))
+
+        time.sleep(2.5)
+        before = rows()
+        self.assertEqual(rows(), before)
+        self.assertNotIn("NEWCOMER", before)
+        for ending in (".FOR", ".CLI", ".state.json"):
+            shutil.copy(os.path.join(self.archive, "QUILL" + ending), os.path.join(self.archive, "NEWCOMER" + ending))
+        self.assertIn("Harriet M. &amp; Oskar T. Quill", rows()["NEWCOMER"])
+        # Its kept names rewritten in place: the folder's entries are as
+        # they were, the row is not.
+        time.sleep(2.5)
+        self.assertIn("NEWCOMER", rows())
+        path = os.path.join(self.archive, "NEWCOMER.state.json")
+        with open(path) as f:
+            kept = json.load(f)
+        kept["returnNames"] = "Renamed Later"
+        with open(path, "r+") as f:
+            f.truncate()
+            json.dump(kept, f)
+        self.assertIn("Renamed Later", rows()["NEWCOMER"])
 
 
 if __name__ == "__main__":
