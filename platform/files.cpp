@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -115,6 +116,28 @@ OpenedFile openDataFile(const std::string& path, long long maxBytes, bool inside
 std::optional<std::string> resolveAnyCase(const std::string& path) {
   if (::access(path.c_str(), F_OK) == 0) return path;
   return sameNameOtherCase(path);
+}
+
+Status copyFileData(int from, int to, const std::function<void(std::string_view)>& seen) {
+  const auto failed = [](const char* what) {
+    const int error = errno;
+    return Status{err::fromErrno(error), std::string(what) + std::strerror(error)};
+  };
+  char piece[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(from, piece, sizeof piece);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return failed("cannot read it: ");
+    if (got == 0) return {};
+    if (seen) seen({piece, static_cast<std::size_t>(got)});
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t put = ::write(to, piece + done, static_cast<std::size_t>(got - done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put < 0) return failed("cannot write the copy: ");
+      if (put == 0) return {err::fromErrno(ENOSPC), "cannot write the copy: it takes nothing"};
+      done += put;
+    }
+  }
 }
 
 std::string programFolder() {

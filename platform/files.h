@@ -1,9 +1,13 @@
-// Opening the files a module reads, and finding the programs beside it.
-// Failures follow platform/result.h.
+// Opening the files a module reads, copying them, and finding the programs
+// beside it. Failures follow platform/result.h.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "platform/result.h"
 
 namespace qz {
 
@@ -37,6 +41,12 @@ OpenedFile openDataFile(const std::string& path, long long maxBytes, bool inside
 // The name under which `path` would be opened by openReadOnlyAnyCase;
 // nullopt when there is none.
 std::optional<std::string> resolveAnyCase(const std::string& path);
+
+// Copies what is left of the open file `from` into the open file `to`, in
+// pieces of 64 KiB, handing each piece to `seen` (when given) as it goes.
+// Failures: detail "cannot read it: REASON" or "cannot write the copy:
+// REASON"; what was copied before stays in `to`.
+Status copyFileData(int from, int to, const std::function<void(std::string_view)>& seen = {});
 
 // The folder of the running program, e.g. "/opt/qz/bin" ("." when the
 // system does not say).

@@ -6,25 +6,22 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "platform/error_numbers.h"
 #include "platform/files.h"
+#include "platform/private_folder.h"
 #include "platform/process.h"
 #include "platform/result.h"
 
 namespace qz {
 namespace {
 
-namespace fs = std::filesystem;
-
 // A private file in the temporary folder ($TMPDIR or /tmp), mode 0600;
 // -1 when none can be made.
 int makePrivateFile(const std::string& prefix, const std::string& ending, std::string& path) {
-  std::error_code ignored;
-  path = (fs::temp_directory_path(ignored) / (prefix + ".XXXXXX" + ending)).string();
+  path = temporaryFolder() + "/" + prefix + ".XXXXXX" + ending;
   return ::mkostemps(path.data(), static_cast<int>(ending.size()), O_CLOEXEC);
 }
 

@@ -24,25 +24,6 @@ ProcessStart failedStart(const std::string& detail, int error) {
 // run's to refuse.
 constexpr long long kMaxKeptStateBytes = 64LL << 20;
 
-// Copies all of `from` into `to`; false on a failed read or write.
-bool copyAll(int from, int to) {
-  char buffer[1 << 16];
-  while (true) {
-    const ssize_t got = ::read(from, buffer, sizeof buffer);
-    if (got == 0) return true;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    for (ssize_t done = 0; done < got;) {
-      const ssize_t put = ::write(to, buffer + done, static_cast<std::size_t>(got - done));
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) return false;
-      done += put;
-    }
-  }
-}
-
 // Copies the client's existing files into its folder as the client files
 // of kCopiedBase, each taken as the modules take it, with the files'
 // folder locked for reading: the run then reads a private copy under its
@@ -73,7 +54,7 @@ bool copyClientFiles(WorkFolder& work, std::size_t index, const Client& client) 
       if (opened.fd < 0) return false;
       int error = 0;
       const int copy = work.createFile(index, file.copy, error);
-      const bool copied = copy >= 0 && copyAll(opened.fd, copy);
+      const bool copied = copy >= 0 && copyFileData(opened.fd, copy).ok();
       ::close(opened.fd);
       if (copy >= 0) ::close(copy);
       if (!copied) return false;

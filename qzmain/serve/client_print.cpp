@@ -58,7 +58,7 @@ PrintResult Printing::print(const ArchiveClient& client, const std::string& devi
   std::vector<std::string> arguments = {"print", "--base", copy.base, "--device", device};
   if (copy.description) arguments = {"print", "--client", copy.base + ".json", "--base", copy.base, "--device", device};
   const ProgramRun run = runProgram("QZMAIN", arguments, "", environment, copy.folder + "/print.log", kPrintTimeoutMs);
-  removeFolder(copy.folder);
+  removeFolderTree(copy.folder);
   PrintResult result{run.normal(), run.log};
   if (!run.normal()) result.summary += (result.summary.empty() ? "" : "\n") + run.problem;
   // The copy's folder is the server's business: "CLIENT.CLI record 27".

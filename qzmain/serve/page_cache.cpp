@@ -178,7 +178,7 @@ void draw(ClientView& view, const std::string& base, bool description) {
 }  // namespace
 
 ClientView::~ClientView() {
-  if (!folder.empty()) removeFolder(folder);
+  if (!folder.empty()) removeFolderTree(folder);
 }
 
 PageCache::PageCache(const ServerFolder& work, std::string archiveFolder, std::size_t capacity)
@@ -217,13 +217,13 @@ std::shared_ptr<const ClientView> PageCache::view(const ArchiveClient& client) {
     hashOfFiles_[files] = copy.hash;
     if (Shared view = kept(copy.hash)) {
       lock.unlock();
-      removeFolder(copy.folder);
+      removeFolderTree(copy.folder);
       return view;
     }
     if (auto drawing = drawing_.find(copy.hash); drawing != drawing_.end()) {
       std::shared_future<Shared> awaited = drawing->second;
       lock.unlock();
-      removeFolder(copy.folder);
+      removeFolderTree(copy.folder);
       return awaited.get();
     }
     drawing_.emplace(copy.hash, promise.get_future().share());

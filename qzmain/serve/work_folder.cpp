@@ -1,16 +1,14 @@
 #include "qzmain/serve/work_folder.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <stdexcept>
 
 #include "platform/files.h"
+#include "platform/private_folder.h"
 #include "qzmain/serve/archive_client.h"
 #include "qzmain/serve/content_hash.h"
 
@@ -22,55 +20,28 @@ namespace {
 std::string copyInto(int from, const std::string& to, ContentHash& hash, long long& copied) {
   const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (out < 0) return "cannot make " + to + ": " + std::strerror(errno);
-  char piece[65536];
-  std::string problem;
-  for (;;) {
-    const ssize_t got = ::read(from, piece, sizeof piece);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      problem = std::string("cannot read it: ") + std::strerror(errno);
-      break;
-    }
-    if (got == 0) break;
-    hash.add({piece, static_cast<std::size_t>(got)});
-    copied += got;
-    for (ssize_t done = 0; done < got;) {
-      const ssize_t put = ::write(out, piece + done, static_cast<std::size_t>(got - done));
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) {
-        problem = "cannot write " + to + ": " + std::strerror(errno);
-        break;
-      }
-      done += put;
-    }
-    if (!problem.empty()) break;
-  }
-  if (::close(out) != 0 && problem.empty()) problem = "cannot write " + to + ": " + std::strerror(errno);
-  return problem;
+  Status status = copyFileData(from, out, [&](std::string_view piece) {
+    hash.add(piece);
+    copied += static_cast<long long>(piece.size());
+  });
+  if (::close(out) != 0 && status.ok()) status.detail = "cannot write the copy: " + std::string(std::strerror(errno));
+  return status.detail;
 }
 
 }  // namespace
 
 ServerFolder::ServerFolder() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qzserve-XXXXXX";
-  if (!::mkdtemp(pattern.data()))
-    throw std::runtime_error("cannot make a work folder " + pattern + ": " + std::strerror(errno));
-  path_ = pattern;
+  const MadeFolder made = makePrivateFolder(temporaryFolder(), "qzserve-");
+  if (made.errorNumber != 0) throw std::runtime_error("cannot make a work folder: " + made.detail);
+  path_ = made.path;
 }
 
-ServerFolder::~ServerFolder() { removeFolder(path_); }
+ServerFolder::~ServerFolder() { removeFolderTree(path_); }
 
 std::string ServerFolder::newFolder(const std::string& prefix) const {
-  std::string pattern = path_ + "/" + prefix + "-XXXXXX";
-  if (!::mkdtemp(pattern.data()))
-    throw std::runtime_error("cannot make a folder in " + path_ + ": " + std::strerror(errno));
-  return pattern;
-}
-
-void removeFolder(const std::string& path) {
-  std::error_code ignored;
-  std::filesystem::remove_all(path, ignored);  // removes links, never follows them
+  const MadeFolder made = makePrivateFolder(path_, prefix + "-");
+  if (made.errorNumber != 0) throw std::runtime_error(made.detail);
+  return made.path;
 }
 
 ClientCopy copyClient(const ServerFolder& work, const std::string& archiveFolder, const ArchiveClient& client) {
@@ -98,7 +69,7 @@ ClientCopy copyClient(const ServerFolder& work, const std::string& archiveFolder
       if (!problem.empty()) problem = file->name + ": " + problem;
     }
     if (!problem.empty()) {
-      removeFolder(copy.folder);
+      removeFolderTree(copy.folder);
       return {"", "", "", problem, copy.description};
     }
   }

@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "platform/private_folder.h"  // removeFolderTree, for the copies
 #include "qzmain/serve/archive_listing.h"
 
 namespace qz::serve {
@@ -34,9 +35,6 @@ class ServerFolder {
  private:
   std::string path_;
 };
-
-// Removes a folder and all in it, never through a link; quietly.
-void removeFolder(const std::string& path);
 
 struct ClientCopy {
   std::string folder;   // "" when the copy failed
