@@ -13,6 +13,7 @@
 #include "qzmain/description_parts.h"
 #include "qzmain/field_words.h"
 #include "qzmain/form_layouts.h"
+#include "qzmain/return_line_names.h"
 #include "qzmain/value_names.h"
 
 namespace qz {
@@ -255,9 +256,7 @@ Schema recordDef() {
 // The keys of returnLineValues: entry numbers from 0 to 32767 (leading
 // zeros allowed), or the line names the modules print them on.
 Schema lineValuesOf() {
-  Schema names = Schema::array();
-  for (const RegisteredModule& row : registeredModules())
-    for (const ReturnLine& line : row.form->returnLines) names.push_back(line.line);
+  const Schema names = registeredReturnLines().names();
   Schema keys = Schema{
       {"pattern",
        "^(?:[0-9]{1,4}|[0-2][0-9]{4}|3[01][0-9]{3}|32[0-6][0-9]{2}|327[0-5][0-9]|3276[0-7])$"}};
