@@ -15,7 +15,7 @@ cmake_minimum_required(VERSION 3.25)
 
 # From the bottom up: each layer and what it may include besides itself.
 # "modules/*" is every module folder; a module sees itself, not the others.
-set(QZ_LAYERS platform errors state qzlib frame modules/* qzview qzmain tests)
+set(QZ_LAYERS platform errors state qzlib frame modules/* qzview description clientfiles qzmain qzserve tests)
 set(QZ_BELOW_platform "")
 set(QZ_BELOW_errors platform)
 set(QZ_BELOW_state errors platform)
@@ -26,9 +26,14 @@ set(QZ_BELOW_module frame qzlib state errors platform)
 # module folder and what the modules see.
 set(QZ_BELOW_modules frame qzlib state errors platform)
 set(QZ_BELOW_qzview frame qzlib state errors platform)
-set(QZ_BELOW_qzmain modules qzview frame qzlib state errors platform)
-set(QZ_BELOW_tests qzmain modules qzview frame qzlib state errors platform)
-set(QZ_PROJECT_FOLDERS platform errors state qzlib frame modules qzview qzmain tests)
+set(QZ_BELOW_description modules frame qzlib state errors platform)
+set(QZ_BELOW_clientfiles description modules frame qzlib state errors platform)
+# QZMAIN and QZSERVE are two programs side by side: neither includes the
+# other; what both need is in the layers below them.
+set(QZ_BELOW_qzmain clientfiles description modules qzview frame qzlib state errors platform)
+set(QZ_BELOW_qzserve clientfiles description modules frame qzlib state errors platform)
+set(QZ_BELOW_tests qzserve qzmain clientfiles description modules qzview frame qzlib state errors platform)
+set(QZ_PROJECT_FOLDERS platform errors state qzlib frame modules qzview description clientfiles qzmain qzserve tests)
 
 # The layer a path (from the root) belongs to: "modules/form2210" for a
 # module's file, else its first folder; "" outside every layer.

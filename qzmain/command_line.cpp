@@ -7,7 +7,7 @@
 #include <CLI/CLI.hpp>
 
 #include "platform/output_device.h"
-#include "qzmain/nearest_name.h"
+#include "description/nearest_name.h"
 #include "qzmain/run/module_list.h"
 
 namespace qz {

@@ -16,14 +16,14 @@
 
 #include "platform/files.h"
 #include "platform/replace_files.h"
-#include "qzmain/client_checks.h"
-#include "qzmain/client_description.h"
+#include "clientfiles/client_checks.h"
+#include "description/client_description.h"
 #include "qzmain/command_line.h"
-#include "qzmain/reference.h"
+#include "description/reference.h"
 #include "qzmain/restart.h"
-#include "qzmain/run/client_lock.h"
-#include "qzmain/same_file.h"
-#include "qzmain/schema.h"
+#include "clientfiles/client_lock.h"
+#include "clientfiles/same_file.h"
+#include "description/schema.h"
 
 namespace {
 

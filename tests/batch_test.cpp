@@ -22,7 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/process.h"
-#include "qzmain/client_description.h"
+#include "description/client_description.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/module_run.h"
 

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "modules/form2210/layout.h"
-#include "qzmain/client_checks.h"
-#include "qzmain/record_description.h"
+#include "clientfiles/client_checks.h"
+#include "description/record_description.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/module_run.h"
 

@@ -14,8 +14,8 @@
 #include "frame/mbf.h"
 #include "modules/form2210/layout.h"
 #include "modules/statements/layout.h"
-#include "qzmain/client_description.h"
-#include "qzmain/record_description.h"
+#include "description/client_description.h"
+#include "description/record_description.h"
 #include "tests/support/module_run.h"
 
 namespace qz {

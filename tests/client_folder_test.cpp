@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "qzmain/client_folder.h"
+#include "clientfiles/client_folder.h"
 #include "tests/support/module_run.h"
 
 namespace qz {

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "modules/registry.h"
-#include "qzmain/client_description.h"
-#include "qzmain/description_warnings.h"
-#include "qzmain/record_description.h"
-#include "qzmain/return_line_names.h"
+#include "description/client_description.h"
+#include "description/description_warnings.h"
+#include "description/record_description.h"
+#include "description/return_line_names.h"
 #include "tests/support/module_run.h"
 
 namespace qz {

@@ -13,12 +13,12 @@
 #include "frame/client_files.h"
 #include "frame/mbf.h"
 #include "modules/registry.h"
-#include "qzmain/client_description.h"
-#include "qzmain/description_parts.h"
-#include "qzmain/field_words.h"
-#include "qzmain/form_layouts.h"
-#include "qzmain/reference.h"
-#include "qzmain/schema.h"
+#include "description/client_description.h"
+#include "description/description_parts.h"
+#include "description/field_words.h"
+#include "description/form_layouts.h"
+#include "description/reference.h"
+#include "description/schema.h"
 
 namespace qz {
 namespace {

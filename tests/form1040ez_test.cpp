@@ -14,7 +14,7 @@
 
 #include "frame/client_files.h"
 #include "platform/cp437.h"
-#include "qzmain/client_description.h"
+#include "description/client_description.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/module_run.h"
 

@@ -15,8 +15,8 @@
 
 #include "modules/form8814/layout.h"
 #include "platform/cp437.h"
-#include "qzmain/client_description.h"
-#include "qzmain/record_description.h"
+#include "description/client_description.h"
+#include "description/record_description.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/module_run.h"
 

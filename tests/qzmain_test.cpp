@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "state/shared_state.h"
-#include "qzmain/client_description.h"
+#include "description/client_description.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/module_run.h"
 

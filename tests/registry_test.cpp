@@ -16,7 +16,7 @@
 
 #include "modules/registry.h"
 #include "platform/module_start.h"
-#include "qzmain/form_layouts.h"
+#include "description/form_layouts.h"
 #include "qzmain/run/module_list.h"
 
 namespace qz {

@@ -11,7 +11,7 @@ namespace qz {
 struct BatchRequest {
   // Each a client's description, a client's base name (its existing files,
   // or one of them by its name), or a folder whose client files are each
-  // a client (qzmain/client_folder.h); see checkBatch.
+  // a client (clientfiles/client_folder.h); see checkBatch.
   std::vector<std::string> clients;
   std::string outFolder;
   int jobs = 0;          // clients printed at once; 0: one per core
@@ -36,7 +36,7 @@ struct BatchRequest {
 // normally, with its log, and for a stopped batch the clients that printed
 // and those not started; the work folder is gone. Returns kRunAllNormal
 // when every client printed normally, kRunSomeFailed otherwise
-// (qzmain/run/exit_status.h); throws DescriptionError when the request is
+// (clientfiles/exit_status.h); throws DescriptionError when the request is
 // unusable (checkBatch, qzmain/batch/clients.h), with nothing written.
 int printBatch(const BatchRequest& request);
 

@@ -9,9 +9,9 @@
 #include "frame/client_files.h"
 #include "platform/error_numbers.h"
 #include "platform/files.h"
-#include "qzmain/client_description.h"
-#include "qzmain/run/client_lock.h"
-#include "qzmain/run/exit_status.h"
+#include "description/client_description.h"
+#include "clientfiles/client_lock.h"
+#include "clientfiles/exit_status.h"
 
 namespace qz::batch {
 namespace {

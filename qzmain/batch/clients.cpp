@@ -10,8 +10,8 @@
 #include <set>
 #include <utility>
 
-#include "qzmain/client_folder.h"
-#include "qzmain/description_error.h"
+#include "clientfiles/client_folder.h"
+#include "description/description_error.h"
 
 namespace qz::batch {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "qzmain/batch/batch.h"
-#include "qzmain/client_folder.h"
+#include "clientfiles/client_folder.h"
 
 namespace qz::batch {
 
@@ -29,7 +29,7 @@ std::vector<std::string> outputNames(const std::string& client, bool preview);
 
 // The clients the request names, in its order. Each name is, the first that
 // fits:
-// - a folder: each client of its client files (qzmain/client_folder.h), in
+// - a folder: each client of its client files (clientfiles/client_folder.h), in
 //   byte order; a folder without any is refused;
 // - a client's file (<base>.CLI, .FOR, .Not in any letter case, or
 //   <base>.state.json beside them): the client of that base name;

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "platform/process.h"
-#include "qzmain/run/exit_status.h"
+#include "clientfiles/exit_status.h"
 
 namespace qz::batch {
 namespace {

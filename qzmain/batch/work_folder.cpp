@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "qzmain/description_error.h"
+#include "description/description_error.h"
 
 namespace qz::batch {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "frame/amount_format.h"
 #include "platform/process.h"
-#include "qzmain/client_checks.h"
-#include "qzmain/run/client_lock.h"
+#include "clientfiles/client_checks.h"
+#include "clientfiles/client_lock.h"
 #include "qzmain/run/module_runs.h"
 #include "qzmain/run/preview.h"
 #include "qzmain/run/run_folder.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/output_device.h"
-#include "qzmain/run/exit_status.h"
+#include "clientfiles/exit_status.h"
 #include "state/shared_state.h"
 
 namespace qz {
@@ -44,7 +44,7 @@ struct PrintRequest {
 // existing client files, the device, the preview, outputs against inputs),
 // then writes the client's files, starts the output file once for a plain
 // file device, runs the queue, writes the summary on standard error and
-// renders the preview. Returns an exit status (qzmain/run/exit_status.h):
+// renders the preview. Returns an exit status (clientfiles/exit_status.h):
 // a preview that fails, or a run that cannot go on once the files are
 // written, makes it kRunSomeFailed; the screen's reader gone
 // kRunReaderGone; a stop by SIGTERM or SIGHUP kRunStoppedBase plus the

@@ -11,7 +11,7 @@
 #include "platform/device_table.h"
 #include "platform/files.h"
 #include "qzmain/run/module_list.h"
-#include "qzmain/same_file.h"
+#include "clientfiles/same_file.h"
 
 namespace qz {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "qzmain/client_description.h"
+#include "description/client_description.h"
 #include "qzmain/run/print_run.h"
 #include "state/shared_state.h"
 

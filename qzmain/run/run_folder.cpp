@@ -1,7 +1,7 @@
 #include "qzmain/run/run_folder.h"
 
 #include "platform/private_folder.h"
-#include "qzmain/description_error.h"
+#include "description/description_error.h"
 
 namespace qz::run {
 

@@ -4,7 +4,7 @@
 
 #include "frame/error_box.h"
 #include "platform/cp437.h"
-#include "qzmain/run/exit_status.h"
+#include "clientfiles/exit_status.h"
 
 namespace qz::run {
 

@@ -6,7 +6,7 @@
 
 #include "platform/files.h"
 #include "platform/process.h"
-#include "qzmain/run/exit_status.h"
+#include "clientfiles/exit_status.h"
 #include "qzmain/run/stop_signals.h"
 #include "qzmain/run/summary.h"
 

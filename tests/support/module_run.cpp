@@ -9,7 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "qzmain/client_description.h"
+#include "description/client_description.h"
 
 namespace qz::testing {
 namespace fs = std::filesystem;

@@ -1,0 +1,166 @@
+// Reading a description file, and the base name it gives the client.
+#include <fstream>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "platform/json_text.h"
+
+#include "description/client_description.h"
+
+namespace qz {
+
+using Json = nlohmann::json;
+
+// Far above any client's description (a whole household is 30 KB, a dump
+// with a long notepad a few MiB), far below what memory holds.
+constexpr std::size_t kMaxDescriptionBytes = std::size_t{64} << 20;
+
+namespace {
+
+// Line and column (from 1, the column in characters) of a byte of the text.
+std::string placeOf(const std::string& text, std::size_t byte) {
+  std::size_t line = 1;
+  std::size_t column = 1;
+  for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+      ++column;  // a character's first byte
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// Where the text's key number `ordinal` (from 0, in the order the parser
+// meets them) starts. The text up to it is valid JSON.
+std::size_t keyStart(const std::string& text, std::size_t ordinal) {
+  std::size_t seen = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '"') continue;
+    const std::size_t start = i;
+    for (++i; i < text.size() && text[i] != '"'; ++i)
+      if (text[i] == '\\') ++i;
+    std::size_t after = i + 1;
+    while (after < text.size() && (text[after] == ' ' || text[after] == '\t' ||
+                                   text[after] == '\n' || text[after] == '\r'))
+      ++after;
+    if (after < text.size() && text[after] == ':' && seen++ == ordinal) return start;
+  }
+  return text.size();
+}
+
+// The first key given twice in one object, found while parsing: the parser
+// itself would keep the last value and say nothing.
+struct DuplicateKeys {
+  std::vector<std::map<std::string, std::size_t>> open;  // each open object's keys
+  std::size_t keys = 0;
+  std::optional<std::string> key;
+  std::size_t first = 0;
+  std::size_t second = 0;
+
+  bool operator()(int, Json::parse_event_t event, Json& parsed) {
+    switch (event) {
+      case Json::parse_event_t::object_start: open.emplace_back(); break;
+      case Json::parse_event_t::object_end: open.pop_back(); break;
+      case Json::parse_event_t::key: {
+        const auto [it, isNew] = open.back().emplace(parsed.get<std::string>(), keys);
+        if (!isNew && !key) {
+          key = parsed.get<std::string>();
+          first = it->second;
+          second = keys;
+        }
+        ++keys;
+        break;
+      }
+      default: break;
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+Json parseDescription(const std::string& text, const std::string& path) {
+  DuplicateKeys duplicates;
+  Json description;
+  try {
+    description = Json::parse(text, std::ref(duplicates));
+  } catch (const Json::parse_error& problem) {
+    // nlohmann's message: "[json.exception.parse_error.101] parse error at
+    // line 1, column 12: syntax error ..."; the place is said here instead.
+    std::string what = problem.what();
+    const std::size_t said = what.find(": ", what.find("parse error"));
+    what = said == std::string::npos ? std::string("not JSON") : what.substr(said + 2);
+    throw DescriptionError(path + " is not valid JSON: at " +
+                           placeOf(text, problem.byte == 0 ? 0 : problem.byte - 1) + ": " + what);
+  } catch (const Json::exception& problem) {
+    // A number beyond a double's range, which the parser refuses with no
+    // place: "[json.exception.out_of_range.406] number overflow parsing ...".
+    std::string what = problem.what();
+    const std::size_t said = what.find("] ");
+    throw DescriptionError(path + " is not valid JSON: " +
+                           (said == std::string::npos ? what : what.substr(said + 2)));
+  }
+  if (duplicates.key)
+    throw DescriptionError(path + " gives the key \"" + *duplicates.key + "\" twice in one object, at " +
+                           placeOf(text, keyStart(text, duplicates.first)) + " and at " +
+                           placeOf(text, keyStart(text, duplicates.second)) +
+                           "; give each key once");
+  return description;
+}
+
+Json readDescriptionFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw DescriptionError("cannot read " + path);
+  // Read in pieces up to one byte past the bound, so that a larger file
+  // shows without the bound's worth of memory for every small one.
+  std::string text;
+  char piece[65536];
+  while (text.size() <= kMaxDescriptionBytes && in.read(piece, sizeof piece).gcount() > 0)
+    text.append(piece, static_cast<std::size_t>(in.gcount()));
+  if (in.bad()) throw DescriptionError("cannot read " + path);
+  if (text.size() > kMaxDescriptionBytes)
+    throw DescriptionError(path + " is larger than a description can be (" +
+                           std::to_string(kMaxDescriptionBytes >> 20) + " MiB)");
+  if (std::optional<std::string> problem = jsonNestingProblem(text))
+    throw DescriptionError(path + " " + *problem + "; a description is not that deep");
+  return parseDescription(text, path);
+}
+
+namespace {
+
+// A client's base name is a plain file name, as the package's client names
+// are: it must not lead into another folder, nor be a folder itself.
+void checkPlainClientName(const std::string& name, const std::string& from) {
+  if (name.empty() || name == "." || name == ".." ||
+      name.find_first_of(std::string("/\0", 2)) != std::string::npos)
+    throw DescriptionError(from + " \"" + name +
+                           "\" is not a client name: a plain file name is needed, without a "
+                           "folder (print existing files elsewhere with --base PATH)");
+}
+
+}  // namespace
+
+std::string descriptionBaseName(const Json& description, const std::string& descriptionPath) {
+  const std::string::size_type slash = descriptionPath.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? std::string() : descriptionPath.substr(0, slash + 1);
+  std::string name;
+  if (description.is_object() && description.contains("client")) {
+    if (!description["client"].is_string())
+      throw DescriptionError(descriptionPath + ": \"client\" must be a text, the client's base name");
+    name = description["client"].get<std::string>();
+    checkPlainClientName(name, descriptionPath + ": \"client\"");
+  } else {
+    // The description's own file name without its ending.
+    name = descriptionPath.substr(folder.size());
+    const std::string::size_type dot = name.rfind('.');
+    if (dot != std::string::npos) name.erase(dot);
+    checkPlainClientName(name, "the client name taken from " + descriptionPath + ",");
+  }
+  return folder + name;
+}
+
+}  // namespace qz

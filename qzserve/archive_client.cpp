@@ -1,0 +1,205 @@
+#include "qzserve/archive_client.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <nlohmann/json.hpp>
+
+#include "frame/client_files.h"
+#include "modules/registry.h"
+#include "platform/files.h"
+#include "platform/json_text.h"
+#include "clientfiles/client_checks.h"
+#include "description/description_error.h"
+#include "description/directory_description.h"
+
+namespace qz::serve {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr long long kMaxJsonFileBytes = 64LL << 20;
+
+// A parsed JSON object, or null (also for text nested too deep to parse).
+Json objectOf(const std::string& text) {
+  if (jsonNestingProblem(text)) return nullptr;
+  Json value = Json::parse(text, nullptr, false);
+  return value.is_object() ? value : Json(nullptr);
+}
+
+std::string textAt(const Json& object, const char* key) {
+  auto it = object.find(key);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// Names and number from state values (kept, or a description's "state").
+void takeNames(const Json& state, ArchiveClient& client) {
+  client.names = textAt(state, "returnNames");
+  if (client.names.empty()) client.names = textAt(state, "taxpayerName");
+  client.number = textAt(state, "taxpayerSsn");
+}
+
+std::string trimmed(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return std::string(text);
+}
+
+// A form's title in a few words ("Form 2210"), by its directory code.
+std::string formTitle(const std::string& code) {
+  for (const RegisteredModule& row : registeredModules()) {
+    if (row.formCode().empty() || trimmed(row.formCode()) != trimmed(code)) continue;
+    std::string_view title = row.identity.title;
+    return std::string(title.substr(0, title.find_first_of(",:")));
+  }
+  return "form code \"" + trimmed(code) + "\"";
+}
+
+void readDirectory(const std::string& folder, ArchiveClient& client) {
+  const auto& file = client.file(FileKind::directory);
+  if (!file) return;
+  FileBytes directory = readArchiveFile(folder, file->name, FileKind::directory);
+  if (!directory.bytes) {
+    client.damage = directory.problem;
+    return;
+  }
+  if (directory.bytes->size() % kDirectoryRecordLength != 0)
+    client.damage = file->name + " ends in a part of a record (" + std::to_string(directory.bytes->size()) +
+                    " bytes, records of " + std::to_string(kDirectoryRecordLength) + ")";
+  for (const auto& [record, code] : formCodesByRecord(*directory.bytes)) {
+    std::string title = formTitle(code);
+    if (std::find(client.forms.begin(), client.forms.end(), title) == client.forms.end())
+      client.forms.push_back(std::move(title));
+  }
+}
+
+void checkReturnData(const std::string& folder, ArchiveClient& client) {
+  const auto& file = client.file(FileKind::returnData);
+  if (!file) {
+    if (client.damage.empty()) client.damage = "no return data (" + client.base + ".CLI)";
+    return;
+  }
+  FileBytes data = readArchiveFile(folder, file->name, FileKind::returnData);
+  if (!data.bytes) {
+    client.damage = data.problem;
+  } else if (data.bytes->size() % kReturnRecordLength != 0 && client.damage.empty()) {
+    client.damage = file->name + " ends in a part of a record (" + std::to_string(data.bytes->size()) +
+                    " bytes, records of " + std::to_string(kReturnRecordLength) + ")";
+  }
+}
+
+// The notepad may be long: only that it can be opened is checked.
+void checkNotepad(const std::string& folder, ArchiveClient& client) {
+  const auto& file = client.file(FileKind::notepad);
+  client.hasNotepad = file.has_value();
+  if (!file) return;
+  const OpenedFile opened =
+      openDataFile(folder + "/" + file->name, largestFile(FileKind::notepad), true, /*anyCase=*/false);
+  if (opened.errorNumber != 0 && client.damage.empty()) client.damage = opened.detail;
+  if (opened.fd >= 0) ::close(opened.fd);
+}
+
+void readNames(const std::string& folder, ArchiveClient& client) {
+  if (const auto& file = client.file(FileKind::savedState)) {
+    FileBytes text = readArchiveFile(folder, file->name, FileKind::savedState);
+    const Json state = text.bytes ? objectOf(*text.bytes) : Json(nullptr);
+    if (state.is_null()) {
+      client.damage = text.bytes ? file->name + " is not a JSON object" : text.problem;
+      return;
+    }
+    takeNames(state, client);
+    return;
+  }
+  if (const auto& file = client.file(FileKind::description)) {
+    FileBytes text = readArchiveFile(folder, file->name, FileKind::description);
+    const Json description = text.bytes ? objectOf(*text.bytes) : Json(nullptr);
+    if (description.is_null()) {
+      // Beside client files, a damaged description only loses the names.
+      if (!client.hasClientFiles())
+        client.damage = text.bytes ? file->name + " is not a JSON object" : text.problem;
+      return;
+    }
+    if (auto state = description.find("state"); state != description.end() && state->is_object())
+      takeNames(*state, client);
+  }
+}
+
+}  // namespace
+
+long long largestFile(FileKind kind) {
+  switch (kind) {
+    case FileKind::directory: return maxClientFileBytes(kDirectoryRecordLength);
+    case FileKind::returnData: return maxClientFileBytes(kReturnRecordLength);
+    case FileKind::notepad: return kMaxNotepadBytes;
+    case FileKind::savedState:
+    case FileKind::description: break;
+  }
+  return kMaxJsonFileBytes;
+}
+
+FileBytes readArchiveFile(const std::string& folder, const std::string& name, FileKind kind) {
+  const OpenedFile opened = openDataFile(folder + "/" + name, largestFile(kind), true, /*anyCase=*/false);
+  if (opened.errorNumber != 0) return {std::nullopt, opened.detail};
+  std::string bytes;
+  char piece[65536];
+  for (;;) {
+    const ssize_t got = ::read(opened.fd, piece, sizeof piece);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const int error = errno;
+      ::close(opened.fd);
+      return {std::nullopt, "cannot read " + name + ": " + std::strerror(error)};
+    }
+    if (got == 0) break;
+    bytes.append(piece, static_cast<std::size_t>(got));
+  }
+  ::close(opened.fd);
+  return {std::move(bytes), ""};
+}
+
+std::optional<std::string> descriptionBase(const std::string& text, const std::string& fileName, bool& notJson) {
+  notJson = false;
+  const Json description = objectOf(text);
+  if (description.is_null()) {
+    notJson = jsonNestingProblem(text) || Json::parse(text, nullptr, false).is_discarded();
+    return std::nullopt;
+  }
+  static const char* const keys[] = {"client", "clientRecord", "forms", "directory", "records", "notepad"};
+  if (std::none_of(std::begin(keys), std::end(keys), [&](const char* key) { return description.contains(key); }))
+    return std::nullopt;
+  const std::string client = textAt(description, "client");
+  if (!client.empty() && client != "." && client != ".." && client.find('/') == std::string::npos &&
+      client.find('\0') == std::string::npos)
+    return client;
+  return fileName.substr(0, fileName.size() - std::string_view(".json").size());
+}
+
+void summarizeClient(const std::string& folder, ArchiveClient& client) {
+  for (const auto& file : client.files)
+    if (file) client.changed = std::max(client.changed, file->changed);
+  readNames(folder, client);
+  if (!client.hasClientFiles()) return;  // a description only: QZMAIN checks it when it writes
+  readDirectory(folder, client);
+  checkReturnData(folder, client);
+  checkNotepad(folder, client);
+  if (!client.damage.empty()) {
+    // Its files named as in the archive, without its folder.
+    if (client.damage.starts_with(folder + "/")) client.damage.erase(0, folder.size() + 1);
+    return;
+  }
+  try {
+    const std::vector<std::string> warnings = clientWarnings(folder + "/" + client.base);
+    if (!warnings.empty()) {
+      // Named as in the archive, without its folder.
+      client.warning = warnings.front();
+      if (client.warning.starts_with(folder + "/")) client.warning.erase(0, folder.size() + 1);
+      if (warnings.size() > 1) client.warning += " (and " + std::to_string(warnings.size() - 1) + " more)";
+    }
+  } catch (const DescriptionError& problem) {
+    client.damage = problem.what();
+  }
+}
+
+}  // namespace qz::serve

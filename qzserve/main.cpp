@@ -1,0 +1,143 @@
+// QZSERVE: an office's archive of client files in a browser (what
+// `QZMAIN serve` starts).
+//
+//   QZSERVE FOLDER [--listen ADDR:PORT] [--devices TABLE]
+//
+// Lists the clients of FOLDER, shows each client's forms as they print,
+// gives the PDF and the dump, and prints to a printer of the device table.
+// FOLDER is only read. Listens on 127.0.0.1:8089 unless told otherwise,
+// prints the address to open on standard output and stops on Ctrl-C.
+//
+// Exit statuses: 0 stopped by a signal, 1 the server could not start
+// (the folder, the address), 64 a wrong argument.
+
+#include <arpa/inet.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include <CLI/CLI.hpp>
+#include <httplib.h>
+
+#include "qzserve/archive_listing.h"
+#include "qzserve/client_print.h"
+#include "qzserve/page_cache.h"
+#include "qzserve/request_guard.h"
+#include "qzserve/routes.h"
+#include "qzserve/stop_signals.h"
+#include "qzserve/work_folder.h"
+
+namespace {
+
+using namespace qz::serve;
+
+constexpr int kUsageStatus = 64;
+constexpr std::size_t kKeptViews = 64;
+constexpr int kThreads = 32;
+
+struct Address {
+  std::string host;
+  int port = 0;
+};
+
+// "ADDR:PORT" or "[ADDR]:PORT"; nullopt when it is neither.
+std::optional<Address> parseAddress(const std::string& text) {
+  const std::size_t colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0) return std::nullopt;
+  std::string host = text.substr(0, colon), port = text.substr(colon + 1);
+  if (host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  const int number = std::stoi(port);
+  if (number > 65535) return std::nullopt;
+  return Address{host, number};
+}
+
+bool isLoopback(const std::string& host) {
+  if (host == "localhost" || host == "::1") return true;
+  in_addr address{};
+  return ::inet_pton(AF_INET, host.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
+}
+
+std::string hostForUrl(const std::string& host) {
+  return host.find(':') != std::string::npos ? "[" + host + "]" : host;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Shows an archive of client files in a browser: each client's forms as they print, "
+               "the PDF, the dump, the notepad, and printing to the device table's printers"};
+  app.footer("The archive is only read: every view and print works on private copies.\n"
+             "Exit statuses: 0 stopped (Ctrl-C, SIGTERM), 1 the server could not start, 64 a wrong argument.\n");
+  std::string folder, listen = "127.0.0.1:8089", devices;
+  app.add_option("FOLDER", folder, "the folder of client files (and descriptions)")->required();
+  app.add_option("--listen", listen, "the address and port to listen on (default 127.0.0.1:8089)");
+  app.add_option("--devices", devices, "the device table (default $QZDEVICES)");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& help) {
+    return app.exit(help);
+  } catch (const CLI::ParseError& problem) {
+    std::fprintf(stderr, "QZSERVE: %s\nRun with --help for more information.\n", problem.what());
+    return kUsageStatus;
+  }
+  const std::optional<Address> address = parseAddress(listen);
+  if (!address) {
+    std::fprintf(stderr, "QZSERVE: --listen %s is not ADDR:PORT\n", listen.c_str());
+    return kUsageStatus;
+  }
+  // The runs the server starts find the table where QZMAIN looks for it,
+  // whatever folder they run in.
+  if (!devices.empty()) ::setenv("QZDEVICES", std::filesystem::absolute(devices).c_str(), 1);
+  else if (const char* table = std::getenv("QZDEVICES"); table && *table)
+    ::setenv("QZDEVICES", std::filesystem::absolute(table).c_str(), 1);
+  // A browser that goes away mid-answer is a failed write, not an end.
+  ::signal(SIGPIPE, SIG_IGN);
+
+  try {
+    Archive archive(std::filesystem::absolute(folder).lexically_normal().string());
+    ServerFolder work;
+    PageCache cache(work, archive.folder(), kKeptViews);
+    Printing printing(work, archive.folder());
+    const bool loopback = isLoopback(address->host);
+    httplib::Server server;
+    server.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
+    int port = address->port;
+    if (port == 0) port = server.bind_to_any_port(address->host.c_str());
+    else if (!server.bind_to_port(address->host.c_str(), port)) port = -1;
+    if (port <= 0) {
+      std::fprintf(stderr, "QZSERVE: cannot listen on %s\n", listen.c_str());
+      return 1;
+    }
+    RequestGuard guard(address->host, port, loopback);
+    Services services{archive, cache, printing, guard};
+    addRoutes(server, services);
+    if (!loopback)
+      std::fprintf(stderr,
+                   "QZSERVE: listening on %s, not on this machine's loopback address: whoever reaches it can "
+                   "read the archive and print\n",
+                   listen.c_str());
+    // The signals are caught before the address is said, so that a Ctrl-C
+    // right after it stops cleanly; a stop asked before the server runs
+    // waits for it to run, since the server forgets a stop asked earlier.
+    StopSignals stops([&server] {
+      for (int waited = 0; !server.is_running() && waited < 2000; waited += 5)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      server.stop();
+    });
+    std::printf("QZSERVE: the archive %s at http://%s:%d/ (Ctrl-C stops)\n", archive.folder().c_str(),
+                hostForUrl(address->host).c_str(), port);
+    std::fflush(stdout);
+    server.listen_after_bind();
+    std::fprintf(stderr, "QZSERVE: stopped\n");
+    return 0;
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "QZSERVE: %s\n", failure.what());
+    return 1;
+  }
+}

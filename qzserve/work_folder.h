@@ -1,0 +1,51 @@
+// The server's own work folder, and the private copies of a client's files
+// in it that every view and print works on: the archive is only read.
+//
+// The folder is made fresh (mkdtemp, mode 0700) in $TMPDIR or /tmp and
+// removed, with all in it, when the ServerFolder goes. A copy is a folder
+// of its own in it holding the client's files under one spelling,
+// CLIENT.FOR, CLIENT.CLI, CLIENT.Not, CLIENT.state.json (CLIENT.json for a
+// client that is a description only): what the modules open in any letter
+// case is fixed once, by the listing. Each file is read once, as data that
+// others made (archive_client.h), and hashed as it is copied, so the hash
+// is of exactly the bytes the copy holds.
+#pragma once
+
+#include <string>
+
+#include "platform/private_folder.h"  // removeFolderTree, for the copies
+#include "qzserve/archive_listing.h"
+
+namespace qz::serve {
+
+inline constexpr char kCopyBase[] = "CLIENT";
+
+class ServerFolder {
+ public:
+  // Throws std::runtime_error when none can be made.
+  ServerFolder();
+  ~ServerFolder();
+  ServerFolder(const ServerFolder&) = delete;
+  ServerFolder& operator=(const ServerFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+  // A new, empty folder in it (mode 0700); throws std::runtime_error.
+  std::string newFolder(const std::string& prefix) const;
+
+ private:
+  std::string path_;
+};
+
+struct ClientCopy {
+  std::string folder;   // "" when the copy failed
+  std::string base;     // folder + "/CLIENT"
+  std::string hash;     // of every file's kind, size and bytes
+  std::string problem;  // why the copy failed
+  bool description = false;  // the copy is CLIENT.json, to be written first
+};
+
+// Copies the client's files from the archive folder into a new folder of
+// `work`. A file that cannot be read fails the copy (and its folder goes).
+ClientCopy copyClient(const ServerFolder& work, const std::string& archiveFolder, const ArchiveClient& client);
+
+}  // namespace qz::serve
