@@ -31,7 +31,7 @@ set(QZ_BELOW_clientfiles description modules frame qzlib state errors platform)
 # QZMAIN and QZSERVE are two programs side by side: neither includes the
 # other; what both need is in the layers below them.
 set(QZ_BELOW_qzmain clientfiles description modules qzview frame qzlib state errors platform)
-set(QZ_BELOW_qzserve clientfiles description modules frame qzlib state errors platform)
+set(QZ_BELOW_qzserve clientfiles description modules qzview frame qzlib state errors platform)
 set(QZ_BELOW_tests qzserve qzmain clientfiles description modules qzview frame qzlib state errors platform)
 set(QZ_PROJECT_FOLDERS platform errors state qzlib frame modules qzview description clientfiles qzmain qzserve tests)
 
