@@ -44,7 +44,7 @@ std::string pathOf(const std::string& baseName, Ending ending) {
     case kReturnData: return returnDataPath(baseName);
     case kDirectory: return directoryPath(baseName);
     case kNotepad: return notepadPath(baseName);
-    default: return savedStatePath(baseName);
+    default: return keptStatePath(baseName);
   }
 }
 

@@ -44,7 +44,7 @@ void refuseOutputOnInput(const std::string& output, const std::string& what,
 
 std::vector<std::string> clientFilesOf(const std::string& baseName) {
   return {directoryPath(baseName), returnDataPath(baseName), notepadPath(baseName),
-          savedStatePath(baseName)};
+          keptStatePath(baseName)};
 }
 
 }  // namespace qz

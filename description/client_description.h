@@ -13,7 +13,7 @@
 //
 // A field is named by the form line it fills ("line1") or by its position
 // in the record ("amount1"), one name per field; a returnLineValues key by
-// its entry number or by the form line a module prints it on. A dump writes
+// its key number or by the form line a module prints it on. A dump writes
 // the line names wherever there are any.
 //
 // "forms" lets QZMAIN lay out the directory: record 2 on for the entries,
@@ -76,16 +76,16 @@ ClientFiles prepareClientFiles(const nlohmann::json& description);
 
 // Writes <base>.FOR, <base>.CLI, <base>.Not when described, and the state
 // values the main module fills beside them, in <base>.state.json (see
-// savedStatePath), synced before it returns (not with Sync::none, for a
+// keptStatePath), synced before it returns (not with Sync::none, for a
 // batch's working copies). Throws DescriptionError.
 void writeClientFiles(const ClientFiles& files, const std::string& baseName, Sync sync = Sync::files);
 void writeClientFiles(const nlohmann::json& description, const std::string& baseName);
 
 // Where QZMAIN keeps a client's state values beside the client files, so
 // that printing from the files alone still has the names and numbers.
-std::string savedStatePath(const std::string& baseName);
+std::string keptStatePath(const std::string& baseName);
 
-// The exact description of existing client files, with the saved state
+// The exact description of existing client files, with the kept state
 // values as "state" when there are any.
 nlohmann::json dumpClientFiles(const std::string& baseName);
 
@@ -93,11 +93,11 @@ nlohmann::json dumpClientFiles(const std::string& baseName);
 // the main module fills from the client (VariableRole::mainModuleInput).
 // A filing status may be given by name ("married filing jointly"), which
 // stands for its code ("2"); a returnLineValues key by its form line, which
-// stands for its entry number (an entry given twice is refused).
+// stands for its key number (a key given twice is refused).
 void applyDescriptionState(const nlohmann::json& description, SharedState& state);
 
 // The description's "state" values as the state holds them: names replaced
-// by their codes and entry numbers. Unchecked (see applyDescriptionState).
+// by their codes and key numbers. Unchecked (see applyDescriptionState).
 nlohmann::json describedState(const nlohmann::json& description);
 
 }  // namespace qz

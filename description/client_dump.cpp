@@ -82,12 +82,12 @@ Json dumpClientFiles(const std::string& baseName) {
   out["directory"] = directory;
   out["records"] = records;
   if (auto notepad = readWholeFile(notepadPath(baseName))) out["notepad"] = describeNotepad(*notepad);
-  if (auto saved = readWholeFile(savedStatePath(baseName))) {
+  if (auto saved = readWholeFile(keptStatePath(baseName))) {
     if (std::optional<std::string> problem = jsonNestingProblem(*saved))
-      throw DescriptionError(savedStatePath(baseName) + " " + *problem);
+      throw DescriptionError(keptStatePath(baseName) + " " + *problem);
     Json state = Json::parse(*saved, nullptr, false);
     if (!state.is_object())
-      throw DescriptionError(savedStatePath(baseName) + " is not a JSON object");
+      throw DescriptionError(keptStatePath(baseName) + " is not a JSON object");
     if (state.contains("returnLineValues"))
       state["returnLineValues"] =
           namedLineValues(state["returnLineValues"], registeredReturnLines());

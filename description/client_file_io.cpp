@@ -17,7 +17,7 @@ namespace {
 
 // The most a file of that name may hold, by its kind: the record files and
 // the notepad as the modules take them (frame/client_files.h), anything
-// else (the saved state) as a state file.
+// else (the kept state) as a state file.
 long long largestFileOf(const std::string& path) {
   auto endsIn = [&](const char* suffix) {
     const std::size_t n = std::strlen(suffix);

@@ -118,7 +118,7 @@ void writeClientFiles(const ClientFiles& files, const std::string& baseName, Syn
   std::vector<FileContents> contents{{directoryPath(baseName), files.directory},
                                      {returnDataPath(baseName), files.returnData}};
   if (files.notepad) contents.push_back({notepadPath(baseName), *files.notepad});
-  if (files.state) contents.push_back({savedStatePath(baseName), files.state->dump(2) + "\n"});
+  if (files.state) contents.push_back({keptStatePath(baseName), files.state->dump(2) + "\n"});
   // All of them or none: a client half rewritten would be a client lost.
   const Status replaced = replaceFiles(contents, sync);
   if (!replaced.ok()) throw DescriptionError(replaced.detail + "; the client's files are as they were");
@@ -128,6 +128,6 @@ void writeClientFiles(const Json& description, const std::string& baseName) {
   writeClientFiles(prepareClientFiles(description), baseName);
 }
 
-std::string savedStatePath(const std::string& baseName) { return baseName + ".state.json"; }
+std::string keptStatePath(const std::string& baseName) { return baseName + ".state.json"; }
 
 }  // namespace qz

@@ -59,13 +59,13 @@ void checkKind(const std::string& name, const Json& value) {
   }
 }
 
-// returnLineValues keys: each an entry number or a line a module prints,
-// and no entry given twice (by number and name, or as "12" and "012").
+// returnLineValues keys: each a key number or a line a module prints,
+// and no key number given twice (by number and name, or as "12" and "012").
 void checkLineValueKeys(const Json& values) {
   const ReturnLineNames& names = registeredReturnLines();
   std::map<int, std::string> given;
   for (auto it = values.begin(); it != values.end(); ++it) {
-    std::optional<int> number = entryNumberOf(it.key());
+    std::optional<int> number = keyNumberOf(it.key());
     if (!number) number = names.keyOf(it.key());
     if (!number)
       throw DescriptionError("\"state.returnLineValues\" has no key \"" + it.key() +
@@ -105,10 +105,10 @@ void applyDescriptionState(const Json& description, SharedState& state) {
                              "\" that the main module fills" + didYouMean(it.key(), inputNames()));
     checkKind(it.key(), it.value());
   }
-  // Before the names became numbers, which would merge an entry given twice.
+  // Before the names became numbers, which would merge a key given twice.
   if (values.contains("returnLineValues"))
     checkLineValueKeys(description["state"]["returnLineValues"]);
-  // The state file's own reader checks the rest (ranges, entry numbers).
+  // The state file's own reader checks the rest (ranges, key numbers).
   SharedState given;
   try {
     given = parseSharedState(values.dump(), "the description's \"state\"");

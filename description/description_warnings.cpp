@@ -53,7 +53,7 @@ void warnOfLineValue(int key, double value, const ReturnLineNames& lines,
   std::string forms;
   for (const PrintedReturnLine& printed : lines.lines()) {
     if (printed.key != key || !printed.module->form->narrowAmounts) continue;
-    lineNames += (lineNames.empty() ? "" : ", ") + std::string(printed.line);
+    lineNames += (lineNames.empty() ? "" : ", ") + std::string(printed.formLine);
     const std::string form(formOf(*printed.module));
     if (forms.find(form) == std::string::npos) forms += (forms.empty() ? "" : " and ") + form;
   }
@@ -134,7 +134,7 @@ void warnOfState(const Json& state, DescriptionWarnings& warnings, const ReturnL
   if (state.contains("returnLineValues") && state["returnLineValues"].is_object()) {
     const Json& values = state["returnLineValues"];
     for (auto it = values.begin(); it != values.end(); ++it) {
-      const std::optional<int> key = entryNumberOf(it.key());
+      const std::optional<int> key = keyNumberOf(it.key());
       if (key && it.value().is_number())
         warnOfLineValue(*key, it.value().get<double>(), lines, warnings);
     }

@@ -25,7 +25,7 @@ void warnOfField(const RecordLayout& layout, const FieldSpec& field, const nlohm
                  const std::string& where, DescriptionWarnings& warnings);
 
 // The warnings for the description's "state" values, already checked, its
-// returnLineValues by entry number (describedState): a line value warned of
+// returnLineValues by key number (describedState): a line value warned of
 // for the modules of `lines` that print it narrowed.
 void warnOfState(const nlohmann::json& state, DescriptionWarnings& warnings,
                  const ReturnLineNames& lines = registeredReturnLines());

@@ -53,8 +53,8 @@ std::string kindInWords(const FieldSpec& field) {
   return "";
 }
 
-std::string lineNameOf(const FieldSpec& field, int index) {
-  const std::string_view line = lineOf(field, index);
+std::string formLineNameOf(const FieldSpec& field, int index) {
+  const std::string_view line = formLineOf(field, index);
   if (line.empty() || line == kNotOnForm || line == elementName(field, index)) return "";
   return std::string(line);
 }

@@ -26,6 +26,6 @@ std::string kindInWords(const FieldSpec& field);
 // The line name a description may give a member besides its own name:
 // empty when its table names no lines, the member is not printed, or the
 // line name is its own name.
-std::string lineNameOf(const FieldSpec& field, int index);
+std::string formLineNameOf(const FieldSpec& field, int index);
 
 }  // namespace qz

@@ -10,7 +10,27 @@
 namespace qz {
 namespace {
 
-std::string code(std::string_view text) { return "`" + std::string(text) + "`"; }
+// Text is appended to a string that starts empty, never put in front of one
+// ("`" + text): g++ 12 warns falsely of overlapping copies for the latter in
+// a Release build.
+std::string code(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '`';
+  out += text;
+  out += '`';
+  return out;
+}
+
+// `text` in quotes, as code: `"text"`.
+std::string quotedCode(std::string_view text) {
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted += '"';
+  quoted += text;
+  quoted += '"';
+  return code(quoted);
+}
 
 std::string withoutTrailingBlanks(std::string_view text) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
@@ -19,9 +39,12 @@ std::string withoutTrailingBlanks(std::string_view text) {
 
 std::string listed(std::span<const ValueName> values) {
   std::string list;
-  for (const ValueName& value : values)
-    list += (list.empty() ? "" : ", ") + code("\"" + std::string(value.name) + "\"") + " or " +
-            code("\"" + std::string(value.code) + "\"");
+  for (const ValueName& value : values) {
+    if (!list.empty()) list += ", ";
+    list += quotedCode(value.name);
+    list += " or ";
+    list += quotedCode(value.code);
+  }
   return list;
 }
 
@@ -93,8 +116,10 @@ void stateSection(std::string& page) {
 // How a description names the module's form, if it has one.
 std::string formNamed(const RegisteredModule& row) {
   if (!row.layout) return "—";
-  return code("\"" + formName(*row.layout) + "\"") + " or " +
-         code("\"" + withoutTrailingBlanks(row.layout->formCode) + "\"");
+  std::string named = quotedCode(formName(*row.layout));
+  named += " or ";
+  named += quotedCode(withoutTrailingBlanks(row.layout->formCode));
+  return named;
 }
 
 void formsTable(std::string& page) {
@@ -110,7 +135,7 @@ void formsTable(std::string& page) {
 }
 
 std::string lineCell(const FieldSpec& field, int index) {
-  const std::string_view line = lineOf(field, index);
+  const std::string_view line = formLineOf(field, index);
   if (line.empty()) return "—";
   return line == kNotOnForm ? "*not printed*" : code(line);
 }
@@ -132,7 +157,7 @@ void moduleSection(std::string& page, const RegisteredModule& row) {
   if (row.layout) {
     page += "A form entry: `{\"form\": \"" + formName(*row.layout) +
             "\", \"fields\": {...}}` (or by its code, " +
-            code("\"" + withoutTrailingBlanks(row.layout->formCode) + "\"") + "). ";
+            quotedCode(withoutTrailingBlanks(row.layout->formCode)) + "). ";
     page += printsNarrowed(*row.layout) ? "Its amounts print narrowed to single precision."
                                         : "Its amounts print with every digit.";
     page += " Sample: " + code("samples/" + std::string(row.sample)) + ".\n\n";
@@ -145,7 +170,7 @@ void moduleSection(std::string& page, const RegisteredModule& row) {
     page += "It prints these `returnLineValues` of the state, given by key or by line name:\n\n"
             "| Key | Line |\n|---|---|\n";
     for (const ReturnLine& line : row.form->returnLines)
-      page += "| " + code(std::to_string(line.key)) + " | " + code(line.line) + " |\n";
+      page += "| " + code(std::to_string(line.key)) + " | " + code(line.formLine) + " |\n";
     page += "\n";
   }
 }

@@ -9,24 +9,24 @@ using Json = nlohmann::json;
 ReturnLineNames::ReturnLineNames(std::span<const RegisteredModule> modules) {
   for (const RegisteredModule& module : modules)
     for (const ReturnLine& line : module.form->returnLines)
-      lines_.push_back({&module, line.key, line.line});
+      lines_.push_back({&module, line.key, line.formLine});
 }
 
 std::optional<int> ReturnLineNames::keyOf(std::string_view line) const {
   for (const PrintedReturnLine& printed : lines_)
-    if (printed.line == line) return printed.key;
+    if (printed.formLine == line) return printed.key;
   return std::nullopt;
 }
 
 std::optional<std::string_view> ReturnLineNames::nameOf(int key) const {
   for (const PrintedReturnLine& printed : lines_)
-    if (printed.key == key) return printed.line;
+    if (printed.key == key) return printed.formLine;
   return std::nullopt;
 }
 
 std::vector<std::string> ReturnLineNames::names() const {
   std::vector<std::string> out;
-  for (const PrintedReturnLine& printed : lines_) out.emplace_back(printed.line);
+  for (const PrintedReturnLine& printed : lines_) out.emplace_back(printed.formLine);
   return out;
 }
 
@@ -35,7 +35,7 @@ const ReturnLineNames& registeredReturnLines() {
   return names;
 }
 
-std::optional<int> entryNumberOf(std::string_view key) {
+std::optional<int> keyNumberOf(std::string_view key) {
   if (key.empty() || key.size() > 5 || key.find_first_not_of("0123456789") != std::string::npos)
     return std::nullopt;
   int number = 0;
@@ -55,15 +55,15 @@ Json numberedLineValues(const Json& values, const ReturnLineNames& names) {
 
 Json namedLineValues(const Json& values, const ReturnLineNames& names) {
   if (!values.is_object()) return values;
-  std::map<int, int> keysPerEntry;
+  std::map<int, int> keysPerNumber;
   for (auto it = values.begin(); it != values.end(); ++it)
-    if (std::optional<int> number = entryNumberOf(it.key())) ++keysPerEntry[*number];
+    if (std::optional<int> number = keyNumberOf(it.key())) ++keysPerNumber[*number];
   Json out = Json::object();
   for (auto it = values.begin(); it != values.end(); ++it) {
-    const std::optional<int> number = entryNumberOf(it.key());
+    const std::optional<int> number = keyNumberOf(it.key());
     const std::optional<std::string_view> name = number ? names.nameOf(*number) : std::nullopt;
     const bool written = number && it.key() == std::to_string(*number);
-    if (name && written && keysPerEntry[*number] == 1 && !values.contains(*name))
+    if (name && written && keysPerNumber[*number] == 1 && !values.contains(*name))
       out[std::string(*name)] = it.value();
     else
       out[it.key()] = it.value();

@@ -1,6 +1,6 @@
 // The names a description may give the keys of the state's returnLineValues:
 // the form lines the modules print them on ("form6251.line1", from each
-// module's FormInfo::returnLines). A key is given by its entry number ("12")
+// module's FormInfo::returnLines). A key is given by its key number ("12")
 // or by such a name; a dump writes the name of a key that has one.
 #pragma once
 
@@ -16,11 +16,11 @@
 
 namespace qz {
 
-// One line a module prints a key on.
+// One form line a module prints a key on.
 struct PrintedReturnLine {
   const RegisteredModule* module;
   int key;
-  std::string_view line;
+  std::string_view formLine;  // "form6251.line1"
 };
 
 class ReturnLineNames {
@@ -44,18 +44,18 @@ class ReturnLineNames {
 // The names over the registry's modules.
 const ReturnLineNames& registeredReturnLines();
 
-// The entry number a returnLineValues key gives by digits ("12", "012"), or
+// The key number a returnLineValues key gives by digits ("12", "012"), or
 // none for a key of other characters or more than five digits.
-std::optional<int> entryNumberOf(std::string_view key);
+std::optional<int> keyNumberOf(std::string_view key);
 
-// returnLineValues with every name replaced by its entry number ("12"); keys
-// of other kinds stay as they are. Unchecked: two keys for one entry keep
+// returnLineValues with every name replaced by its key number ("12"); keys
+// of other kinds stay as they are. Unchecked: two keys for one number keep
 // the last.
 nlohmann::json numberedLineValues(const nlohmann::json& values, const ReturnLineNames& names);
 
-// returnLineValues with each entry number written as QZMAIN writes it ("12")
+// returnLineValues with each key number written as QZMAIN writes it ("12")
 // replaced by its name, where it has one and no other key stands for the
-// same entry; numberedLineValues gives the object back.
+// same number; numberedLineValues gives the object back.
 nlohmann::json namedLineValues(const nlohmann::json& values, const ReturnLineNames& names);
 
 }  // namespace qz

@@ -55,7 +55,10 @@ std::string cp437Pattern() {
     std::size_t last = i;
     while (last + 1 < points.size() && points[last + 1] == points[last] + 1) ++last;
     ranges += escaped(points[i]);
-    if (last > i) ranges += (last > i + 1 ? "-" : "") + escaped(points[last]);
+    // Appended piece by piece: a piece put in front of a new string draws
+    // g++ 12's false warning of overlapping copies in a Release build.
+    if (last > i + 1) ranges += '-';
+    if (last > i) ranges += escaped(points[last]);
     i = last + 1;
   }
   return "^[" + ranges + "]*$";
@@ -95,11 +98,11 @@ Schema codedOf(std::span<const ValueName> values, bool digits) {
 std::string fieldDescription(const RecordLayout& layout, const FieldSpec& field, int index,
                              bool byLine) {
   std::string words = layoutLabel(layout);
-  const std::string_view line = lineOf(field, index);
+  const std::string_view line = formLineOf(field, index);
   const bool printed = line != kNotOnForm;
   if (!line.empty()) words += printed ? " " + std::string(line) : std::string(", not printed");
   words += ". ";
-  const std::string other = lineNameOf(field, index);
+  const std::string other = formLineNameOf(field, index);
   if (byLine) words += "The field " + elementName(field, index) + ". ";
   else if (!other.empty()) words += "Also named " + other + ". ";
   words += kindInWords(field);
@@ -136,7 +139,7 @@ Schema fieldsOf(const RecordLayout& layout) {
     for (int k = 1; k <= field.count; ++k) {
       const std::string name = elementName(field, k);
       properties[name] = memberOf(layout, field, k, false);
-      if (const std::string line = lineNameOf(field, k); !line.empty()) {
+      if (const std::string line = formLineNameOf(field, k); !line.empty()) {
         properties[line] = memberOf(layout, field, k, true);
         once[line] = Schema{{"not", {{"required", {name}}}}};
       }
@@ -196,7 +199,8 @@ Schema formNameDef() {
   std::string pattern;
   Schema examples = Schema::array();
   for (const RecordLayout* layout : formLayouts()) {
-    pattern += (pattern.empty() ? "" : "|") + formAlternatives(*layout);
+    if (!pattern.empty()) pattern += '|';
+    pattern += formAlternatives(*layout);
     examples.push_back(formName(*layout));
   }
   return Schema{{"type", "string"},
@@ -253,7 +257,7 @@ Schema recordDef() {
       {"allOf", cases}};
 }
 
-// The keys of returnLineValues: entry numbers from 0 to 32767 (leading
+// The keys of returnLineValues: key numbers from 0 to 32767 (leading
 // zeros allowed), or the line names the modules print them on.
 Schema lineValuesOf() {
   const Schema names = registeredReturnLines().names();

@@ -19,10 +19,13 @@
 // Words, one meaning each, in the frame and the modules:
 //   row      a row of the form text, counted from 1 (row(n), printRow(n))
 //   line     a printed line: what goes to the device up to a line end
-//            (printLine, endLine, LineEnd). The paper form's own numbering
-//            ("line 4") appears in comments only, quoting the form.
+//            (printLine, endLine, LineEnd)
+//   form line  a numbered line of the paper form ("line 4"), named in data
+//            as "line4" (FieldSpec::formLines, ReturnLine::formLine)
 //   entry    a directory entry of the client's form directory (FormEntries,
-//            entryIndex); the shared returnLineValues are read by key
+//            entryIndex)
+//   key      a key of the shared returnLineValues, a number ("700"), which
+//            data may also give by the form line it prints on
 //   rule     a ruled line of the form text: the column rule between cells,
 //            or an underline row
 //   printer codes  the printer's control texts (the shared printerCodes):

@@ -39,7 +39,7 @@ inline constexpr std::string_view kNotOnForm = "-";
 // One field, or with count > 1 a run of equal fields (named name1, name2,
 // ... and numbered from 1), each `stride` bytes after the one before; a
 // stride of 0 puts them one right after the other. The bytes a stride skips
-// belong to no field. `lines` holds one form line name per member (or
+// belong to no field. `formLines` holds one form line name per member (or
 // kNotOnForm); empty while a table has no line names yet.
 struct FieldSpec {
   std::string_view name;
@@ -48,7 +48,7 @@ struct FieldSpec {
   FieldKind kind;
   int count = 1;
   int stride = 0;
-  std::span<const std::string_view> lines = {};
+  std::span<const std::string_view> formLines = {};
 
   constexpr int step() const { return stride == 0 ? width : stride; }
   constexpr int end() const { return offset + step() * (count - 1) + width; }
@@ -75,10 +75,10 @@ enum class LayoutProblem {
   fieldsOverlap,          // a field starts inside the one listed ahead of it
   badName,                // empty, or longer than kMaxFieldName
   duplicateName,          // two fields (or run members) answer to one name
-  badLineCount,           // line names given, but not one per member
-  badLineName,            // empty, too long, or not letters, digits and dots
-  duplicateLineName,      // a line name that another name of the table answers to
-  missingLines,           // a form's record with a field that names no line
+  badFormLineCount,       // line names given, but not one per member
+  badFormLineName,        // empty, too long, or not letters, digits and dots
+  duplicateFormLineName,  // a line name that another name of the table answers to
+  missingFormLines,       // a form's record with a field that names no line
 };
 
 inline constexpr std::size_t kMaxFieldName = 40;
@@ -128,12 +128,12 @@ constexpr std::size_t positionOf(std::span<const FieldSpec> fields, std::string_
   return i;
 }
 
-constexpr std::optional<FieldElement> findByLine(std::span<const FieldSpec> fields,
-                                                 std::string_view line) {
-  if (line == kNotOnForm) return std::nullopt;
+constexpr std::optional<FieldElement> findByFormLine(std::span<const FieldSpec> fields,
+                                                     std::string_view formLine) {
+  if (formLine == kNotOnForm) return std::nullopt;
   for (const FieldSpec& f : fields)
-    for (std::size_t k = 0; k < f.lines.size(); ++k)
-      if (f.lines[k] == line) return FieldElement{&f, static_cast<int>(k) + 1};
+    for (std::size_t k = 0; k < f.formLines.size(); ++k)
+      if (f.formLines[k] == formLine) return FieldElement{&f, static_cast<int>(k) + 1};
   return std::nullopt;
 }
 
@@ -141,14 +141,14 @@ constexpr std::optional<FieldElement> findByLine(std::span<const FieldSpec> fiel
 constexpr std::optional<FieldElement> findElement(std::span<const FieldSpec> fields,
                                                   std::string_view element) {
   const std::size_t i = positionOf(fields, element);
-  if (i == fields.size()) return findByLine(fields, element);
+  if (i == fields.size()) return findByFormLine(fields, element);
   return FieldElement{&fields[i], indexIn(fields[i], element)};
 }
 
-constexpr bool isLineName(std::string_view line) {
-  if (line == kNotOnForm) return true;
-  if (line.empty() || line.size() > kMaxFieldName) return false;
-  for (char c : line)
+constexpr bool isFormLineName(std::string_view formLine) {
+  if (formLine == kNotOnForm) return true;
+  if (formLine.empty() || formLine.size() > kMaxFieldName) return false;
+  for (char c : formLine)
     if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.'))
       return false;
   return true;
@@ -178,10 +178,10 @@ void fieldsOverlap();
 void fieldNameIsEmptyOrTooLong();
 void twoFieldsHaveOneName();
 void layoutHasNoFieldOfThatName();
-void lineNamesAreNotOnePerMember();
-void lineNameIsEmptyTooLongOrOfOtherCharacters();
-void lineNameIsAnotherName();
-void formFieldNamesNoLine();
+void formLineNamesAreNotOnePerMember();
+void formLineNameIsEmptyTooLongOrOfOtherCharacters();
+void formLineNameIsAnotherName();
+void formFieldNamesNoFormLine();
 
 }  // namespace layout_detail
 
@@ -213,18 +213,18 @@ constexpr LayoutProblem layoutProblem(int recordLength, std::string_view formCod
   // field of a form's record says where it prints, or that it does not.
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const FieldSpec& f = fields[i];
-    if (f.lines.empty() && !formCode.empty()) return LayoutProblem::missingLines;
-    if (f.lines.empty()) continue;
-    if (f.lines.size() != static_cast<std::size_t>(f.count)) return LayoutProblem::badLineCount;
+    if (f.formLines.empty() && !formCode.empty()) return LayoutProblem::missingFormLines;
+    if (f.formLines.empty()) continue;
+    if (f.formLines.size() != static_cast<std::size_t>(f.count)) return LayoutProblem::badFormLineCount;
     for (int k = 1; k <= f.count; ++k) {
-      const std::string_view line = f.lines[static_cast<std::size_t>(k - 1)];
-      if (!isLineName(line)) return LayoutProblem::badLineName;
-      if (line == kNotOnForm) continue;
-      const std::size_t at = positionOf(fields, line);
-      if (at != fields.size() && (at != i || indexIn(f, line) != k))
-        return LayoutProblem::duplicateLineName;
-      const std::optional<FieldElement> byLine = findByLine(fields, line);
-      if (byLine->field != &f || byLine->index != k) return LayoutProblem::duplicateLineName;
+      const std::string_view formLine = f.formLines[static_cast<std::size_t>(k - 1)];
+      if (!isFormLineName(formLine)) return LayoutProblem::badFormLineName;
+      if (formLine == kNotOnForm) continue;
+      const std::size_t at = positionOf(fields, formLine);
+      if (at != fields.size() && (at != i || indexIn(f, formLine) != k))
+        return LayoutProblem::duplicateFormLineName;
+      const std::optional<FieldElement> byLine = findByFormLine(fields, formLine);
+      if (byLine->field != &f || byLine->index != k) return LayoutProblem::duplicateFormLineName;
     }
   }
   return LayoutProblem::none;
@@ -250,10 +250,10 @@ class RecordLayout {
       case LayoutProblem::fieldsOverlap: layout_detail::fieldsOverlap(); break;
       case LayoutProblem::badName: fieldNameIsEmptyOrTooLong(); break;
       case LayoutProblem::duplicateName: twoFieldsHaveOneName(); break;
-      case LayoutProblem::badLineCount: lineNamesAreNotOnePerMember(); break;
-      case LayoutProblem::badLineName: lineNameIsEmptyTooLongOrOfOtherCharacters(); break;
-      case LayoutProblem::duplicateLineName: lineNameIsAnotherName(); break;
-      case LayoutProblem::missingLines: formFieldNamesNoLine(); break;
+      case LayoutProblem::badFormLineCount: formLineNamesAreNotOnePerMember(); break;
+      case LayoutProblem::badFormLineName: formLineNameIsEmptyTooLongOrOfOtherCharacters(); break;
+      case LayoutProblem::duplicateFormLineName: formLineNameIsAnotherName(); break;
+      case LayoutProblem::missingFormLines: formFieldNamesNoFormLine(); break;
     }
   }
 
@@ -286,9 +286,9 @@ inline std::string elementName(const FieldSpec& field, int index) {
 
 // The form line a field or run member fills: a line name, kNotOnForm, or
 // empty while its table has no line names.
-constexpr std::string_view lineOf(const FieldSpec& field, int index) {
-  if (field.lines.empty()) return {};
-  return field.lines[static_cast<std::size_t>(index - 1)];
+constexpr std::string_view formLineOf(const FieldSpec& field, int index) {
+  if (field.formLines.empty()) return {};
+  return field.formLines[static_cast<std::size_t>(index - 1)];
 }
 
 using RecordBytes = std::vector<std::uint8_t>;

@@ -1,5 +1,5 @@
 // The form lines a module fills from the shared returnLineValues: each key it
-// reads, with the name of the line it prints on ("form6251.line1"). Data may
+// reads, with the form line it prints on ("form6251.line1"). Data may
 // name a value by its key or by this name; a module's table is sorted by key
 // and its names are unique across the modules (the registry checks both).
 #pragma once
@@ -10,7 +10,7 @@ namespace qz {
 
 struct ReturnLine {
   int key;
-  std::string_view line;
+  std::string_view formLine;  // "form6251.line1"
 };
 
 }  // namespace qz

@@ -47,8 +47,8 @@ Status failure(const std::string& what, const std::string& path, int error) {
 
 }  // namespace
 
-NewFile createFileBeside(const std::string& target, const std::string& purpose, unsigned mode) {
-  NewFile made;
+CreatedFile createFileBeside(const std::string& target, const std::string& purpose, unsigned mode) {
+  CreatedFile made;
   for (int attempt = 0; attempt < 8; ++attempt) {
     made.path = unguessableNameBeside(target, purpose);
     made.fd = ::open(made.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
@@ -82,7 +82,7 @@ namespace {
 // syncs it (unless `sync` is none); on failure no file is left.
 Status writeNewFile(const std::string& target, const std::string& bytes, Sync sync,
                     std::string& written) {
-  const NewFile made = createFileBeside(target, "new");
+  const CreatedFile made = createFileBeside(target, "new");
   if (made.fd < 0) return failure("cannot write", target, made.osError);
   const std::string& name = made.path;
   const int fd = made.fd;

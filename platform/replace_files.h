@@ -25,12 +25,12 @@ struct FileContents {
 // (O_EXCL, never through a link found there) under a name no other program
 // can guess, "." + target's file name + "." + purpose + "." + 16 random hex
 // digits. fd is -1 and osError the errno when it cannot be made.
-struct NewFile {
+struct CreatedFile {
   int fd = -1;
   std::string path;
   int osError = 0;
 };
-NewFile createFileBeside(const std::string& target, const std::string& purpose, unsigned mode = 0666);
+CreatedFile createFileBeside(const std::string& target, const std::string& purpose, unsigned mode = 0666);
 
 // Puts the file `fresh` in place of `target` in one step, as rename(2) does:
 // a reader finds the old file or the new one, never neither. 0, or the

@@ -22,7 +22,7 @@ std::string joined(const std::vector<std::string>& names) {
 // Each subcommand's help says only what that subcommand takes and how it
 // ends.
 std::string printFooter() {
-  return "Modules (any letter case): " + joined(knownModules()) +
+  return "Modules (any letter case): " + joined(run::knownModules()) +
          ".\nRun modes: 0 prints every form as usual; 1 prints the forms with plain characters "
          "in place of the box-drawing ones (for printers without them); 3 is silent: the modules "
          "read the client's files but print nothing (except those that print in every run "
@@ -69,7 +69,7 @@ constexpr const char* kBatchFooter =
 
 constexpr const char* kMainFooter = "QZMAIN SUBCOMMAND --help says what each subcommand takes.\n";
 
-void addPrint(CLI::App& app, PrintRequest& request) {
+void addPrint(CLI::App& app, run::PrintRequest& request) {
   CLI::App* print = app.add_subcommand("print", "print a client through the modules");
   print->footer(printFooter());
   print->add_option("--client", request.descriptionPath, "a client's JSON description");
@@ -89,7 +89,7 @@ void addPrint(CLI::App& app, PrintRequest& request) {
                   "the same states)");
 }
 
-void addBatch(CLI::App& app, BatchRequest& request) {
+void addBatch(CLI::App& app, batch::BatchRequest& request) {
   CLI::App* batch = app.add_subcommand("batch", "print many clients, each with every module");
   batch->footer(kBatchFooter);
   batch->add_option("clients", request.clients,

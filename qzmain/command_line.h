@@ -29,8 +29,8 @@ struct CommandLine {
   std::string description;  // write: the description
   std::string base;         // write, dump: the client's base name
   std::string output;       // dump, schema, reference: "" for standard output
-  PrintRequest print;
-  BatchRequest batch;
+  run::PrintRequest print;
+  batch::BatchRequest batch;
   std::vector<std::string> serveArguments;  // serve: handed to QZSERVE as they are
 };
 

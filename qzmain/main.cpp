@@ -82,13 +82,13 @@ int dispatch(const CommandLine& line) {
   switch (line.command) {
     case Command::write: return writeFiles(line);
     case Command::dump: return dumpFiles(line);
-    case Command::batch: return printBatch(line.batch);
+    case Command::batch: return batch::printBatch(line.batch);
     case Command::serve: return serveArchive(line);
     case Command::schema: return writeOutput(descriptionSchema().dump(2) + "\n", line.output);
     case Command::reference: return writeOutput(descriptionReference(), line.output);
     case Command::print: break;
   }
-  return printClient(line.print);
+  return run::printClient(line.print);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ int continueRun() {
     return kRunUnusable;
   }
   try {
-    return continueQueue(state, path);
+    return run::continueQueue(state, path);
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "QZMAIN: %s\n", failure.what());
     return kRunSomeFailed;

@@ -102,8 +102,8 @@ void checkNotepad(const std::string& folder, ArchiveClient& client) {
 }
 
 void readNames(const std::string& folder, ArchiveClient& client) {
-  if (const auto& file = client.file(FileKind::savedState)) {
-    FileBytes text = readArchiveFile(folder, file->name, FileKind::savedState);
+  if (const auto& file = client.file(FileKind::keptState)) {
+    FileBytes text = readArchiveFile(folder, file->name, FileKind::keptState);
     const Json state = text.bytes ? objectOf(*text.bytes) : Json(nullptr);
     if (state.is_null()) {
       client.damage = text.bytes ? file->name + " is not a JSON object" : text.problem;
@@ -133,7 +133,7 @@ long long largestFile(FileKind kind) {
     case FileKind::directory: return maxClientFileBytes(kDirectoryRecordLength);
     case FileKind::returnData: return maxClientFileBytes(kReturnRecordLength);
     case FileKind::notepad: return kMaxNotepadBytes;
-    case FileKind::savedState:
+    case FileKind::keptState:
     case FileKind::description: break;
   }
   return kMaxJsonFileBytes;

@@ -197,7 +197,7 @@ std::vector<ArchiveClient> Archive::clientsNow(const Reading& reading, const std
     const std::pair<FileKind, const std::string*> kinds[] = {{FileKind::directory, &names.directory},
                                                              {FileKind::returnData, &names.returnData},
                                                              {FileKind::notepad, &names.notepad},
-                                                             {FileKind::savedState, &names.keptState}};
+                                                             {FileKind::keptState, &names.keptState}};
     for (const auto& [kind, name] : kinds)
       if (!name->empty()) client.files[static_cast<std::size_t>(kind)] = fileAt(reading.open.fd(), *name);
     return client;

@@ -31,7 +31,7 @@
 
 namespace qz::serve {
 
-enum class FileKind { directory, returnData, notepad, savedState, description };
+enum class FileKind { directory, returnData, notepad, keptState, description };
 inline constexpr std::size_t kFileKinds = 5;
 
 // The ending a kind's copy gets in the server's work folder.

@@ -50,7 +50,7 @@ std::string notepadText(const std::string& bytes) {
 
 // The line the run said for `module` ("QZP2210: printed, 2 pages"), its
 // last: the summary comes after what the module itself said.
-std::string lineOf(const std::string& log, const std::string& module) {
+std::string formLineOf(const std::string& log, const std::string& module) {
   std::istringstream lines(log);
   std::string found;
   const std::string lead = module + ": ";
@@ -64,7 +64,7 @@ void readOutcomes(ClientView& view) {
     ModuleView module;
     module.module = std::string(row.identity.name);
     module.title = std::string(row.identity.title);
-    module.words = lineOf(view.runLog, module.module);
+    module.words = formLineOf(view.runLog, module.module);
     if (module.words.empty()) {
       module.outcome = ModuleView::Outcome::notRun;
     } else if (module.words.starts_with("printed, ")) {

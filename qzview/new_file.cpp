@@ -20,7 +20,7 @@ namespace {
 }  // namespace
 
 NewFile::NewFile(const std::string& beside) {
-  const qz::NewFile made = createFileBeside(beside, "new");
+  const qz::CreatedFile made = createFileBeside(beside, "new");
   if (made.fd < 0) fail(beside, made.osError);
   path_ = made.path;
   fd_ = made.fd;

@@ -124,13 +124,13 @@ std::array<std::string, 8> readPrinterCodes(const Json& value, const std::string
 std::map<int, double> readLineValues(const Json& value, const std::string& origin) {
   if (!value.is_object()) fail(origin, "\"returnLineValues\" must be an object");
   std::map<int, double> lines;
-  for (auto entry = value.begin(); entry != value.end(); ++entry) {
-    const std::string& number = entry.key();
+  for (auto item = value.begin(); item != value.end(); ++item) {
+    const std::string& number = item.key();
     bool digits = !number.empty() && number.size() <= 5 &&
                   number.find_first_not_of("0123456789") == std::string::npos;
     if (!digits || std::stoi(number) > 32767)
       fail(origin, "\"returnLineValues\" key \"" + number + "\" is not an entry number");
-    lines[std::stoi(number)] = readNumber(entry.value(), origin, "returnLineValues." + number);
+    lines[std::stoi(number)] = readNumber(item.value(), origin, "returnLineValues." + number);
   }
   return lines;
 }
@@ -235,7 +235,7 @@ std::string serializeSharedState(const SharedState& state) {
             root[v.name] = codes;
           } else {
             Json lines = Json::object();
-            for (const auto& [entry, value] : held) lines[std::to_string(entry)] = value;
+            for (const auto& [number, value] : held) lines[std::to_string(number)] = value;
             root[v.name] = lines;
           }
         },
@@ -315,7 +315,7 @@ void saveSharedState(const std::string& path, const SharedState& state) {
   // usual 0644 less the umask.
   struct stat old;
   const bool hadOld = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-  const NewFile made = createFileBeside(path, temporaryPurpose(::getpid()), 0644);
+  const CreatedFile made = createFileBeside(path, temporaryPurpose(::getpid()), 0644);
   if (made.fd < 0) cannotWrite(path, made.osError);
   int error = 0;
   if (hadOld && ::fchmod(made.fd, old.st_mode & 07777) != 0) error = errno;

@@ -47,8 +47,8 @@ TEST(ClientDescriptionTest, WriteDumpWriteGivesTheSameBytes) {
 
 // A dump writes a field by its form line where it has one, by its position
 // where the form prints none (Form 3903's amounts 24 to 30), and a
-// returnLineValues key by the line a form prints it on; the saved state
-// keeps the entry numbers.
+// returnLineValues key by the line a form prints it on; the kept state
+// keeps the key numbers.
 TEST(ClientDescriptionTest, ADumpWritesTheFormLines) {
   ScratchClient client;
   client.write(json::parse(R"({"forms": [{"form": "ME ", "fields":

@@ -352,9 +352,9 @@ TEST(DescriptionMessagesTest, ALineValueIsWarnedOfWhereAFormPrintsItNarrowed) {
   }
 }
 
-// A key by its form line stands for its entry number; a dump names a key
+// A key by its form line stands for its key number; a dump names a key
 // by the line of the first module in print order that prints it, and only
-// a key as QZMAIN writes it, with no other key for its entry.
+// a key as QZMAIN writes it, with no other key for its number.
 TEST(DescriptionMessagesTest, LineValuesGoByEntryNumberOrFormLine) {
   const ReturnLineNames lines(kLineModules);
   EXPECT_EQ(lines.keyOf("formN.line1"), 7);

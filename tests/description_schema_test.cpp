@@ -73,7 +73,7 @@ TEST(DescriptionSchemaTest, NamesEveryFieldByItsNameAndLineAndTheReaderTakesThem
     for (const FieldSpec& field : layout->fields)
       for (int k = 1; k <= field.count; ++k) {
         expected.insert(elementName(field, k));
-        if (const std::string line = lineNameOf(field, k); !line.empty()) expected.insert(line);
+        if (const std::string line = formLineNameOf(field, k); !line.empty()) expected.insert(line);
       }
     std::set<std::string> named;
     // Every field by its own name, and by its line where it has one: a
@@ -139,9 +139,9 @@ TEST(DescriptionSchemaTest, StateValuesAreTheMainModulesInputsAndTheirLineNamesA
   for (const RegisteredModule& row : registeredModules())
     for (const ReturnLine& line : row.form->returnLines) {
       SharedState given;
-      const json values = {{"state", {{"returnLineValues", {{line.line, 2.5}}}}}};
-      EXPECT_NO_THROW(applyDescriptionState(values, given)) << line.line;
-      EXPECT_EQ(given.returnLineValue(line.key), 2.5) << line.line;
+      const json values = {{"state", {{"returnLineValues", {{line.formLine, 2.5}}}}}};
+      EXPECT_NO_THROW(applyDescriptionState(values, given)) << line.formLine;
+      EXPECT_EQ(given.returnLineValue(line.key), 2.5) << line.formLine;
     }
 }
 

@@ -116,7 +116,7 @@ TEST(FormLinesTest, ALineNameFindsTheMemberPrintedOnThatLine) {
     ASSERT_TRUE(found);
     const std::string member = elementName(*found->field, found->index);
     if (c.caption == nullptr) {
-      EXPECT_EQ(lineOf(*found->field, found->index), kNotOnForm);
+      EXPECT_EQ(formLineOf(*found->field, found->index), kNotOnForm);
     }
     const std::vector<std::string> before = pageWith(c, member, valueOf(found->field->kind, false));
     const std::vector<std::string> after = pageWith(c, member, valueOf(found->field->kind, true));
@@ -187,7 +187,7 @@ TEST(FormLinesTest, ALineNameFillsTheLineOfThatNameAndAFieldNotOnTheFormPrintsNo
     ASSERT_NE(layout, nullptr);
     const std::optional<FieldElement> found = layout->findElement(c.name);
     ASSERT_TRUE(found);
-    const std::string_view line = lineOf(*found->field, found->index);
+    const std::string_view line = formLineOf(*found->field, found->index);
     EXPECT_EQ(line, c.label ? std::string_view(c.name) : kNotOnForm);
 
     // The sample with the field given under the name alone.
@@ -236,8 +236,8 @@ TEST(FormLinesTest, TheReturnLinesAModuleListsAreSortedUniqueAndPrintedOnTheirLi
       if (i > 0) {
         EXPECT_LT(listed[i - 1].key, listed[i].key) << "not sorted by key";
       }
-      EXPECT_TRUE(names.insert(listed[i].line).second) << listed[i].line << " twice";
-      EXPECT_TRUE(layout_detail::isLineName(listed[i].line)) << listed[i].line;
+      EXPECT_TRUE(names.insert(listed[i].formLine).second) << listed[i].formLine << " twice";
+      EXPECT_TRUE(layout_detail::isFormLineName(listed[i].formLine)) << listed[i].formLine;
       values[std::to_string(listed[i].key)] = 1000000.0 + listed[i].key;
     }
     description["state"]["returnLineValues"] = values;
@@ -247,17 +247,17 @@ TEST(FormLinesTest, TheReturnLinesAModuleListsAreSortedUniqueAndPrintedOnTheirLi
         << "a key the module does not list is printed";
 
     const std::vector<std::string> lines = linesOf(result.printed);
-    for (const ReturnLine& entry : listed) {
-      SCOPED_TRACE(std::string(entry.line));
-      const std::string printed = formatWithPattern(1000000.0 + entry.key, "#,###,###");
+    for (const ReturnLine& returnLine : listed) {
+      SCOPED_TRACE(std::string(returnLine.formLine));
+      const std::string printed = formatWithPattern(1000000.0 + returnLine.key, "#,###,###");
       std::vector<std::string> holding;
       for (const std::string& l : lines)
         if (l.find(printed) != std::string::npos) holding.push_back(l);
-      ASSERT_EQ(holding.size(), 1u) << "key " << entry.key << " printed as " << printed;
+      ASSERT_EQ(holding.size(), 1u) << "key " << returnLine.key << " printed as " << printed;
       // The line's box: the text before the amount, without blanks and rules.
       std::string before = holding[0].substr(0, holding[0].find(printed));
       while (!before.empty() && !isWordCharacter(before.back())) before.pop_back();
-      const std::string_view name = entry.line;
+      const std::string_view name = returnLine.formLine;
       const std::size_t lineAt = name.rfind(".line");
       ASSERT_NE(lineAt, std::string_view::npos) << "not named form.lineN";
       const std::string_view number = name.substr(lineAt + 5);

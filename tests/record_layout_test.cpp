@@ -57,14 +57,14 @@ constexpr std::string_view kBadLine[] = {"line 1"};
 static_assert(problemOf({{"a", 0, 1, K::flag, 2, 0, kTwoLines}}) == P::none);
 static_assert(problemOf({{"a", 0, 1, K::flag, 2, 0, kNotPrinted}, {"b", 2, 1, K::flag, 1, 0, kOwnName}}) ==
               P::none);
-static_assert(problemOf({{"a", 0, 1, K::flag, 2, 0, kOneLine}}) == P::badLineCount);
-static_assert(problemOf({{"a", 0, 1, K::flag, 1, 0, kBadLine}}) == P::badLineName);
+static_assert(problemOf({{"a", 0, 1, K::flag, 2, 0, kOneLine}}) == P::badFormLineCount);
+static_assert(problemOf({{"a", 0, 1, K::flag, 1, 0, kBadLine}}) == P::badFormLineName);
 static_assert(problemOf({{"a", 0, 1, K::flag, 2}, {"b", 2, 1, K::flag, 1, 0, kOtherName}}) ==
-              P::duplicateLineName);
+              P::duplicateFormLineName);
 static_assert(problemOf({{"a", 0, 1, K::flag, 1, 0, kOneLine}, {"b", 1, 1, K::flag, 1, 0, kOneLine}}) ==
-              P::duplicateLineName);
+              P::duplicateFormLineName);
 static_assert(problemOf({{"a", 0, 1, K::flag, 1, 0, kOneLine}, {"b", 1, 1, K::flag}}, 16, "ET ") ==
-              P::missingLines);
+              P::missingFormLines);
 
 // Lookup by a name in code happens while compiling.
 static_assert(kForm2210Layout.field("flag").offset == 504);
@@ -95,7 +95,7 @@ TEST(RecordLayoutTest, NamesFromDataFindTheFieldOrRunMember) {
   EXPECT_EQ(layout_detail::findElement(kLined, "line1")->index, 1);
   EXPECT_EQ(layout_detail::findElement(kLined, "amount2")->index, 2);
   EXPECT_FALSE(layout_detail::findElement(kLined, kNotOnForm));
-  EXPECT_EQ(lineOf(kLined[0], 2), kNotOnForm);
+  EXPECT_EQ(formLineOf(kLined[0], 2), kNotOnForm);
   std::optional<FieldElement> single = kForm8615Layout.findElement("parentName");
   ASSERT_TRUE(single);
   EXPECT_EQ(single->index, 1);

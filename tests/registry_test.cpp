@@ -74,14 +74,14 @@ TEST(RegistryTest, EveryRowNamesWhatExists) {
       EXPECT_EQ(formLayout(row.formCode()), row.layout);
     }
   }
-  EXPECT_EQ(knownModules(), registeredNames());
+  EXPECT_EQ(run::knownModules(), registeredNames());
 }
 
 TEST(RegistryTest, KnownModulesAreFoundInAnyLetterCase) {
-  EXPECT_EQ(knownModule("qzp2210"), "QZP2210");
-  EXPECT_EQ(knownModule("QzPnOtE"), "QZPNOTE");
-  EXPECT_EQ(knownModule("QZP2211"), std::nullopt);
-  EXPECT_EQ(knownModule("QZMAIN"), std::nullopt);
+  EXPECT_EQ(run::knownModule("qzp2210"), "QZP2210");
+  EXPECT_EQ(run::knownModule("QzPnOtE"), "QZPNOTE");
+  EXPECT_EQ(run::knownModule("QZP2211"), std::nullopt);
+  EXPECT_EQ(run::knownModule("QZMAIN"), std::nullopt);
   EXPECT_EQ(formLayout("XYZ"), nullptr);
   EXPECT_EQ(formLayout(""), nullptr);
 }

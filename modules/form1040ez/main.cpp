@@ -97,7 +97,7 @@ class Form1040ez : public FormPage {
   }
 
  private:
-  double lineValue(int entry) { return state().returnLineValue(entry); }
+  double lineValue(int key) { return state().returnLineValue(key); }
 
   void emphasised(std::string_view text) {
     print(printerCode(emphasisOn));

@@ -13,10 +13,8 @@
 #include "qzmain/batch/stop_signals.h"
 #include "qzmain/batch/work_folder.h"
 
-namespace qz {
+namespace qz::batch {
 namespace {
-
-using namespace batch;
 
 struct Batch {
   const CheckedBatch& checked;
@@ -117,4 +115,4 @@ int printBatch(const BatchRequest& request) {
   return reportBatch(outcomes, checked.outFolder, stop.signalNumber());
 }
 
-}  // namespace qz
+}  // namespace qz::batch

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace qz {
+namespace qz::batch {
 
 struct BatchRequest {
   // Each a client's description, a client's base name (its existing files,
@@ -40,4 +40,4 @@ struct BatchRequest {
 // unusable (checkBatch, qzmain/batch/clients.h), with nothing written.
 int printBatch(const BatchRequest& request);
 
-}  // namespace qz
+}  // namespace qz::batch

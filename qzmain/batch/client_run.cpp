@@ -44,7 +44,7 @@ bool copyClientFiles(WorkFolder& work, std::size_t index, const Client& client) 
       {client.files.directory, directoryPath(to), maxClientFileBytes(kDirectoryRecordLength), true},
       {client.files.returnData, returnDataPath(to), maxClientFileBytes(kReturnRecordLength), true},
       {client.files.notepad, notepadPath(to), kMaxNotepadBytes, true},
-      {client.files.keptState, savedStatePath(to), kMaxKeptStateBytes, false},
+      {client.files.keptState, keptStatePath(to), kMaxKeptStateBytes, false},
   };
   try {
     const run::ClientLock lock(client.baseName, run::ClientAccess::readOnly);

@@ -4,7 +4,7 @@
 
 #include "modules/registry.h"
 
-namespace qz {
+namespace qz::run {
 
 const std::vector<std::string>& knownModules() {
   static const std::vector<std::string> modules = [] {
@@ -23,4 +23,4 @@ std::optional<std::string> knownModule(std::string_view name) {
   return std::nullopt;
 }
 
-}  // namespace qz
+}  // namespace qz::run

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qz {
+namespace qz::run {
 
 // The module programs in the order a full run prints them.
 const std::vector<std::string>& knownModules();
@@ -14,4 +14,4 @@ const std::vector<std::string>& knownModules();
 // The known module of that name in any letter case ("qzp2210" is QZP2210).
 std::optional<std::string> knownModule(std::string_view name);
 
-}  // namespace qz
+}  // namespace qz::run

@@ -22,10 +22,8 @@
 #include "qzmain/run/run_state.h"
 #include "qzmain/run/watch.h"
 
-namespace qz {
+namespace qz::run {
 namespace {
-
-using namespace run;
 
 // The output file of a print run is created or emptied once, here, after
 // the client's files are written; the modules add to it. Its folder and
@@ -129,4 +127,4 @@ int printClient(const PrintRequest& given) {
   return status;
 }
 
-}  // namespace qz
+}  // namespace qz::run

@@ -19,7 +19,7 @@
 #include "clientfiles/exit_status.h"
 #include "state/shared_state.h"
 
-namespace qz {
+namespace qz::run {
 
 struct PrintRequest {
   std::string descriptionPath;  // "" to print existing files
@@ -59,4 +59,4 @@ bool isPlainFileDevice(const std::string& device);
 // is started.
 int continueQueue(SharedState& state, const std::string& statePath);
 
-}  // namespace qz
+}  // namespace qz::run

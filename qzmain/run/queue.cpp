@@ -4,9 +4,7 @@
 #include "qzmain/run/print_run.h"
 #include "qzmain/run/summary.h"
 
-namespace qz {
-
-using namespace run;
+namespace qz::run {
 
 int continueQueue(SharedState& state, const std::string& statePath) {
   Json queue = jsonKey(state, kQueueKey, Json::array());
@@ -58,4 +56,4 @@ int continueQueue(SharedState& state, const std::string& statePath) {
   return finishRun(state, statePath);
 }
 
-}  // namespace qz
+}  // namespace qz::run

@@ -13,13 +13,12 @@
 #include "qzmain/run/module_list.h"
 #include "clientfiles/same_file.h"
 
-namespace qz {
+namespace qz::run {
 
 bool isPlainFileDevice(const std::string& device) {
   return device != kScreenDevice && !device.empty() && device.back() != ':';
 }
 
-namespace run {
 namespace {
 
 std::vector<std::string> queueOf(const std::vector<std::string>& asked) {
@@ -122,7 +121,7 @@ CheckedRun checkClient(const PrintRequest& request) {
   if (!resolveAnyCase(directoryPath(run.baseName)) && !resolveAnyCase(returnDataPath(run.baseName)))
     throw DescriptionError("no client files " + run.baseName + ".FOR or " + run.baseName + ".CLI");
   // The state values QZMAIN write kept beside the files.
-  if (std::optional<std::string> saved = resolveAnyCase(savedStatePath(run.baseName)))
+  if (std::optional<std::string> saved = resolveAnyCase(keptStatePath(run.baseName)))
     applyDescriptionState(nlohmann::json{{"state", readDescriptionFile(*saved)}}, run.state);
   return run;
 }
@@ -137,5 +136,4 @@ CheckedRun checkRequest(const PrintRequest& request) {
   return run;
 }
 
-}  // namespace run
-}  // namespace qz
+}  // namespace qz::run
