@@ -18,12 +18,18 @@ bool isBareProgramName(const std::string& name) {
   return true;
 }
 
+bool isStartableProgram(std::string_view name) {
+  if (name == kMainModuleName) return true;
+  for (std::string_view program : moduleProgramNames())
+    if (program == name) return true;
+  return false;
+}
+
 Status startProgram(const std::string& name) {
   if (!isBareProgramName(name)) return {err::kBadFileName, "\"" + name + "\" is not a program name"};
-  bool startable = false;
-  for (std::string_view program : kStartablePrograms) startable = startable || program == name;
-  if (!startable)
-    return {err::kFileNotFound, "\"" + name + "\" is not a program a chain may start (a module or QZMAIN)"};
+  if (!isStartableProgram(name))
+    return {err::kBadFileName, "\"" + name + "\" is no module: a chain starts only the modules and " +
+                                   std::string(kMainModuleName)};
   std::string path = programFolder() + "/" + name;
   if (::access(path.c_str(), X_OK) != 0) return {err::kFileNotFound, "no program " + path};
   std::fflush(nullptr);

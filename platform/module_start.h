@@ -1,6 +1,7 @@
 // Starting another module by name in place of the running program.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -12,12 +13,15 @@ namespace qz {
 // the chain.
 inline constexpr std::string_view kMainModuleName = "QZMAIN";
 
-// The programs that returnModule may start: the twelve modules and the main
-// module (a test holds the list to the registry of modules). Any other
-// program beside them, QZVIEW included, is never started by a chain.
-inline constexpr std::string_view kStartablePrograms[] = {
-    "QZPW2", "QZP2210", "QZP4255",  "QZP4137", "QZP3903", "QZP8814", "QZP8615",
-    "QZPEST", "QZP1040Z", "QZP6251", "QZP3800", "QZPNOTE", kMainModuleName};
+// The module programs the build makes, one per module folder (the build
+// writes this list into the platform from the folders it builds; a test
+// holds it to the registry of modules). A chain may start these and the
+// main module; any other program beside them, QZVIEW included, never.
+std::span<const std::string_view> moduleProgramNames();
+
+// True when a chain may start the program `name`: a module program or the
+// main module, named exactly.
+bool isStartableProgram(std::string_view name);
 
 // True when `name` is a bare program name: letters and digits only.
 bool isBareProgramName(const std::string& name);
@@ -25,9 +29,9 @@ bool isBareProgramName(const std::string& name);
 // Replaces the running program by the program `name` from the folder of the
 // running one, with the same environment and current directory; no shell is
 // involved. Returns only on failure (platform/result.h): 52 when the name is
-// not bare, 53 when it is none of kStartablePrograms or no such program is
-// there, otherwise the number for the failed start; detail names the
-// program.
+// not bare or names no program a chain may start (isStartableProgram), 53
+// when that program is not there, otherwise the number for the failed
+// start; detail names the program and says which it was.
 Status startProgram(const std::string& name);
 
 }  // namespace qz

@@ -161,9 +161,13 @@ TEST_P(ModuleExitTest, ReturnModuleThatCannotStartIsTriedThreeTimes) {
     state.returnModule = name;
     ModuleResult result = client.run(program(), state);
     EXPECT_EQ(result.exitStatus, 3);
+    // A bare name that is no module says so; neither kind is looked for.
     const bool bare = std::string_view(name).find_first_of("./ ") == std::string_view::npos;
-    const std::string text = bare ? reportLine(program(), 53, 0, "File not found")
-                                  : reportLine(program(), 52, 0, "Bad file name or number");
+    const std::string text = reportLine(program(), 52, 0, "Bad file name or number");
+    if (bare) {
+      EXPECT_NE(result.errors.find("\"" + std::string(name) + "\" is no module"), std::string::npos)
+          << result.errors;
+    }
     std::size_t reports = 0;
     for (std::size_t at = result.errors.find(text); at != std::string::npos;
          at = result.errors.find(text, at + 1))
@@ -172,6 +176,26 @@ TEST_P(ModuleExitTest, ReturnModuleThatCannotStartIsTriedThreeTimes) {
     EXPECT_EQ(result.state.returnModule, name);
     EXPECT_FALSE(result.printed.empty());
   }
+}
+
+// A module's name whose program is not in the folder is a file not found.
+TEST_P(ModuleExitTest, ReturnModuleMissingFromTheFolderIsAFileNotFound) {
+  ScratchClient client;
+  client.write(description());
+  std::filesystem::create_directory(client.path("bin"));
+  std::filesystem::copy_file(std::string(QZ_BIN_DIR) + "/" + program(), client.path("bin/" + program()));
+  std::filesystem::copy_file(std::string(QZ_BIN_DIR) + "/error.msg", client.path("bin/error.msg"));
+  SharedState state = client.state();
+  state.returnModule = "QZMAIN";
+  client.writeFile("qzstate.json", serializeSharedState(state));
+  const std::string command = "cd '" + client.folder() + "' && QZSTATE=qzstate.json bin/" + program() +
+                              " </dev/null >/dev/null 2>stderr.txt";
+  const int status = std::system(command.c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+  const std::string errors = client.readFile("stderr.txt");
+  EXPECT_NE(errors.find(reportLine(program(), 53, 0, "File not found")), std::string::npos) << errors;
+  EXPECT_NE(errors.find("no program /"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("/bin/QZMAIN"), std::string::npos) << errors;
 }
 
 TEST_P(ModuleExitTest, MissingMessageFileGivesOneLine) {

@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "modules/registry.h"
 #include "state/shared_state.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/module_run.h"
@@ -27,8 +28,6 @@ namespace {
 
 using namespace testing;
 
-const char* const kPrograms[] = {"QZPW2",  "QZP2210", "QZP4255",  "QZP4137", "QZP3903", "QZP8814",
-                                 "QZP8615", "QZPEST",  "QZP1040Z", "QZP6251", "QZP3800", "QZPNOTE"};
 
 struct ProgramRun {
   int exitStatus = -1;
@@ -52,7 +51,8 @@ TEST(ModuleProgramTest, HelpTellsWhatTheProgramDoesAndTouchesNothing) {
       {"QZP2210", "Form 2210, underpayment of estimated tax"},
       {"QZPNOTE", "the client's notepad, in pages of 63 lines"},
       {"QZP1040Z", "Form 1040EZ, the return for single filers with no dependents"}};
-  for (const char* program : kPrograms) {
+  for (const RegisteredModule& row : registeredModules()) {
+    const std::string program(row.identity.name);
     SCOPED_TRACE(program);
     ScratchClient client;
     client.write(sample("quill.json"));

@@ -1,5 +1,5 @@
 // The registry of modules against what it stands for: the programs the build
-// makes, the folders, samples and reviewed pages it names, the README's
+// makes and a chain may start, the folders, samples and reviewed pages it names, the README's
 // table of programs, and bin/modules.json, its form for bench/run.
 
 #include <algorithm>
@@ -30,32 +30,27 @@ std::vector<std::string> registeredNames() {
   return names;
 }
 
-TEST(RegistryTest, NamesEveryBuiltModuleProgramAndNoOther) {
-  // QZ_MODULE_PROGRAMS: what qz_add_module built, comma-separated.
-  std::set<std::string> built;
-  std::string list = QZ_MODULE_PROGRAMS;
-  for (std::size_t start = 0, end; start <= list.size(); start = end + 1) {
-    end = std::min(list.find(',', start), list.size());
-    if (end > start) built.insert(list.substr(start, end - start));
-  }
+// The build lists the module programs it makes (moduleProgramNames); they
+// must be the registered modules, no more and no fewer, and with QZMAIN the
+// only programs a chain may start.
+TEST(RegistryTest, TheBuiltModuleProgramsAreTheRegisteredModules) {
   const std::vector<std::string> names = registeredNames();
   const std::set<std::string> registered(names.begin(), names.end());
   EXPECT_EQ(registered.size(), names.size()) << "a program is registered twice";
+  std::set<std::string> built;
+  for (std::string_view name : moduleProgramNames()) built.emplace(name);
   for (const std::string& name : built)
     EXPECT_TRUE(registered.count(name)) << name << " is built but not in modules/registry.cpp";
   for (const std::string& name : registered)
     EXPECT_TRUE(built.count(name)) << name << " is registered but no module folder builds it";
+  EXPECT_EQ(built.size(), moduleProgramNames().size()) << "a program is built twice";
 }
 
-// The frame cannot see the registry: its list of the programs a chain may
-// start must be the registered modules and QZMAIN, no more and no fewer.
-TEST(RegistryTest, TheProgramsAChainMayStartAreTheModulesAndQzmain) {
-  const std::vector<std::string> names = registeredNames();
-  std::set<std::string> expected(names.begin(), names.end());
-  expected.insert("QZMAIN");
-  const std::set<std::string> startable(std::begin(kStartablePrograms), std::end(kStartablePrograms));
-  EXPECT_EQ(startable.size(), std::size(kStartablePrograms)) << "a program is listed twice";
-  EXPECT_EQ(startable, expected);
+TEST(RegistryTest, AChainStartsTheModulesAndQzmainOnly) {
+  for (const std::string& name : registeredNames()) EXPECT_TRUE(isStartableProgram(name)) << name;
+  EXPECT_TRUE(isStartableProgram("QZMAIN"));
+  for (const char* name : {"QZVIEW", "QZSERVE", "qzmain", "qzp2210", "QZP2210 ", "", "NOSUCHMODULE"})
+    EXPECT_FALSE(isStartableProgram(name)) << '"' << name << '"';
 }
 
 TEST(RegistryTest, EveryRowNamesWhatExists) {

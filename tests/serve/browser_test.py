@@ -93,7 +93,8 @@ class ServeBrowser(unittest.TestCase):
     def test_client_pages_pdf_and_print(self):
         plain, said = support.plain_print(BIN, self.archive, "HOUSEHOLD", self.tmp)
         pages = support.printed_pages(said)
-        self.assertGreater(pages, 12)
+        modules = support.module_count(BIN)
+        self.assertGreater(pages, modules)
         self.browser.get(self.server.url + "clients/HOUSEHOLD/")
         images = self.browser.find_elements(By.CSS_SELECTOR, "img.page")
         self.assertEqual(len(images), pages)
@@ -117,7 +118,7 @@ class ServeBrowser(unittest.TestCase):
         self.assertFalse(os.path.exists(self.printed))
         self.browser.find_element(By.ID, "yes").click()
         summary = WebDriverWait(self.browser, 300).until(lambda b: b.find_elements(By.ID, "summary"))[0]
-        self.assertIn("12 printed", summary.text)
+        self.assertIn("%d printed" % modules, summary.text)
         with open(self.printed, "rb") as f:
             self.assertEqual(f.read(), plain)
 

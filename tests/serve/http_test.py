@@ -210,6 +210,7 @@ class ServeHttp(unittest.TestCase):
     def test_prints_of_one_client_do_not_interleave(self):
         token = self.token("HOUSEHOLD")
         plain, _ = support.plain_print(BIN, self.archive, "HOUSEHOLD", self.tmp)
+        modules = support.module_count(BIN)
         out = os.path.join(self.tmp, "printer.prn")
         answers = []
 
@@ -223,7 +224,7 @@ class ServeHttp(unittest.TestCase):
             thread.join()
         for status, page in answers:
             self.assertEqual(status, 200)
-            self.assertIn("12 modules: 12 printed", page)
+            self.assertIn("%d modules: %d printed" % (modules, modules), page)
         with open(out, "rb") as f:
             self.assertEqual(f.read(), plain * 3)
         os.remove(out)

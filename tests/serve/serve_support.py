@@ -27,6 +27,12 @@ def sample_clients():
     return clients
 
 
+def module_count(bin_dir):
+    """The number of modules, from the registry the build writes beside the programs."""
+    with open(os.path.join(bin_dir, "modules.json")) as f:
+        return len(json.load(f))
+
+
 def run(bin_dir, *arguments, **options):
     return subprocess.run([os.path.join(bin_dir, arguments[0]), *arguments[1:]], capture_output=True,
                           stdin=subprocess.DEVNULL, **options)
