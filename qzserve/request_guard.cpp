@@ -60,7 +60,10 @@ std::optional<Target> checkTarget(std::string_view target) {
 
 RequestGuard::RequestGuard(std::string host, int port, bool loopback) {
   if (loopback) {
-    const std::string suffix = ":" + std::to_string(port);
+    // Appended to ":" rather than ":" + the number: g++ 12 warns falsely of
+    // overlapping copies for a text put in front of a string.
+    std::string suffix = ":";
+    suffix += std::to_string(port);
     // An IPv6 address is written in brackets in a Host.
     const std::string named = host.find(':') != std::string::npos ? "[" + host + "]" : host;
     for (const std::string& name : {named, std::string("localhost")}) {
