@@ -24,12 +24,12 @@ std::string joined(const std::vector<std::string>& lines) {
   return text;
 }
 
-// quill.json (and household.json with it) prints one amount as overflow on
-// purpose; the others are sound.
+// quill.json prints one amount as overflow on purpose; the others are
+// sound, the showcase household.json among them.
 TEST(ClientChecksTest, SoundSamplesGiveNoWarning) {
   for (const char* name : {"wages.json", "recapture.json", "tips.json", "moving.json",
                            "election.json", "kiddie.json", "estimated.json", "business.json",
-                           "notes.json"}) {
+                           "notes.json", "household.json"}) {
     SCOPED_TRACE(name);
     ScratchClient client;
     client.write(testing::sample(name));

@@ -86,6 +86,18 @@ TEST(QzmainTest, APrintRunToAFileKeepsEveryFormInQueueOrder) {
   EXPECT_FALSE(fs::exists(client.path("qzstate.json")));
 }
 
+// The showcase client, the one the demo prints, is sound: the edge amounts
+// that draw warnings are the business of the samples and fixtures that
+// test them.
+TEST(QzmainTest, TheShowcaseSamplePrintsWithoutAWarning) {
+  ScratchClient client;
+  client.writeFile("household.json", testing::sample("household.json").dump());
+  RunResult run = qzmain(client, "print --client household.json --device out.prn");
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.errors.find("warning"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find(" 0 did not end normally\n"), std::string::npos) << run.errors;
+}
+
 // A batch's print of a client writes its files as working copies (not
 // synced): the same files and the same print as a user's run, and an
 // option no user is shown, in the help or in a hint.
