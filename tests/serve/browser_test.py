@@ -118,7 +118,8 @@ class ServeBrowser(unittest.TestCase):
         self.assertFalse(os.path.exists(self.printed))
         self.browser.find_element(By.ID, "yes").click()
         summary = WebDriverWait(self.browser, 300).until(lambda b: b.find_elements(By.ID, "summary"))[0]
-        self.assertIn("%d printed" % modules, summary.text)
+        self.assertIn("QZMAIN: %d modules: " % modules, summary.text)
+        self.assertIn(" 0 did not end normally", summary.text)
         with open(self.printed, "rb") as f:
             self.assertEqual(f.read(), plain)
 

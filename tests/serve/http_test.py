@@ -224,7 +224,8 @@ class ServeHttp(unittest.TestCase):
             thread.join()
         for status, page in answers:
             self.assertEqual(status, 200)
-            self.assertIn("%d modules: %d printed" % (modules, modules), page)
+            self.assertIn("QZMAIN: %d modules: " % modules, page)
+            self.assertIn(" 0 did not end normally", page)
         with open(out, "rb") as f:
             self.assertEqual(f.read(), plain * 3)
         os.remove(out)
