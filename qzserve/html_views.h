@@ -1,8 +1,7 @@
-// The server's pages, as HTML: the archive's list, a client's page, the
-// print's confirmation and summary, and a message. Each is a whole page
-// with its style inline; the list's search as one types is a few lines of
-// plain JavaScript over rows the server already narrowed, so that every
-// page works with JavaScript off. Everything from the archive is escaped.
+// The server's pages, as HTML: a client's page, the print's confirmation
+// and summary, and a message (the archive's list is archive_page.h). Each
+// is a whole page with its style inline, and works with JavaScript off.
+// Everything from the archive is escaped.
 #pragma once
 
 #include <string>
@@ -14,15 +13,9 @@
 
 namespace qz::serve {
 
-// How the list is sorted: by the names on the return, the identifying
-// number, the base name (the default) or the time of the last change
-// (newest first).
-enum class SortBy { name, number, base, changed };
-SortBy sortByName(const std::string& name);
-
-// The clients that `query` finds (in their base, names or number, any
-// letter case; every client for ""), sorted.
-std::string archivePage(const Listing& listing, const std::string& folder, const std::string& query, SortBy sort);
+// A whole page: `body` under the title, the style inline, `script` (may be
+// "") at the end.
+std::string htmlPage(const std::string& title, const std::string& body, const std::string& script = "");
 
 std::string clientPage(const ArchiveClient& client, const ClientView& view, const std::vector<std::string>& printers,
                        const std::string& token);

@@ -73,9 +73,15 @@ class ServeBrowser(unittest.TestCase):
         self.browser.save_screenshot(path)
         self.browser.set_window_size(1280, 900)
 
+    def rows(self):
+        """(base, search text, shown) of each row, read at one moment: the
+        list is replaced as the search narrows it."""
+        return self.browser.execute_script(
+            "return Array.from(document.querySelectorAll('#clients tr.client')).map(function (row) {"
+            " return [row.dataset.base, row.dataset.search, row.offsetParent !== null]; });")
+
     def visible_rows(self):
-        return [row.get_attribute("data-base") for row in
-                self.browser.find_elements(By.CSS_SELECTOR, "#clients tr.client") if row.is_displayed()]
+        return [base for base, _, shown in self.rows() if shown]
 
     def test_list_and_search(self):
         self.browser.get(self.server.url)
@@ -87,8 +93,8 @@ class ServeBrowser(unittest.TestCase):
         narrowed = wait_for(lambda: self.visible_rows() if len(self.visible_rows()) < len(everyone) else None,
                             "the search to narrow the list")
         self.assertIn("QUILL", narrowed)
-        for row in self.browser.find_elements(By.CSS_SELECTOR, "#clients tr.client"):
-            self.assertEqual(row.is_displayed(), "quill" in row.get_attribute("data-search"))
+        for base, search, shown in self.rows():
+            self.assertEqual(shown, "quill" in search)
 
     def test_client_pages_pdf_and_print(self):
         plain, said = support.plain_print(BIN, self.archive, "HOUSEHOLD", self.tmp)
