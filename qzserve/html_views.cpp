@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "modules/registry.h"
 #include "qzserve/html_text.h"
 
 namespace qz::serve {
@@ -65,78 +66,141 @@ std::string inClientTerms(std::string text, const std::string& base) {
   return text;
 }
 
+// The printer menu says at once when the one chosen cannot be reached.
+constexpr const char* kClientScript = R"(
+(function () {
+  var menu = document.getElementById('device'), reach = document.getElementById('reach');
+  if (!menu || !reach) return;
+  function say() {
+    var problem = menu.options[menu.selectedIndex].getAttribute('data-problem');
+    Array.prototype.forEach.call(reach.querySelectorAll('.unreachable'), function (line) {
+      line.hidden = line.getAttribute('data-printer') !== menu.value;
+    });
+    menu.setAttribute('aria-invalid', problem ? 'true' : 'false');
+  }
+  menu.addEventListener('change', say);
+  say();
+})();
+)";
+
 }  // namespace
 
-std::string clientPage(const ArchiveClient& client, const ClientView& view, const std::vector<std::string>& printers,
+std::string clientPage(const ArchiveClient& client, const ClientView& view, const std::vector<PrinterChoice>& printers,
                        const std::string& token) {
   const std::string& base = client.base;
-  std::string body = "<nav><a href=\"/\">&larr; Archive</a></nav>\n<h1>" + escaped(base) + "</h1>\n<p>" +
-                     namesText(client) + (client.number.empty() ? "" : " &middot; " + escaped(client.number)) +
-                     "</p>\n";
+  static const char* const classes[] = {"printed", "nothing", "failed", "not-run"};
+  std::string body = "<header><nav aria-label=\"Archive\"><a href=\"/\">&larr; Archive</a></nav>\n<h1>" + escaped(base) +
+                     "</h1>\n<p>" + namesText(client) +
+                     (client.number.empty() ? "" : " &middot; " + escaped(client.number)) + "</p></header>\n<main>\n";
   if (!client.damage.empty()) body += "<p class=\"bad\">Damaged: " + escaped(client.damage) + "</p>\n";
   if (!client.warning.empty()) body += "<p class=\"warn\">" + escaped(client.warning) + "</p>\n";
   for (const std::string& problem : view.problems)
     body += "<p class=\"bad problem\">" + escaped(inClientTerms(problem, base)) + "</p>\n";
 
   body += "<div class=\"actions\">";
-  if (!view.pdf.empty()) body += "<a id=\"pdf\" href=\"" + escaped(clientUrl(base, "client.pdf")) + "\" download=\"" + escaped(base) + ".pdf\">Download PDF</a>";
-  if (!view.dump.empty()) body += "<a id=\"dump\" class=\"quiet\" href=\"" + escaped(clientUrl(base, "dump.json")) + "\" download=\"" + escaped(base) + ".json\">Dump (JSON)</a>";
+  if (!view.printed.empty())
+    body += "<a id=\"pdf\" href=\"" + escaped(clientUrl(base, "client.pdf")) + "\" download=\"" + escaped(base) +
+            ".pdf\">Download PDF</a>";
+  if (!view.base.empty())
+    body += "<a id=\"dump\" class=\"quiet\" href=\"" + escaped(clientUrl(base, "dump.json")) + "\" download=\"" +
+            escaped(base) + ".json\">Dump (JSON)</a>";
   if (printers.empty()) {
     body += "<span class=\"muted\">No printer in the device table: printing is off.</span>";
   } else {
     body += "<form id=\"print\" method=\"post\" action=\"" + escaped(clientUrl(base, "print")) +
-            "\"><input type=\"hidden\" name=\"token\" value=\"" + token + "\"><label>Print to <select name=\"device\">";
-    for (const std::string& printer : printers)
-      body += "<option value=\"" + escaped(printer) + "\">" + escaped(printer) + "</option>";
-    body += "</select></label> <button>Print&hellip;</button></form>";
+            "\"><input type=\"hidden\" name=\"token\" value=\"" + token +
+            "\"><label for=\"device\">Print to</label> <select id=\"device\" name=\"device\" aria-describedby=\"reach\">";
+    for (const PrinterChoice& printer : printers)
+      body += "<option value=\"" + escaped(printer.name) + "\" data-problem=\"" + escaped(printer.problem) + "\">" +
+              escaped(printer.name) + (printer.problem.empty() ? "" : " (cannot be reached)") + "</option>";
+    body += "</select> <button>Print every form&hellip;</button></form>";
   }
-  body += "</div>\n<p id=\"pages\" data-pages=\"" + std::to_string(view.pagesPrinted) + "\">" +
+  body += "</div>\n";
+  if (!printers.empty()) {
+    body += "<div id=\"reach\" role=\"status\">";
+    for (const PrinterChoice& printer : printers)
+      if (!printer.problem.empty())
+        body += "<p class=\"bad unreachable\" data-printer=\"" + escaped(printer.name) + "\">" + escaped(printer.name) +
+                " cannot be reached: " + escaped(printer.problem) + ".</p>";
+    body += "</div>\n";
+  }
+
+  body += "<p id=\"pages\" data-pages=\"" + std::to_string(view.pagesPrinted) + "\">" +
           std::to_string(view.pagesPrinted) + (view.pagesPrinted == 1 ? " page" : " pages") + " in print order";
-  if (view.pagesPrinted > view.pages.size())
-    body += "; the first " + std::to_string(view.pages.size()) + " are shown, the PDF holds them all";
+  if (view.pagesPrinted > view.pageImages)
+    body += "; the first " + std::to_string(view.pageImages) + " are shown as images (the most the server draws)" +
+            (view.pagesPrinted > kMaxPdfPages ? ", the PDF holds the first " + std::to_string(kMaxPdfPages) +
+                                                    " (the most it holds)"
+                                              : std::string(", the PDF holds them all"));
   body += ".</p>\n";
 
+  // The index: every form the run printed, then the notepad.
+  body += "<nav class=\"index\" aria-labelledby=\"index-title\"><h2 id=\"index-title\">Forms printed</h2><ol>";
+  for (const ModuleView& module : view.modules)
+    if (module.pageCount > 0)
+      body += "<li><a href=\"#" + escaped(module.module) + "\">" + escaped(module.title) + "</a> <span class=\"muted\">(" +
+              std::to_string(module.pageCount) + (module.pageCount == 1 ? " page" : " pages") + ")</span></li>";
+  body += "<li><a href=\"#notes\">Notepad</a></li></ol></nav>\n";
+
   for (const ModuleView& module : view.modules) {
-    static const char* const classes[] = {"printed", "nothing", "failed", "not-run"};
     const char* kind = classes[static_cast<int>(module.outcome)];
-    body += "<section class=\"form\" data-module=\"" + escaped(module.module) + "\" data-outcome=\"" + kind +
-            "\" data-pages=\"" + std::to_string(module.pageCount) + "\"><h2>" + escaped(module.title) +
-            " <span class=\"muted\">" + escaped(module.module) + "</span></h2><p class=\"outcome " + kind + "\">" +
-            (module.words.empty() ? std::string("not run") : escaped(inClientTerms(module.words, base))) + "</p>";
+    body += "<section class=\"form\" id=\"" + escaped(module.module) + "\" aria-labelledby=\"title-" +
+            escaped(module.module) + "\" data-module=\"" + escaped(module.module) + "\" data-outcome=\"" + kind +
+            "\" data-pages=\"" + std::to_string(module.pageCount) + "\"><h2 id=\"title-" + escaped(module.module) + "\">" +
+            escaped(module.title) + " <span class=\"muted\">" + escaped(module.module) + "</span></h2><p class=\"outcome " +
+            kind + "\">" + (module.words.empty() ? std::string("not run") : escaped(inClientTerms(module.words, base))) +
+            "</p>";
+    if (module.pageCount > 0 && !printers.empty())
+      body += "<p><button class=\"quiet print-one\" form=\"print\" name=\"module\" value=\"" + escaped(module.module) +
+              "\">Print this form only&hellip;</button></p>";
     if (module.pageCount > 0) body += "<div class=\"pages\">";
     for (std::size_t i = 0; i < module.pageCount; ++i) {
       const std::size_t page = module.firstPage + i;
-      if (page >= view.pages.size()) break;
-      body += "<img class=\"page\" src=\"" +
-              escaped(clientUrl(base, "pages/" + view.hash + "/" + std::to_string(page + 1) + ".png")) +
-              "\" width=\"1275\" height=\"1650\" alt=\"" + escaped(module.module) + " page " + std::to_string(i + 1) +
-              " of " + std::to_string(module.pageCount) + "\">";
+      if (page >= view.pageImages) break;
+      const std::string src = clientUrl(base, "pages/" + view.hash + "/" + std::to_string(page + 1) + ".png");
+      const std::string alt = module.title + ", page " + std::to_string(i + 1) + " of " + std::to_string(module.pageCount);
+      body += "<a class=\"sheet\" href=\"" + escaped(src) + "\" target=\"_blank\" title=\"Open full size\"><img class=\"page\" src=\"" +
+              escaped(src) + "\" loading=\"lazy\" decoding=\"async\" width=\"1275\" height=\"1650\" alt=\"" + escaped(alt) +
+              "\"></a>";
     }
     if (module.pageCount > 0) body += "</div>";
     body += "</section>\n";
   }
-  body += "<h2>Notepad</h2>\n";
+  body += "<section id=\"notes\" aria-labelledby=\"notes-title\"><h2 id=\"notes-title\">Notepad</h2>\n";
   if (view.hasNotepad) {
     body += "<pre id=\"notepad\">" + escaped(view.notepad) + "</pre>\n";
-    if (view.notepadCut) body += "<p class=\"muted\">The notepad goes on: its listing (QZPNOTE) holds it all.</p>\n";
+    if (view.notepadCut)
+      body += "<p class=\"muted\">The notepad goes on: the first " + std::to_string(kMaxNotepadText / 1024) +
+              " KiB are shown (the most a page shows); its listing (QZPNOTE) prints it all.</p>\n";
   } else {
     body += "<p class=\"muted\">No notepad.</p>\n";
   }
+  body += "</section>\n";
   if (!view.runLog.empty())
     body += "<details><summary>What the run said</summary><pre id=\"run\">" + escaped(inClientTerms(view.runLog, base)) +
             "</pre></details>\n";
-  return htmlPage(base + " - client archive", body);
+  body += "</main>\n";
+  return htmlPage(base + " - client archive", body, kClientScript);
 }
 
-std::string confirmPage(const ArchiveClient& client, const std::string& device, const std::string& token) {
-  const std::string body =
-      "<nav><a href=\"" + escaped(clientUrl(client.base)) + "\">&larr; " + escaped(client.base) + "</a></nav>\n"
-      "<h1>Print " + escaped(client.base) + "?</h1>\n<p>Every form of " + namesText(client) + " goes to <b>" +
-      escaped(device) + "</b>.</p>\n<form id=\"confirm\" method=\"post\" action=\"" + escaped(clientUrl(client.base, "print")) +
-      "\" class=\"actions\"><input type=\"hidden\" name=\"token\" value=\"" + token +
-      "\"><input type=\"hidden\" name=\"device\" value=\"" + escaped(device) +
-      "\"><input type=\"hidden\" name=\"confirm\" value=\"yes\"><button id=\"yes\">Print</button> <a class=\"quiet\" href=\"" +
-      escaped(clientUrl(client.base)) + "\">Cancel</a></form>\n";
+std::string confirmPage(const ArchiveClient& client, const std::string& device, const std::string& token,
+                        const std::string& module, const std::string& problem) {
+  const RegisteredModule* only = module.empty() ? nullptr : registeredModule(module);
+  const std::string what = only ? std::string(only->identity.title) + " of " + namesText(client)
+                                : "Every form of " + namesText(client);
+  std::string body =
+      "<header><nav aria-label=\"Client\"><a href=\"" + escaped(clientUrl(client.base)) + "\">&larr; " + escaped(client.base) +
+      "</a></nav>\n<h1>Print " + escaped(client.base) + "?</h1></header>\n<main>\n<p>" + what + " goes to <b>" +
+      escaped(device) + "</b>.</p>\n";
+  if (!problem.empty())
+    body += "<p class=\"bad\" id=\"unreachable\">" + escaped(device) + " cannot be reached now: " + escaped(problem) +
+            ". Printing would fail; choose another printer or put it right first.</p>\n";
+  body += "<form id=\"confirm\" method=\"post\" action=\"" + escaped(clientUrl(client.base, "print")) +
+          "\" class=\"actions\"><input type=\"hidden\" name=\"token\" value=\"" + token +
+          "\"><input type=\"hidden\" name=\"device\" value=\"" + escaped(device) + "\">" +
+          (only ? "<input type=\"hidden\" name=\"module\" value=\"" + escaped(module) + "\">" : std::string()) +
+          "<input type=\"hidden\" name=\"confirm\" value=\"yes\"><button id=\"yes\">Print</button> <a class=\"quiet\" href=\"" +
+          escaped(clientUrl(client.base)) + "\">Cancel</a></form>\n</main>\n";
   return htmlPage("Print " + client.base, body);
 }
 

@@ -10,6 +10,7 @@
 #include "qzserve/archive_listing.h"
 #include "qzserve/client_print.h"
 #include "qzserve/page_cache.h"
+#include "qzserve/printer_check.h"
 
 namespace qz::serve {
 
@@ -17,11 +18,17 @@ namespace qz::serve {
 // "") at the end.
 std::string htmlPage(const std::string& title, const std::string& body, const std::string& script = "");
 
-std::string clientPage(const ArchiveClient& client, const ClientView& view, const std::vector<std::string>& printers,
+// A client's page: an index of the forms printed, each form's outcome and
+// page images (loaded as they come into view, each opening full size), the
+// notepad, and printing every form or one to a printer of the menu, which
+// starts at `printers`' first and says which cannot be reached.
+std::string clientPage(const ArchiveClient& client, const ClientView& view, const std::vector<PrinterChoice>& printers,
                        const std::string& token);
 
-// Asks to confirm printing the client to `device`.
-std::string confirmPage(const ArchiveClient& client, const std::string& device, const std::string& token);
+// Asks to confirm printing the client to `device`: every form, or the
+// module `module` only; `problem` says why the printer cannot be reached.
+std::string confirmPage(const ArchiveClient& client, const std::string& device, const std::string& token,
+                        const std::string& module = "", const std::string& problem = "");
 
 std::string printedPage(const ArchiveClient& client, const std::string& device, const PrintResult& result);
 

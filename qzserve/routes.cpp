@@ -7,6 +7,7 @@
 #include <sstream>
 #include <thread>
 
+#include "modules/registry.h"
 #include "qzserve/archive_page.h"
 #include "qzserve/client_list.h"
 #include "qzserve/html_text.h"
@@ -134,15 +135,14 @@ class Router {
     if (!get) return wrongMethod(response, "GET");
     if (page) return pageImage(parts[3], parts[4], response);
     const std::shared_ptr<const ClientView> view = s_.cache.view(*client);
-    const std::string& path = pdf ? view->pdf : view->dump;
-    if (path.empty()) {
-      std::string why;
+    const ClientView::Made& made = pdf ? PageCache::pdf(*view) : PageCache::dump(*view);
+    if (made.path.empty()) {
+      std::string why = made.problem;
       for (const std::string& problem : view->problems) why += (why.empty() ? "" : "; ") + problem;
       return message(response, 404, pdf ? "No PDF" : "No dump",
-                     client->base + (pdf ? " printed nothing to show" : " could not be dumped") +
-                         (why.empty() ? "" : ": " + why));
+                     client->base + (pdf ? " has no PDF" : " could not be dumped") + (why.empty() ? "" : ": " + why));
     }
-    download(response, path, pdf ? "application/pdf" : "application/json",
+    download(response, made.path, pdf ? "application/pdf" : "application/json",
              downloadName(client->base, pdf ? ".pdf" : ".json"));
   }
 
@@ -197,7 +197,8 @@ class Router {
 
   void clientPage(const ArchiveClient& client, httplib::Response& response) {
     const std::shared_ptr<const ClientView> view = s_.cache.view(client);
-    html(response, 200, serve::clientPage(client, *view, tablePrinters(), s_.guard.tokenFor(client.base)));
+    html(response, 200,
+         serve::clientPage(client, *view, printerChoices(s_.printing.preferredPrinter()), s_.guard.tokenFor(client.base)));
   }
 
   void pageImage(const std::string& hash, const std::string& file, httplib::Response& response) {
@@ -206,9 +207,10 @@ class Router {
     if (!view || !allDigits(number))
       return message(response, 404, "Not found", "that page is no longer kept; load the client's page again");
     const std::size_t index = std::stoul(number);
-    if (index < 1 || index > view->pages.size()) return message(response, 404, "Not found", "no such page");
+    std::string problem;
+    const std::string path = index < 1 ? "" : PageCache::pageImage(*view, index - 1, problem);
     std::string bytes;
-    if (!readFile(view->pages[index - 1], bytes)) return message(response, 404, "Not found", "no such page");
+    if (path.empty() || !readFile(path, bytes)) return message(response, 404, "Not found", "no such page");
     // The hash names the content: the same address is always the same image.
     response.set_header("Cache-Control", "private, max-age=86400, immutable");
     response.set_content(bytes, "image/png");
@@ -223,9 +225,12 @@ class Router {
     const std::string device = request.get_param_value("device");
     if (!isTablePrinter(device))
       return message(response, 400, "No such printer", "\"" + device + "\" is not a printer of the device table");
+    const std::string module = request.get_param_value("module");
+    if (!module.empty() && !registeredModule(module))
+      return message(response, 400, "No such form", "\"" + module + "\" is not a module of this system");
     if (request.get_param_value("confirm") != "yes")
-      return html(response, 200, confirmPage(client, device, s_.guard.tokenFor(client.base)));
-    html(response, 200, printedPage(client, device, s_.printing.print(client, device)));
+      return html(response, 200, confirmPage(client, device, s_.guard.tokenFor(client.base), module, unreachable(device)));
+    html(response, 200, printedPage(client, device, s_.printing.print(client, device, module)));
   }
 
   Services& s_;

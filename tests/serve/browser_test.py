@@ -103,8 +103,13 @@ class ServeBrowser(unittest.TestCase):
         self.browser.get(self.server.url + "clients/HOUSEHOLD/")
         images = self.browser.find_elements(By.CSS_SELECTOR, "img.page")
         self.assertEqual(len(images), pages)
-        wait_for(lambda: all(self.browser.execute_script("return arguments[0].complete && arguments[0].naturalWidth > 0", i)
-                             for i in images), "every page image to load")
+        loaded = "return arguments[0].complete && arguments[0].naturalWidth > 0"
+        # Loaded as they come into view: the last is not, until it is scrolled to.
+        self.assertFalse(self.browser.execute_script(loaded, images[-1]))
+        for image in images:
+            self.browser.execute_script("arguments[0].scrollIntoView()", image)
+            wait_for(lambda: self.browser.execute_script(loaded, image), "a page image to load")
+        self.browser.execute_script("window.scrollTo(0, 0)")
         self.screenshot(SCREENSHOT.replace(".png", "-client.png"))
         forms = self.browser.find_elements(By.CSS_SELECTOR, ".form[data-module]")
         self.assertEqual(forms[0].get_attribute("data-module"), "QZPW2")
