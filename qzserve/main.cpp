@@ -12,6 +12,7 @@
 // (the folder, the address), 64 a wrong argument.
 
 #include <arpa/inet.h>
+#include <malloc.h>
 #include <signal.h>
 
 #include <chrono>
@@ -100,6 +101,10 @@ int main(int argc, char** argv) {
     ::setenv("QZDEVICES", std::filesystem::absolute(table).c_str(), 1);
   // A browser that goes away mid-answer is a failed write, not an end.
   ::signal(SIGPIPE, SIG_IGN);
+  // A page image is drawn in a buffer of megabytes, on any of the server's
+  // threads: such buffers are mapped and given back whole, not kept in each
+  // thread's heap (which would hold one per thread for good).
+  ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
 
   try {
     Archive archive(std::filesystem::absolute(folder).lexically_normal().string());

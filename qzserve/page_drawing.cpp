@@ -1,6 +1,7 @@
 #include "qzserve/page_drawing.h"
 
 #include <filesystem>
+#include <semaphore>
 
 #include "qzview/render.h"
 #include "state/shared_state.h"
@@ -10,6 +11,18 @@ namespace {
 
 // Ends the cutting once the pages wanted are drawn.
 struct Enough {};
+
+// A page being drawn holds its image (some 8 MiB): so many at a time, and
+// the others wait, which bounds the server's memory however many ask.
+constexpr std::ptrdiff_t kDrawnAtOnce = 6;
+std::counting_semaphore<kDrawnAtOnce> drawers(kDrawnAtOnce);
+
+struct Drawer {
+  Drawer() { drawers.acquire(); }
+  ~Drawer() { drawers.release(); }
+  Drawer(const Drawer&) = delete;
+  Drawer& operator=(const Drawer&) = delete;
+};
 
 }  // namespace
 
@@ -22,6 +35,7 @@ view::PrinterCodes runPrinterCodes(const std::string& folder) {
 
 void drawPageImage(const std::string& printed, const view::PrinterCodes& codes, std::size_t index,
                    const std::string& out) {
+  const Drawer drawer;
   view::Preview preview(out);
   std::size_t page = 0;
   try {
@@ -38,6 +52,7 @@ void drawPageImage(const std::string& printed, const view::PrinterCodes& codes, 
 
 std::size_t drawPdf(const std::string& printed, const view::PrinterCodes& codes, std::size_t most,
                     const std::string& out) {
+  const Drawer drawer;
   view::Preview preview(out);
   std::size_t pages = 0;
   try {
