@@ -124,8 +124,9 @@ SearchKeys searchKeysOf(const ArchiveClient& client) {
       keys.formNumbers.push_back(joined(splitWords(folded(number))));
     }
   std::vector<std::string> names;
+  // A hyphenated name is one name: "Ångström-Lund" sorts as "angstromlund".
   for (std::string_view token : typedTokens(client.names))
-    for (std::string& part : splitWords(folded(token))) names.push_back(std::move(part));
+    if (std::string name = joined(splitWords(folded(token))); !name.empty()) names.push_back(std::move(name));
   std::size_t last = names.size();
   while (last > 1 && isSuffix(names[last - 1])) --last;
   if (last > 0) {

@@ -22,6 +22,9 @@ constexpr std::size_t kMaxBody = 16 * 1024;
 // says what that reads again); a page image takes one this recent, so that
 // a page of images does not state the files per image.
 constexpr std::chrono::milliseconds kListingAge{2000};
+// From so many clients, stating every file for each page of the list costs
+// more than the page: the list may then be up to kListingAge old.
+constexpr std::size_t kLargeArchive = 5000;
 // How long a request for the list waits for the archive's first reading
 // before it shows the first clients by base name instead.
 constexpr std::chrono::milliseconds kFirstReadWait{400}, kFirstReadPoll{10};
@@ -180,7 +183,11 @@ class Router {
       const FirstReading reading{read, of};
       return html(response, 200, serve::archivePage(page, byBase, s_.archive.folder(), &reading));
     }
-    const std::shared_ptr<const ListIndex> index = indexOf(s_.archive.listing(std::chrono::milliseconds(0)));
+    // The list is as the folder is now; an archive of thousands, whose every
+    // file is stated to tell that, as it was at most kListingAge ago.
+    const bool large = last->clients.size() >= kLargeArchive;
+    const std::shared_ptr<const ListIndex> index =
+        indexOf(s_.archive.listing(large ? kListingAge : std::chrono::milliseconds(0)));
     html(response, 200, serve::archivePage(index->page(asked), asked, s_.archive.folder()));
   }
 
