@@ -172,19 +172,22 @@ class OfficeBrowser(unittest.TestCase):
         self.open("/?size=200")
         headings = self.browser.find_elements(By.CSS_SELECTOR, "#clients thead th a")
         self.assertEqual(len(headings), 7)
-        for index in range(7):
+        # Read and clicked in one script each: the table is replaced as it sorts.
+        sorted_as = "var th = document.querySelector('#clients thead th:nth-child(' + arguments[0] + ')');" \
+                    " return th ? th.getAttribute('aria-sort') : null;"
+        click = "document.querySelector('#clients thead th:nth-child(' + arguments[0] + ') a').click();"
+        for index in range(1, 8):
             for direction in ("ascending", "descending"):
                 with self.subTest(column=index, direction=direction):
-                    link = self.browser.find_elements(By.CSS_SELECTOR, "#clients thead th a")[index]
-                    link.click()
-                    th = "#clients thead th:nth-child(%d)" % (index + 1)
-                    wait_for(lambda: self.browser.find_elements(By.CSS_SELECTOR, th + "[aria-sort]"), "the sort")
-                    sort = self.browser.find_element(By.CSS_SELECTOR, th).get_attribute("aria-sort")
-                    if sort != direction:
-                        self.browser.find_elements(By.CSS_SELECTOR, "#clients thead th a")[index].click()
-                        wait_for(lambda: self.browser.find_element(By.CSS_SELECTOR, th).get_attribute("aria-sort")
-                                 == direction, "the other way")
-                    self.assertEqual(len(self.bases()), min(200, self.total))
+                    before = self.browser.execute_script(sorted_as, index)
+                    self.browser.execute_script(click, index)
+                    wait_for(lambda: self.browser.execute_script(sorted_as, index) not in (None, before)
+                             or (before is not None and self.browser.execute_script(sorted_as, index) != before),
+                             "the sort")
+                    if self.browser.execute_script(sorted_as, index) != direction:
+                        self.browser.execute_script(click, index)
+                        wait_for(lambda: self.browser.execute_script(sorted_as, index) == direction, "the other way")
+                    wait_for(lambda: len(self.bases()) == min(200, self.total), "the sorted rows")
         # Names by last name, both ways (those without names after either
         # way); the base either way.
         self.open("/?sort=name&dir=asc&size=200")
