@@ -35,7 +35,7 @@ constexpr RegisteredModule registered(const FormInfo& form, RegisteredModule whe
 
 constexpr RegisteredModule kModules[] = {
     registered(kStatementListing, {.folder = "statements", .layout = &kWageStatementLayout,
-        .sample = "wages.json", .reviewedPage = "QZPW2_wages.prn", .printsEveryClient = true}),
+        .sample = "wages.json", .reviewedPage = "QZPW2_wages.prn"}),
     registered(kForm2210, {.folder = "form2210", .layout = &kForm2210Layout,
         .sample = "quill.json", .reviewedPage = "QZP2210_quill.prn"}),
     registered(kForm4255, {.folder = "form4255", .layout = &kForm4255Layout,
@@ -74,7 +74,8 @@ bool printsFor(const RegisteredModule& module, const ClientHoldings& client) {
   if (const std::string_view code = module.formCode(); !code.empty()) {
     std::string_view trimmed = code;
     while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
-    return module.printsEveryClient || client.formCodes.contains(std::string(trimmed));
+    const bool everyClient = module.form->runsWithoutEntries && module.form->formText == nullptr;
+    return everyClient || client.formCodes.contains(std::string(trimmed));
   }
   if (!module.form->returnLines.empty()) return true;
   return client.notepad;

@@ -36,8 +36,6 @@ struct RegisteredModule {
   const RecordLayout* layout = nullptr;
   std::string_view sample;        // samples/<sample>: a client that fills its form
   std::string_view reviewedPage;  // tests/expected/<page>: what the sample prints
-  // It prints a page for every client, entries of its form or not.
-  bool printsEveryClient = false;
 
   // The directory's code of its form, the layout's ("" without one).
   std::string_view formCode() const { return layout ? layout->formCode : std::string_view(); }
@@ -59,8 +57,8 @@ struct ClientHoldings {
 };
 
 // Whether a print run of such a client prints pages with `module`: a form
-// of the directory when it holds entries of its code (or prints for every
-// client), the notepad's listing
+// of the directory when it holds entries of its code (a listing without a
+// form text of its own runs, and prints, without them), the notepad's listing
 // when there is a notepad, a form printed from the shared values (no code of
 // its own, line values by key) whenever the run starts it, which a full
 // run always does. What the archive lists as a client's forms and what a
