@@ -102,7 +102,7 @@ class OfficeBrowser(unittest.TestCase):
         return [base for base, _ in self.rows()]
 
     def count(self):
-        return self.browser.find_element(By.ID, "count").text
+        return self.browser.execute_script("var c = document.getElementById('count'); return c ? c.innerText : '';")
 
     def test_pages_of_the_list(self):
         self.open()
