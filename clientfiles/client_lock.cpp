@@ -10,7 +10,7 @@
 
 #include "description/description_error.h"
 
-namespace qz::run {
+namespace qz {
 
 ClientLock::ClientLock(const std::string& baseName, ClientAccess access) {
   const std::string::size_type slash = baseName.rfind('/');
@@ -31,4 +31,4 @@ ClientLock::~ClientLock() {
   if (fd_ >= 0) ::close(fd_);  // closing lets go of the lock
 }
 
-}  // namespace qz::run
+}  // namespace qz

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace qz::run {
+namespace qz {
 
 enum class ClientAccess { readOnly, writes };
 
@@ -24,4 +24,4 @@ class ClientLock {
   int fd_ = -1;
 };
 
-}  // namespace qz::run
+}  // namespace qz

@@ -33,7 +33,7 @@ int writeFiles(const CommandLine& line) {
   nlohmann::json text = readDescriptionFile(line.description);
   const std::string base = line.base.empty() ? descriptionBaseName(text, line.description) : line.base;
   const ClientFiles files = prepareClientFiles(text);
-  const run::ClientLock lock(base, run::ClientAccess::writes);
+  const ClientLock lock(base, ClientAccess::writes);
   writeClientFiles(files, base);
   // What the description gives, then what the files written hold, that
   // the paper would show otherwise.
@@ -56,7 +56,7 @@ int writeOutput(const std::string& text, const std::string& output) {
 
 int dumpFiles(const CommandLine& line) {
   if (!line.output.empty()) refuseOutputOnInput(line.output, "the dump's output", clientFilesOf(line.base));
-  const run::ClientLock lock(line.base, run::ClientAccess::readOnly);
+  const ClientLock lock(line.base, ClientAccess::readOnly);
   const std::string text = dumpClientFiles(line.base).dump(2) + "\n";
   for (const std::string& warning : clientWarnings(line.base))
     std::fprintf(stderr, "QZMAIN: warning: %s\n", warning.c_str());

@@ -21,7 +21,7 @@
 #include "qzview/printed_pages.h"
 #include "qzview/render.h"
 
-namespace qz {
+namespace qz::view {
 namespace {
 
 constexpr int kUsageStatus = 64;
@@ -68,10 +68,11 @@ std::string helpFooter() {
 }
 
 }  // namespace
-}  // namespace qz
+}  // namespace qz::view
 
 int main(int argc, char** argv) {
   using namespace qz;
+  using namespace qz::view;
   CLI::App app{"Shows what a module printed as it would come out on paper"};
   app.footer(helpFooter());
   std::string printed, output, statePath;

@@ -47,7 +47,7 @@ bool copyClientFiles(WorkFolder& work, std::size_t index, const Client& client) 
       {client.files.keptState, keptStatePath(to), kMaxKeptStateBytes, false},
   };
   try {
-    const run::ClientLock lock(client.baseName, run::ClientAccess::readOnly);
+    const ClientLock lock(client.baseName, ClientAccess::readOnly);
     for (const auto& file : files) {
       if (file.name.empty()) continue;
       const OpenedFile opened = openDataFile(from + file.name, file.maxBytes, file.insideFolder, false);
