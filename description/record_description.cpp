@@ -119,7 +119,7 @@ std::string linesLike(const RecordLayout& layout, std::string_view name) {
   std::vector<std::pair<long, std::string_view>> alike;
   for (const FieldSpec& f : layout.fields)
     for (int k = 1; k <= f.count; ++k)
-      if (hasLineName(f, k) && stemOf(formLineOf(f, k)) == stem)
+      if (hasFormLineName(f, k) && stemOf(formLineOf(f, k)) == stem)
         alike.emplace_back(std::stol(std::string(formLineOf(f, k).substr(stem.size()))), formLineOf(f, k));
   if (alike.empty()) return {};
   std::sort(alike.begin(), alike.end());
@@ -140,7 +140,7 @@ std::string linesWithin(const RecordLayout& layout, std::string_view name) {
   for (const FieldSpec& f : layout.fields)
     for (int k = 1; k <= f.count; ++k) {
       const std::string_view line = formLineOf(f, k);
-      if (hasLineName(f, k) && line.size() > name.size() && line.ends_with(name) &&
+      if (hasFormLineName(f, k) && line.size() > name.size() && line.ends_with(name) &&
           line[line.size() - name.size() - 1] == '.')
         list += (list.empty() ? "" : ", ") + std::string(line);
     }
@@ -162,7 +162,7 @@ std::string linesWithin(const RecordLayout& layout, std::string_view name) {
            " to " + elementName(f, f.count));
     for (int k = 1; k <= f.count; ++k) {
       names.push_back(elementName(f, k));
-      if (hasLineName(f, k)) names.emplace_back(formLineOf(f, k));
+      if (hasFormLineName(f, k)) names.emplace_back(formLineOf(f, k));
     }
   }
   if (const std::string lines = linesWithin(layout, name); !lines.empty())
@@ -174,13 +174,13 @@ std::string linesWithin(const RecordLayout& layout, std::string_view name) {
 
 }  // namespace
 
-bool hasLineName(const FieldSpec& field, int index) {
+bool hasFormLineName(const FieldSpec& field, int index) {
   const std::string_view line = formLineOf(field, index);
   return !line.empty() && line != kNotOnForm;
 }
 
 std::string describedName(const FieldSpec& field, int index) {
-  return hasLineName(field, index) ? std::string(formLineOf(field, index)) : elementName(field, index);
+  return hasFormLineName(field, index) ? std::string(formLineOf(field, index)) : elementName(field, index);
 }
 
 RecordBytes encodeRecord(const RecordLayout& layout, const Json& fields, const Json* filler,

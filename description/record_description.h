@@ -24,7 +24,7 @@ namespace qz {
 // (description/description_warnings.h).
 // Whether a field or run member has a form line (neither kNotOnForm nor
 // a table without line names).
-bool hasLineName(const FieldSpec& field, int index);
+bool hasFormLineName(const FieldSpec& field, int index);
 
 // The name a dump gives a field or run member: its line where it has one,
 // else its position name.
