@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <filesystem>
 #include <map>
 #include <system_error>
@@ -11,6 +10,7 @@
 #include "frame/client_files.h"
 #include "description/client_description.h"
 #include "description/description_error.h"
+#include "platform/text_case.h"
 
 namespace qz {
 namespace {
@@ -22,15 +22,10 @@ namespace fs = std::filesystem;
 enum Ending { kReturnData, kDirectory, kNotepad, kKeptState, kEndings };
 constexpr std::array<const char*, kEndings> kFoldedEndings = {".cli", ".for", ".not", ".state.json"};
 
-std::string lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 // Which ending `fileName` has, in any letter case, with a base before it;
 // kEndings for none.
 Ending endingOf(const std::string& fileName) {
-  const std::string folded = lower(fileName);
+  const std::string folded = lowerCase(fileName);
   for (int i = 0; i < kEndings; ++i) {
     const std::string ending = kFoldedEndings[static_cast<std::size_t>(i)];
     if (folded.size() > ending.size() && folded.ends_with(ending)) return static_cast<Ending>(i);
@@ -74,11 +69,11 @@ ClientFolder::ClientFolder(const std::string& folder) {
     const std::string name = entry.path().filename().string();
     const Ending ending = endingOf(name);
     if (ending == kEndings) {
-      if (name.size() > 5 && lower(name).ends_with(".json")) jsonFiles_.push_back(name);
+      if (name.size() > 5 && endsWithIgnoringCase(name, ".json")) jsonFiles_.push_back(name);
       continue;
     }
     const std::string base = name.substr(0, name.size() - std::string(kFoldedEndings[ending]).size());
-    found[lower(base)][ending].emplace_back(name, entry.is_directory(problem));
+    found[lowerCase(base)][ending].emplace_back(name, entry.is_directory(problem));
   }
   std::sort(jsonFiles_.begin(), jsonFiles_.end());
   for (auto& [folded, ofEndings] : found) {
@@ -95,7 +90,7 @@ ClientFolder::ClientFolder(const std::string& folder) {
 }
 
 std::optional<ClientFileNames> ClientFolder::clientNamed(const std::string& base) const {
-  const auto found = entries_.find(lower(base));
+  const auto found = entries_.find(lowerCase(base));
   if (found == entries_.end()) return std::nullopt;
   // Named by its first file, of the first ending that has one: a folder
   // names no client.
@@ -118,7 +113,7 @@ std::vector<ClientFileNames> ClientFolder::clients() const {
 
 ClientFileNames ClientFolder::filesOf(const std::string& base) const {
   ClientFileNames files{base, "", "", "", ""};
-  const auto found = entries_.find(lower(base));
+  const auto found = entries_.find(lowerCase(base));
   if (found == entries_.end()) return files;
   // As the modules open them: the exact name, else the first in byte order.
   for (int i = 0; i < kEndings; ++i) {

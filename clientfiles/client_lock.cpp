@@ -9,13 +9,12 @@
 #include <cstring>
 
 #include "description/description_error.h"
+#include "platform/path_names.h"
 
 namespace qz::run {
 
 ClientLock::ClientLock(const std::string& baseName, ClientAccess access) {
-  const std::string::size_type slash = baseName.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? "." : (slash == 0 ? "/" : baseName.substr(0, slash));
+  const std::string folder = folderOf(baseName);
   fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd_ < 0)
     throw DescriptionError("cannot open the client's folder " + folder + ": " + std::strerror(errno));

@@ -1,15 +1,11 @@
-// Whether an output would land on an input: the same file by its identity
-// when both exist, else the same name in the same folder in any letter
-// case (the modules open client files in any case, so "quill.cli" beside
-// QUILL.CLI would be taken for it).
+// Refusing an output that would land on one of a client's files, by the
+// rule of platform/same_file.h.
 #pragma once
 
 #include <string>
 #include <vector>
 
 namespace qz {
-
-bool isSameFile(const std::string& a, const std::string& b);
 
 // Throws DescriptionError, before anything is written, when `output` (what
 // it is: "the device file") is the same file as one of `inputs`.

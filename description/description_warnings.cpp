@@ -11,6 +11,7 @@
 #include "platform/cp437.h"
 #include "description/field_words.h"
 #include "description/value_names.h"
+#include "platform/text_case.h"
 
 namespace qz {
 namespace {
@@ -53,9 +54,9 @@ void warnOfLineValue(int key, double value, const ReturnLineNames& lines,
   std::string forms;
   for (const PrintedReturnLine& printed : lines.lines()) {
     if (printed.key != key || !printed.module->form->narrowAmounts) continue;
-    lineNames += (lineNames.empty() ? "" : ", ") + std::string(printed.line);
+    appendListed(lineNames, printed.line);
     const std::string form(formOf(*printed.module));
-    if (forms.find(form) == std::string::npos) forms += (forms.empty() ? "" : " and ") + form;
+    if (forms.find(form) == std::string::npos) appendListed(forms, form, " and ");
   }
   if (lineNames.empty()) return;
   warnOfNarrowing(forms, value,

@@ -13,6 +13,7 @@
 #include "description/hex.h"
 #include "description/nearest_name.h"
 #include "description/value_names.h"
+#include "platform/text_case.h"
 
 namespace qz {
 namespace {
@@ -129,7 +130,7 @@ std::string linesLike(const RecordLayout& layout, std::string_view name) {
   if (alike.size() > 2 && gapless)
     return std::string(alike.front().second) + " to " + std::string(alike.back().second);
   std::string list;
-  for (const auto& line : alike) list += (list.empty() ? "" : ", ") + std::string(line.second);
+  for (const auto& line : alike) appendListed(list, line.second);
   return list;
 }
 
@@ -142,7 +143,7 @@ std::string linesWithin(const RecordLayout& layout, std::string_view name) {
       const std::string_view line = lineOf(f, k);
       if (hasLineName(f, k) && line.size() > name.size() && line.ends_with(name) &&
           line[line.size() - name.size() - 1] == '.')
-        list += (list.empty() ? "" : ", ") + std::string(line);
+        appendListed(list, line);
     }
   return list;
 }

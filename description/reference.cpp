@@ -6,6 +6,7 @@
 #include "description/field_words.h"
 #include "description/form_layouts.h"
 #include "description/value_names.h"
+#include "platform/text_case.h"
 
 namespace qz {
 namespace {
@@ -20,8 +21,8 @@ std::string withoutTrailingBlanks(std::string_view text) {
 std::string listed(std::span<const ValueName> values) {
   std::string list;
   for (const ValueName& value : values)
-    list += (list.empty() ? "" : ", ") + code("\"" + std::string(value.name) + "\"") + " or " +
-            code("\"" + std::string(value.code) + "\"");
+    appendListed(list, code("\"" + std::string(value.name) + "\"") + " or " +
+                           code("\"" + std::string(value.code) + "\""));
   return list;
 }
 

@@ -6,6 +6,7 @@
 #include "modules/form4137/layout.h"
 #include "modules/form8615/layout.h"
 #include "modules/statements/layout.h"
+#include "platform/text_case.h"
 
 namespace qz {
 namespace {
@@ -79,12 +80,7 @@ bool hasValueNames(const RecordLayout& layout, const FieldSpec& field) {
 std::string acceptedValues(const RecordLayout& layout, const FieldSpec& field) {
   std::string list;
   for (const ValueName& value : valueNames(layout, field)) {
-    if (!list.empty()) list += ", ";
-    list += '"';
-    list += value.name;
-    list += "\" or \"";
-    list += value.code;
-    list += '"';
+    appendListed(list, "\"" + std::string(value.name) + "\" or \"" + std::string(value.code) + "\"");
   }
   return list;
 }

@@ -14,16 +14,15 @@
 #include <string>
 
 #include "platform/error_numbers.h"
+#include "platform/path_names.h"
 
 namespace qz {
 namespace {
 
 std::optional<std::string> sameNameOtherCase(const std::string& path) {
-  std::string::size_type slash = path.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string name = nameOf(path);
   if (name.empty()) return std::nullopt;
-  DIR* dir = ::opendir(folder.c_str());
+  DIR* dir = ::opendir(folderOf(path).c_str());
   if (!dir) return std::nullopt;
   std::optional<std::string> best;
   while (dirent* entry = ::readdir(dir)) {
@@ -34,7 +33,7 @@ std::optional<std::string> sameNameOtherCase(const std::string& path) {
   }
   ::closedir(dir);
   if (!best) return std::nullopt;
-  return (slash == std::string::npos ? std::string() : folder) + *best;
+  return besideOf(path, *best);
 }
 
 OpenedFile openAnyCase(const std::string& path, int flags, std::string* opened = nullptr) {
@@ -105,8 +104,7 @@ OpenedFile openDataFile(const std::string& path, long long maxBytes, bool inside
     return refuse("is larger than such a file can be (" + std::to_string(info.st_size) +
                   " bytes, at most " + std::to_string(maxBytes) + ")");
   if (insideFolder) {
-    const std::string::size_type slash = name.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : name.substr(0, slash));
+    const std::string folder = folderOf(name);
     if (!liesIn(opened.fd, folder)) return refuse("leads out of its folder " + folder);
   }
   ::fcntl(opened.fd, F_SETFL, ::fcntl(opened.fd, F_GETFL) & ~O_NONBLOCK);
@@ -145,8 +143,7 @@ std::string programFolder() {
   ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
   if (n <= 0) return ".";
   std::string path(buffer, static_cast<std::size_t>(n));
-  std::string::size_type slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash);
+  return folderOf(path);
 }
 
 }  // namespace qz

@@ -11,15 +11,10 @@
 #include <set>
 
 #include "platform/error_numbers.h"
+#include "platform/path_names.h"
 
 namespace qz {
 namespace {
-
-std::string folderOf(const std::string& path) {
-  const std::string::size_type slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 // A name beside `path` that no other program can guess: "." and the file's
 // name, then 16 random hex digits.
@@ -34,10 +29,7 @@ std::string unguessableNameBeside(const std::string& path, const std::string& pu
   }
   char hex[17];
   for (std::size_t i = 0; i < sizeof random; ++i) std::snprintf(hex + 2 * i, 3, "%02x", random[i]);
-  const std::string::size_type slash = path.rfind('/');
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  return folder + "." + name + "." + purpose + "." + hex;
+  return besideOf(path, "." + nameOf(path) + "." + purpose + "." + hex);
 }
 
 Status failure(const std::string& what, const std::string& path, int error) {

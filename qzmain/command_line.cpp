@@ -9,15 +9,10 @@
 #include "platform/output_device.h"
 #include "description/nearest_name.h"
 #include "qzmain/run/module_list.h"
+#include "platform/text_case.h"
 
 namespace qz {
 namespace {
-
-std::string joined(const std::vector<std::string>& names) {
-  std::string list;
-  for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
-  return list;
-}
 
 // Each subcommand's help says only what that subcommand takes and how it
 // ends.

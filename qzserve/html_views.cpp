@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "qzserve/html_text.h"
+#include "platform/text_case.h"
 
 namespace qz::serve {
 namespace {
@@ -130,8 +131,7 @@ std::string archivePage(const Listing& listing, const std::string& folder, const
           "</th><th>Forms</th><th>Notepad</th><th>" + sortLink("changed", "Last changed", query) +
           "</th><th>Files</th></tr></thead>\n<tbody>\n";
   for (const ArchiveClient* client : shown) {
-    std::string forms;
-    for (const std::string& form : client->forms) forms += (forms.empty() ? "" : ", ") + form;
+    const std::string forms = joined(client->forms);
     std::string state = client->damage.empty() ? (client->warning.empty() ? "" : "<span class=\"warn\">" + escaped(client->warning) + "</span>")
                                                : "<span class=\"bad\">damaged: " + escaped(client->damage) + "</span>";
     if (!client->hasClientFiles()) state = "<span class=\"muted\">a description only</span> " + state;

@@ -9,6 +9,7 @@
 
 #include "platform/replace_files.h"
 #include "qzview/printed_pages.h"
+#include "platform/path_names.h"
 
 namespace qz::view {
 namespace {
@@ -61,9 +62,7 @@ void NewFile::close(const std::string& what) {
 void NewFile::place(const std::string& target) {
   if (::rename(path_.c_str(), target.c_str()) != 0) fail(target, errno);
   path_.clear();
-  const std::string::size_type slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
     ::fsync(fd);
     ::close(fd);

@@ -22,6 +22,7 @@
 #include "platform/files.h"
 #include "platform/json_text.h"
 #include "platform/replace_files.h"
+#include "platform/path_names.h"
 
 namespace qz {
 namespace {
@@ -274,10 +275,8 @@ std::string temporaryPurpose(pid_t writer) { return "new." + std::to_string(writ
 // creating and renaming) beside `path`: those named for this state file
 // whose writer is no longer running. A live writer's file is left alone.
 void removeLeftovers(const std::string& path) {
-  const std::string::size_type slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const std::string prefix = "." + name + ".new.";
+  const std::string folder = folderOf(path);
+  const std::string prefix = "." + nameOf(path) + ".new.";
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return;
   while (const dirent* entry = ::readdir(dir)) {

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -12,6 +11,8 @@
 
 #include "clientfiles/client_folder.h"
 #include "description/description_error.h"
+#include "platform/path_names.h"
+#include "platform/text_case.h"
 
 namespace qz::batch {
 namespace {
@@ -21,7 +22,7 @@ namespace fs = std::filesystem;
 // A client's name is its description's file name up to the last dot, as
 // QZMAIN print names a client from its description.
 std::string clientName(const std::string& path) {
-  std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+  std::string name = nameOf(path);
   if (const std::string::size_type dot = name.rfind('.'); dot != std::string::npos) name.erase(dot);
   return name;
 }
@@ -32,11 +33,6 @@ void checkPlainName(const Client& client, const std::string& given) {
     throw DescriptionError("the client name taken from " + given + ", \"" + name +
                            "\", is not a client name: a plain file name is needed (rename the " +
                            (client.baseName.empty() ? "description)" : "client's files)"));
-}
-
-std::string lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
 }
 
 // The clients a request names, each with the name it was given by.
@@ -101,7 +97,7 @@ void addNamed(const std::string& given, Folders& folders, std::vector<Named>& na
       named.push_back({existingFiles(path, files), given});
       return;
     }
-  if (lower(given).ends_with(".json")) throw DescriptionError("cannot read the description " + given);
+  if (endsWithIgnoringCase(given, ".json")) throw DescriptionError("cannot read the description " + given);
   throw DescriptionError("no client " + given + ": neither a description, a folder nor a base name with "
                          "client files (" + given + ".CLI, .FOR or .Not)");
 }
@@ -152,7 +148,7 @@ CheckedBatch checkBatch(const BatchRequest& request) {
     const Client& client = one.client;
     if (!client.baseName.empty()) {
       const fs::path folder = fs::absolute(client.baseName).lexically_normal().parent_path();
-      if (!filesSeen.emplace(folder.string(), lower(client.name)).second) continue;
+      if (!filesSeen.emplace(folder.string(), lowerCase(client.name)).second) continue;
     }
     checkPlainName(client, one.given);
     if (const auto [it, added] = byName.emplace(client.name, &one); !added) {

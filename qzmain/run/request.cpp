@@ -3,13 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 
 #include "frame/client_files.h"
 #include "platform/device_table.h"
 #include "platform/files.h"
+#include "platform/path_names.h"
+#include "platform/text_case.h"
 #include "qzmain/run/module_list.h"
 #include "clientfiles/same_file.h"
 
@@ -28,19 +29,11 @@ std::vector<std::string> queueOf(const std::vector<std::string>& asked) {
   for (const std::string& name : asked) {
     std::optional<std::string> known = knownModule(name);
     if (!known) {
-      std::string list;
-      for (const std::string& module : knownModules()) list += (list.empty() ? "" : ", ") + module;
-      throw DescriptionError("no module \"" + name + "\"; the modules are " + list);
+      throw DescriptionError("no module \"" + name + "\"; the modules are " + joined(knownModules()));
     }
     queue.push_back(*known);
   }
   return queue;
-}
-
-std::string folderOf(const std::string& path) {
-  const std::string::size_type slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // A file the run will create or empty, and write: an existing plain file
@@ -66,14 +59,6 @@ void checkWritableFile(const std::string& path, const std::string& what) {
     throw DescriptionError("cannot write " + what + " " + path + ": " + std::strerror(errno));
 }
 
-bool endsWithAnyCase(const std::string& text, const std::string& ending) {
-  if (text.size() < ending.size()) return false;
-  for (std::size_t i = 0; i < ending.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[text.size() - ending.size() + i])) != ending[i])
-      return false;
-  return true;
-}
-
 // The device once, before anything is written: a printer the table has, a
 // file that can be written.
 void checkDevice(const std::string& device) {
@@ -89,7 +74,7 @@ void checkDevice(const std::string& device) {
 
 void checkPreview(const std::string& previewPath) {
   if (previewPath.empty()) return;
-  if (!endsWithAnyCase(previewPath, ".pdf") && !endsWithAnyCase(previewPath, ".png"))
+  if (!endsWithIgnoringCase(previewPath, ".pdf") && !endsWithIgnoringCase(previewPath, ".png"))
     throw DescriptionError("the preview " + previewPath + " must end in .pdf or .png");
   checkWritableFile(previewPath, "the preview");
 }
