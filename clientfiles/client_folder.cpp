@@ -9,7 +9,7 @@
 
 #include "frame/client_files.h"
 #include "description/client_description.h"
-#include "description/description_error.h"
+#include "errors/refusal.h"
 #include "platform/text_case.h"
 
 namespace qz {
@@ -63,7 +63,7 @@ std::optional<std::string> clientBaseOfFileName(const std::string& fileName) {
 ClientFolder::ClientFolder(const std::string& folder) {
   std::error_code problem;
   fs::directory_iterator entries(folder, problem);
-  if (problem) throw DescriptionError("cannot read the folder " + folder + ": " + problem.message());
+  if (problem) throw Refusal("cannot read the folder " + folder + ": " + problem.message());
   std::map<std::string, std::array<std::vector<std::pair<std::string, bool>>, kEndings>> found;
   for (const fs::directory_entry& entry : entries) {
     const std::string name = entry.path().filename().string();

@@ -2,7 +2,7 @@
 
 #include "frame/client_files.h"
 #include "description/client_description.h"
-#include "description/description_error.h"
+#include "errors/refusal.h"
 #include "platform/same_file.h"
 
 namespace qz {
@@ -10,7 +10,7 @@ void refuseOutputOnInput(const std::string& output, const std::string& what,
                          const std::vector<std::string>& inputs) {
   for (const std::string& input : inputs)
     if (!input.empty() && outputWouldWrite(output, input))
-      throw DescriptionError(what + " " + output + " is " + input +
+      throw Refusal(what + " " + output + " is " + input +
                              ", which the run reads: choose another name (nothing was written)");
 }
 

@@ -7,7 +7,7 @@
 
 namespace qz {
 
-// Throws DescriptionError, before anything is written, when `output` (what
+// Throws Refusal, before anything is written, when `output` (what
 // it is: "the device file") is the same file as one of `inputs`.
 void refuseOutputOnInput(const std::string& output, const std::string& what,
                          const std::vector<std::string>& inputs);

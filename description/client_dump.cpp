@@ -73,7 +73,7 @@ Json dumpClientFiles(const std::string& baseName) {
   auto directoryFile = readWholeFile(directoryPath(baseName));
   auto dataFile = readWholeFile(returnDataPath(baseName));
   if (!directoryFile && !dataFile)
-    throw DescriptionError("no client files " + baseName + ".FOR or .CLI");
+    throw Refusal("no client files " + baseName + ".FOR or .CLI");
 
   std::map<int, std::string> codeOfRecord;
   if (directoryFile) codeOfRecord = formCodesByRecord(*directoryFile);
@@ -84,10 +84,10 @@ Json dumpClientFiles(const std::string& baseName) {
   if (auto notepad = readWholeFile(notepadPath(baseName))) out["notepad"] = describeNotepad(*notepad);
   if (auto saved = readWholeFile(savedStatePath(baseName))) {
     if (std::optional<std::string> problem = jsonNestingProblem(*saved))
-      throw DescriptionError(savedStatePath(baseName) + " " + *problem);
+      throw Refusal(savedStatePath(baseName) + " " + *problem);
     Json state = Json::parse(*saved, nullptr, false);
     if (!state.is_object())
-      throw DescriptionError(savedStatePath(baseName) + " is not a JSON object");
+      throw Refusal(savedStatePath(baseName) + " is not a JSON object");
     if (state.contains("returnLineValues"))
       state["returnLineValues"] =
           namedLineValues(state["returnLineValues"], registeredReturnLines());

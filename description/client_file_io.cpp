@@ -9,7 +9,7 @@
 #include "frame/client_files.h"
 #include "platform/files.h"
 #include "state/shared_state.h"
-#include "description/description_error.h"
+#include "errors/refusal.h"
 
 namespace qz {
 
@@ -37,7 +37,7 @@ std::optional<std::string> readWholeFile(const std::string& path) {
   // what is not the client's.
   const OpenedFile opened = openDataFile(path, largestFileOf(path), /*insideFolder=*/true);
   if (opened.fd < 0 && opened.osError != 0) return std::nullopt;
-  if (opened.fd < 0) throw DescriptionError("cannot read " + opened.detail);
+  if (opened.fd < 0) throw Refusal("cannot read " + opened.detail);
   const int fd = opened.fd;
   std::string bytes;
   char buffer[65536];
@@ -46,7 +46,7 @@ std::optional<std::string> readWholeFile(const std::string& path) {
     if (n > 0) bytes.append(buffer, static_cast<std::size_t>(n));
   const int error = errno;
   ::close(fd);
-  if (n < 0) throw DescriptionError("cannot read " + path + ": " + std::strerror(error));
+  if (n < 0) throw Refusal("cannot read " + path + ": " + std::strerror(error));
   return bytes;
 }
 

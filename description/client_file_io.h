@@ -15,7 +15,7 @@ namespace qz {
 inline constexpr int kMaxRecordNumber = 999;
 
 // The file's bytes (its name's letter case as openReadOnlyAnyCase finds it);
-// empty when it cannot be opened. Throws DescriptionError when reading fails.
+// empty when it cannot be opened. Throws Refusal when reading fails.
 std::optional<std::string> readWholeFile(const std::string& path);
 
 // Record `number` (from 1) of a file's bytes; the file holds it whole.

@@ -19,7 +19,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-[[noreturn]] void fail(const std::string& problem) { throw DescriptionError(problem); }
+[[noreturn]] void fail(const std::string& problem) { throw Refusal(problem); }
 
 std::string trailingBytes(const Json& description, const char* key) {
   if (!description.contains(key)) return std::string();
@@ -121,7 +121,7 @@ void writeClientFiles(const ClientFiles& files, const std::string& baseName, Syn
   if (files.state) contents.push_back({savedStatePath(baseName), files.state->dump(2) + "\n"});
   // All of them or none: a client half rewritten would be a client lost.
   const Status replaced = replaceFiles(contents, sync);
-  if (!replaced.ok()) throw DescriptionError(replaced.detail + "; the client's files are as they were");
+  if (!replaced.ok()) throw Refusal(replaced.detail + "; the client's files are as they were");
 }
 
 void writeClientFiles(const Json& description, const std::string& baseName) {

@@ -93,18 +93,18 @@ Json parseDescription(const std::string& text, const std::string& path) {
     std::string what = problem.what();
     const std::size_t said = what.find(": ", what.find("parse error"));
     what = said == std::string::npos ? std::string("not JSON") : what.substr(said + 2);
-    throw DescriptionError(path + " is not valid JSON: at " +
+    throw Refusal(path + " is not valid JSON: at " +
                            placeOf(text, problem.byte == 0 ? 0 : problem.byte - 1) + ": " + what);
   } catch (const Json::exception& problem) {
     // A number beyond a double's range, which the parser refuses with no
     // place: "[json.exception.out_of_range.406] number overflow parsing ...".
     std::string what = problem.what();
     const std::size_t said = what.find("] ");
-    throw DescriptionError(path + " is not valid JSON: " +
+    throw Refusal(path + " is not valid JSON: " +
                            (said == std::string::npos ? what : what.substr(said + 2)));
   }
   if (duplicates.key)
-    throw DescriptionError(path + " gives the key \"" + *duplicates.key + "\" twice in one object, at " +
+    throw Refusal(path + " gives the key \"" + *duplicates.key + "\" twice in one object, at " +
                            placeOf(text, keyStart(text, duplicates.first)) + " and at " +
                            placeOf(text, keyStart(text, duplicates.second)) +
                            "; give each key once");
@@ -113,19 +113,19 @@ Json parseDescription(const std::string& text, const std::string& path) {
 
 Json readDescriptionFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw DescriptionError("cannot read " + path);
+  if (!in) throw Refusal("cannot read " + path);
   // Read in pieces up to one byte past the bound, so that a larger file
   // shows without the bound's worth of memory for every small one.
   std::string text;
   char piece[65536];
   while (text.size() <= kMaxDescriptionBytes && in.read(piece, sizeof piece).gcount() > 0)
     text.append(piece, static_cast<std::size_t>(in.gcount()));
-  if (in.bad()) throw DescriptionError("cannot read " + path);
+  if (in.bad()) throw Refusal("cannot read " + path);
   if (text.size() > kMaxDescriptionBytes)
-    throw DescriptionError(path + " is larger than a description can be (" +
+    throw Refusal(path + " is larger than a description can be (" +
                            std::to_string(kMaxDescriptionBytes >> 20) + " MiB)");
   if (std::optional<std::string> problem = jsonNestingProblem(text))
-    throw DescriptionError(path + " " + *problem + "; a description is not that deep");
+    throw Refusal(path + " " + *problem + "; a description is not that deep");
   return parseDescription(text, path);
 }
 
@@ -136,7 +136,7 @@ namespace {
 void checkPlainClientName(const std::string& name, const std::string& from) {
   if (name.empty() || name == "." || name == ".." ||
       name.find_first_of(std::string("/\0", 2)) != std::string::npos)
-    throw DescriptionError(from + " \"" + name +
+    throw Refusal(from + " \"" + name +
                            "\" is not a client name: a plain file name is needed, without a "
                            "folder (print existing files elsewhere with --base PATH)");
 }
@@ -150,7 +150,7 @@ std::string descriptionBaseName(const Json& description, const std::string& desc
   std::string name;
   if (description.is_object() && description.contains("client")) {
     if (!description["client"].is_string())
-      throw DescriptionError(descriptionPath + ": \"client\" must be a text, the client's base name");
+      throw Refusal(descriptionPath + ": \"client\" must be a text, the client's base name");
     name = description["client"].get<std::string>();
     checkPlainClientName(name, descriptionPath + ": \"client\"");
   } else {

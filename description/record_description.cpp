@@ -7,7 +7,7 @@
 
 #include "frame/field_codec.h"
 #include "platform/cp437.h"
-#include "description/description_error.h"
+#include "errors/refusal.h"
 #include "description/description_text.h"
 #include "description/description_warnings.h"
 #include "description/hex.h"
@@ -20,7 +20,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-[[noreturn]] void fail(const std::string& problem) { throw DescriptionError(problem); }
+[[noreturn]] void fail(const std::string& problem) { throw Refusal(problem); }
 
 // A value that does not fit a field with named codes is no mistyped text but
 // a name the field does not have: say which it takes.

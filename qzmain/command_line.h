@@ -36,7 +36,7 @@ struct CommandLine {
 
 // The command asked for; nullopt when there is none to run (help asked
 // for, or arguments that are wrong), with what was said already written and
-// `exitStatus` set: 0 for help, kRunUnusable for wrong arguments.
+// `exitStatus` set: 0 for help, kUsageStatus (64) for wrong arguments.
 std::optional<CommandLine> parseCommandLine(int argc, char** argv, int& exitStatus);
 
 }  // namespace qz

@@ -49,7 +49,7 @@ int writeOutput(const std::string& text, const std::string& output) {
   if (output.empty()) {
     std::fwrite(text.data(), 1, text.size(), stdout);
   } else if (const Status written = replaceFiles({{output, text}}); !written.ok()) {
-    throw DescriptionError(written.detail);
+    throw Refusal(written.detail);
   }
   return kRunAllNormal;
 }
@@ -105,9 +105,9 @@ int main(int argc, char** argv) {
   // goes wrong after is a failed run.
   try {
     return dispatch(*line);
-  } catch (const DescriptionError& problem) {
+  } catch (const Refusal& problem) {
     std::fprintf(stderr, "QZMAIN: %s\n", problem.what());
-    return kRunUnusable;
+    return kRefusedStatus;
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "QZMAIN: %s\n", failure.what());
     return kRunSomeFailed;

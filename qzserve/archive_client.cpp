@@ -13,7 +13,7 @@
 #include "platform/files.h"
 #include "platform/json_text.h"
 #include "clientfiles/client_checks.h"
-#include "description/description_error.h"
+#include "errors/refusal.h"
 #include "description/directory_description.h"
 
 namespace qz::serve {
@@ -197,7 +197,7 @@ void summarizeClient(const std::string& folder, ArchiveClient& client) {
       if (client.warning.starts_with(folder + "/")) client.warning.erase(0, folder.size() + 1);
       if (warnings.size() > 1) client.warning += " (and " + std::to_string(warnings.size() - 1) + " more)";
     }
-  } catch (const DescriptionError& problem) {
+  } catch (const Refusal& problem) {
     client.damage = problem.what();
   }
 }

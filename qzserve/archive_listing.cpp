@@ -8,13 +8,13 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <stdexcept>
 #include <thread>
 #include <utility>
 
 #include "clientfiles/client_folder.h"
 #include "qzserve/archive_client.h"
 #include "qzserve/html_text.h"
+#include "errors/run_time_error.h"
 
 namespace qz::serve {
 namespace {
@@ -41,7 +41,7 @@ struct FolderStamp {
 FolderStamp stampOf(const std::string& folder) {
   struct stat info{};
   if (::stat(folder.c_str(), &info) != 0)
-    throw std::runtime_error("cannot read the archive " + folder + ": " + std::strerror(errno));
+    throw RunTimeError(err::fromErrno(errno), "cannot read the archive " + folder + ": " + std::strerror(errno));
   return {nanoseconds(info.st_mtim), nanoseconds(info.st_ctim), static_cast<unsigned long long>(info.st_dev),
           static_cast<unsigned long long>(info.st_ino)};
 }
@@ -61,7 +61,7 @@ constexpr std::size_t kKeptDescriptionBases = 1 << 14;
 class OpenFolder {
  public:
   explicit OpenFolder(const std::string& folder) : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (fd_ < 0) throw std::runtime_error("cannot read the archive " + folder + ": " + std::strerror(errno));
+    if (fd_ < 0) throw RunTimeError(err::fromErrno(errno), "cannot read the archive " + folder + ": " + std::strerror(errno));
   }
   ~OpenFolder() { ::close(fd_); }
   OpenFolder(const OpenFolder&) = delete;
@@ -133,8 +133,8 @@ const ArchiveClient* Listing::find(std::string_view base) const {
 Archive::Archive(std::string folder) : folder_(std::move(folder)) {
   struct stat info{};
   if (::stat(folder_.c_str(), &info) != 0)
-    throw std::runtime_error("cannot open the archive " + folder_ + ": " + std::strerror(errno));
-  if (!S_ISDIR(info.st_mode)) throw std::runtime_error("the archive " + folder_ + " is not a folder");
+    throw RunTimeError(err::fromErrno(errno), "cannot open the archive " + folder_ + ": " + std::strerror(errno));
+  if (!S_ISDIR(info.st_mode)) throw RunTimeError(err::kIllegalFunctionCall, "the archive " + folder_ + " is not a folder");
 }
 
 std::shared_ptr<const Archive::Reading> Archive::reading(Clock::time_point began) {

@@ -80,7 +80,7 @@ struct Listing {
 
 class Archive {
  public:
-  // `folder` must be a folder that can be read: throws std::runtime_error
+  // `folder` must be a folder that can be read: throws RunTimeError
   // saying why not.
   explicit Archive(std::string folder);
 
@@ -93,7 +93,7 @@ class Archive {
   // each client is summarized again only when its files changed. Safe from
   // many threads: a listing at hand is taken without waiting, and calls
   // that need a new one share one made after they began. Throws
-  // std::runtime_error when the folder cannot be read.
+  // RunTimeError when the folder cannot be read.
   std::shared_ptr<const Listing> listing(std::chrono::milliseconds maxAge);
 
   // The client of exactly that base as its files are now (a file added or

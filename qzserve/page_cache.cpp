@@ -143,7 +143,7 @@ void draw(ClientView& view, const std::string& base, bool description) {
     return module.outcome == ModuleView::Outcome::failed;
   });
   // A module's failure is said at its form; what else ended the run, here.
-  if (!run.end.timedOut && run.end.signalNumber == 0 && run.end.exitStatus == kRunUnusable)
+  if (!run.end.timedOut && run.end.signalNumber == 0 && run.end.exitStatus == kRefusedStatus)
     view.problems.push_back("QZMAIN could not print it: " + qzmainSaid(view.runLog));
   else if (!run.normal() && !(moduleFailed && run.end.exitStatus == kRunSomeFailed))
     view.problems.push_back(run.problem + (view.runLog.empty() ? "" : ": " + qzmainSaid(view.runLog)));

@@ -1,11 +1,11 @@
 #include "qzserve/stop_signals.h"
+#include "errors/run_time_error.h"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <stdexcept>
 
 namespace qz::serve {
 namespace {
@@ -22,7 +22,7 @@ void onStop(int, bool) {
 }  // namespace
 
 StopSignals::Pipe::Pipe() {
-  if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("cannot make the stop signals' pipe");
+  if (::pipe2(ends, O_CLOEXEC) != 0) throw RunTimeError(err::fromErrno(errno), "cannot make the stop signals' pipe");
   writeEnd = ends[1];
 }
 

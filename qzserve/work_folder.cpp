@@ -5,12 +5,12 @@
 
 #include <cerrno>
 #include <cstring>
-#include <stdexcept>
 
 #include "platform/files.h"
 #include "platform/private_folder.h"
 #include "qzserve/archive_client.h"
 #include "qzserve/content_hash.h"
+#include "errors/run_time_error.h"
 
 namespace qz::serve {
 namespace {
@@ -32,7 +32,7 @@ std::string copyInto(int from, const std::string& to, ContentHash& hash, long lo
 
 ServerFolder::ServerFolder() {
   const MadeFolder made = makePrivateFolder(temporaryFolder(), "qzserve-");
-  if (made.errorNumber != 0) throw std::runtime_error("cannot make a work folder: " + made.detail);
+  if (made.errorNumber != 0) throw RunTimeError(made.errorNumber, "cannot make a work folder: " + made.detail);
   path_ = made.path;
 }
 
@@ -40,7 +40,7 @@ ServerFolder::~ServerFolder() { removeFolderTree(path_); }
 
 std::string ServerFolder::newFolder(const std::string& prefix) const {
   const MadeFolder made = makePrivateFolder(path_, prefix + "-");
-  if (made.errorNumber != 0) throw std::runtime_error(made.detail);
+  if (made.errorNumber != 0) throw RunTimeError(made.errorNumber, made.detail);
   return made.path;
 }
 

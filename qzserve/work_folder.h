@@ -22,14 +22,14 @@ inline constexpr char kCopyBase[] = "CLIENT";
 
 class ServerFolder {
  public:
-  // Throws std::runtime_error when none can be made.
+  // Throws RunTimeError when none can be made.
   ServerFolder();
   ~ServerFolder();
   ServerFolder(const ServerFolder&) = delete;
   ServerFolder& operator=(const ServerFolder&) = delete;
 
   const std::string& path() const { return path_; }
-  // A new, empty folder in it (mode 0700); throws std::runtime_error.
+  // A new, empty folder in it (mode 0700); throws RunTimeError.
   std::string newFolder(const std::string& prefix) const;
 
  private:

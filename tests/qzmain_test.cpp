@@ -130,6 +130,7 @@ TEST(QzmainTest, BadArgumentsWriteNothing) {
     const char* name;
     std::string arguments;
     const char* message;
+    int status = 2;  // refused; 64 for a wrong argument
   };
   json badState = testing::sample("quill.json");
   badState["state"]["returnNames"] = 12;
@@ -145,7 +146,7 @@ TEST(QzmainTest, BadArgumentsWriteNothing) {
        "\"state.returnNames\" must be a text such as \"12\", not a number"},
       {"no such client files", "print --base NOBODY --device out.prn",
        "no client files NOBODY.FOR or NOBODY.CLI"},
-      {"unknown option", "print --client quill.json --colour --device out.prn", "--colour"},
+      {"unknown option", "print --client quill.json --colour --device out.prn", "--colour", 64},
       // The device and the preview, once, before the client's files.
       {"a printer the table lacks", "print --client quill.json --device LPT9:",
        "device LPT9: is not in the device table"},
@@ -181,7 +182,7 @@ TEST(QzmainTest, BadArgumentsWriteNothing) {
     const std::string table = std::string(c.name) == "an unusable table" ? "broken.json" : "devices.json";
     const auto before = filesWithBytes(client);
     RunResult run = qzmain(client, c.arguments, QZ_BIN_DIR, "QZDEVICES=" + table);
-    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.status, c.status);
     EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
     if (run.errors.starts_with("QZMAIN:")) {  // not the command line's own words
       EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << "one message:\n" << run.errors;

@@ -59,7 +59,7 @@ bool copyClientFiles(WorkFolder& work, std::size_t index, const Client& client) 
       if (copy >= 0) ::close(copy);
       if (!copied) return false;
     }
-  } catch (const DescriptionError&) {
+  } catch (const Refusal&) {
     return false;  // the folder cannot be locked: the run says so
   }
   return true;
@@ -110,7 +110,7 @@ std::string whyNotNormal(const ProcessEnd& end, const Client& client) {
   switch (end.exitStatus) {
     case kRunAllNormal: return "";
     case kRunSomeFailed: return "a module did not end normally";
-    case kRunUnusable:
+    case kRefusedStatus:
       return client.baseName.empty() ? "the description or its files are unusable" : "its client files are unusable";
     default: return "QZMAIN ended with status " + std::to_string(end.exitStatus);
   }

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "clientfiles/client_folder.h"
-#include "description/description_error.h"
+#include "errors/refusal.h"
 #include "platform/path_names.h"
 #include "platform/text_case.h"
 
@@ -30,7 +30,7 @@ std::string clientName(const std::string& path) {
 void checkPlainName(const Client& client, const std::string& given) {
   const std::string& name = client.name;
   if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
-    throw DescriptionError("the client name taken from " + given + ", \"" + name +
+    throw Refusal("the client name taken from " + given + ", \"" + name +
                            "\", is not a client name: a plain file name is needed (rename the " +
                            (client.baseName.empty() ? "description)" : "client's files)"));
 }
@@ -73,7 +73,7 @@ void addNamed(const std::string& given, Folders& folders, std::vector<Named>& na
   std::error_code problem;
   if (fs::is_directory(given, problem)) {
     const std::vector<ClientFileNames> clients = folders.of(given).clients();
-    if (clients.empty()) throw DescriptionError("the folder " + given + " holds no client files");
+    if (clients.empty()) throw Refusal("the folder " + given + " holds no client files");
     for (const ClientFileNames& files : clients)
       named.push_back({existingFiles(fs::path(given) / files.base, files), given});
     return;
@@ -87,7 +87,7 @@ void addNamed(const std::string& given, Folders& folders, std::vector<Named>& na
         return;
       }
     }
-    if (!fs::is_regular_file(given, problem)) throw DescriptionError("cannot read the description " + given);
+    if (!fs::is_regular_file(given, problem)) throw Refusal("cannot read the description " + given);
     named.push_back({{clientName(given), given, "", {}}, given});
     return;
   }
@@ -97,8 +97,8 @@ void addNamed(const std::string& given, Folders& folders, std::vector<Named>& na
       named.push_back({existingFiles(path, files), given});
       return;
     }
-  if (endsWithIgnoringCase(given, ".json")) throw DescriptionError("cannot read the description " + given);
-  throw DescriptionError("no client " + given + ": neither a description, a folder nor a base name with "
+  if (endsWithIgnoringCase(given, ".json")) throw Refusal("cannot read the description " + given);
+  throw Refusal("no client " + given + ": neither a description, a folder nor a base name with "
                          "client files (" + given + ".CLI, .FOR or .Not)");
 }
 
@@ -134,8 +134,8 @@ std::vector<std::string> outputNames(const std::string& client, bool preview) {
 }
 
 CheckedBatch checkBatch(const BatchRequest& request) {
-  if (request.clients.empty()) throw DescriptionError("name the clients: descriptions, base names or folders");
-  if (request.outFolder.empty()) throw DescriptionError("name the folder to print into: --out");
+  if (request.clients.empty()) throw Refusal("name the clients: descriptions, base names or folders");
+  if (request.outFolder.empty()) throw Refusal("name the folder to print into: --out");
   std::vector<Named> named;
   Folders folders;
   for (const std::string& given : request.clients) addNamed(given, folders, named);
@@ -153,7 +153,7 @@ CheckedBatch checkBatch(const BatchRequest& request) {
     checkPlainName(client, one.given);
     if (const auto [it, added] = byName.emplace(client.name, &one); !added) {
       const bool descriptions = client.baseName.empty() && it->second->client.baseName.empty();
-      throw DescriptionError(std::string("two ") + (descriptions ? "descriptions" : "clients") + " print to " +
+      throw Refusal(std::string("two ") + (descriptions ? "descriptions" : "clients") + " print to " +
                              client.name + ".prn: " + it->second->given + " and " + one.given);
     }
     batch.clients.push_back(client);
@@ -179,7 +179,7 @@ CheckedBatch checkBatch(const BatchRequest& request) {
       if (!replaced) continue;
       for (const Input& input : inputs)
         if (input.files.count(*replaced))
-          throw DescriptionError(output + " is the same file as " + input.path +
+          throw Refusal(output + " is the same file as " + input.path +
                                  ", which the batch would replace: print into another folder");
     }
   // Each client runs in a folder of its own: every path it is given is
@@ -190,7 +190,7 @@ CheckedBatch checkBatch(const BatchRequest& request) {
   std::error_code problem;
   fs::create_directories(request.outFolder, problem);
   if (problem || !fs::is_directory(request.outFolder))
-    throw DescriptionError("cannot make the folder " + request.outFolder);
+    throw Refusal("cannot make the folder " + request.outFolder);
   batch.outFolder = fs::absolute(request.outFolder).lexically_normal().string();
   if (batch.outFolder.size() > 1 && batch.outFolder.back() == '/') batch.outFolder.pop_back();
   return batch;

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "description/description_error.h"
+#include "errors/refusal.h"
 
 namespace qz::batch {
 namespace {
@@ -57,7 +57,7 @@ WorkFolder::WorkFolder(const std::string& outFolder) {
   if (outFd_ < 0 || !::mkdtemp(pattern.data())) {
     const int error = errno;
     if (outFd_ >= 0) ::close(outFd_);
-    throw DescriptionError("cannot make a work folder in " + outFolder + ": " + std::strerror(error));
+    throw Refusal("cannot make a work folder in " + outFolder + ": " + std::strerror(error));
   }
   path_ = pattern;
   name_ = pattern.substr(outFolder.size() + 1);
@@ -65,7 +65,7 @@ WorkFolder::WorkFolder(const std::string& outFolder) {
   if (workFd_ < 0) {
     const int error = errno;
     ::close(outFd_);
-    throw DescriptionError("cannot open the work folder " + path_ + ": " + std::strerror(error));
+    throw Refusal("cannot open the work folder " + path_ + ": " + std::strerror(error));
   }
 }
 

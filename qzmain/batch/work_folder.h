@@ -19,7 +19,7 @@ namespace qz::batch {
 class WorkFolder {
  public:
   // Makes the folder inside `outFolder` (an existing folder). Throws
-  // DescriptionError when it cannot.
+  // Refusal when it cannot.
   explicit WorkFolder(const std::string& outFolder);
   // Removes whatever client folders are left, then the folder itself.
   ~WorkFolder();

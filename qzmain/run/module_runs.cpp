@@ -97,7 +97,7 @@ ModuleRuns runModules(const std::vector<std::string>& queue, const std::string& 
       break;  // no state to hand on
     }
     passOnErrors(errorsPath, module, outcome.contains("report"));
-    if (end.signalNumber == 0 && end.exitStatus == kRunReaderGone && outcome.value("readerGone", false)) {
+    if (end.signalNumber == 0 && end.exitStatus == kReaderGoneStatus && outcome.value("readerGone", false)) {
       runs.readerGone = true;
       return runs;
     }
