@@ -38,6 +38,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "description/file_kinds.h"
 #include "platform/replace_files.h"
 
 #include "state/shared_state.h"
@@ -45,9 +46,11 @@
 
 namespace qz {
 
-// The description in a file (see parseDescription). Throws Refusal
+// The description in a file (see parseDescription), or with
+// FileKind::keptState the state values QZMAIN write kept beside a client's
+// files: a regular file of at most what its kind holds. Throws Refusal
 // when it cannot be read or is not JSON.
-nlohmann::json readDescriptionFile(const std::string& path);
+nlohmann::json readDescriptionFile(const std::string& path, FileKind kind = FileKind::description);
 
 // A description's text, read from `path`: a syntax error says its line and
 // column, and a key given twice in one object is refused with both places.

@@ -70,8 +70,8 @@ Json describeRecords(const std::string& file, const std::map<int, std::string>& 
 
 Json dumpClientFiles(const std::string& baseName) {
   Json out = Json::object();
-  auto directoryFile = readWholeFile(directoryPath(baseName));
-  auto dataFile = readWholeFile(returnDataPath(baseName));
+  auto directoryFile = readWholeFile(directoryPath(baseName), FileKind::directory);
+  auto dataFile = readWholeFile(returnDataPath(baseName), FileKind::returnData);
   if (!directoryFile && !dataFile)
     throw Refusal("no client files " + baseName + ".FOR or .CLI");
 
@@ -81,8 +81,8 @@ Json dumpClientFiles(const std::string& baseName) {
   Json records = dataFile ? describeRecords(*dataFile, codeOfRecord, out) : Json::array();
   out["directory"] = directory;
   out["records"] = records;
-  if (auto notepad = readWholeFile(notepadPath(baseName))) out["notepad"] = describeNotepad(*notepad);
-  if (auto saved = readWholeFile(savedStatePath(baseName))) {
+  if (auto notepad = readWholeFile(notepadPath(baseName), FileKind::notepad)) out["notepad"] = describeNotepad(*notepad);
+  if (auto saved = readWholeFile(savedStatePath(baseName), FileKind::keptState)) {
     if (std::optional<std::string> problem = jsonNestingProblem(*saved))
       throw Refusal(savedStatePath(baseName) + " " + *problem);
     Json state = Json::parse(*saved, nullptr, false);

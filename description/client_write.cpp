@@ -35,8 +35,8 @@ void describedRecords(const Json& list, std::map<int, RecordBytes>& data,
     const Json& entry = list[i];
     std::string where = "records[" + std::to_string(i) + "]";
     if (!entry.is_object() || !entry.contains("record") || !entry["record"].is_number_integer() ||
-        entry["record"].get<long long>() < 1 || entry["record"].get<long long>() > kMaxRecordNumber)
-      fail(where + " needs a record number from 1 to " + std::to_string(kMaxRecordNumber) +
+        entry["record"].get<long long>() < 1 || entry["record"].get<long long>() > kMaxClientFileRecords)
+      fail(where + " needs a record number from 1 to " + std::to_string(kMaxClientFileRecords) +
            ", the numbers a client's directory can name");
     static const std::string kRecordKeys[] = {"record", "layout", "fields", "filler", "hex"};
     refuseUnknownKeys(entry, kRecordKeys, where, "key");

@@ -1,9 +1,10 @@
 // Reading a description file, and the base name it gives the client.
-#include <fstream>
 #include <functional>
 #include <map>
 #include <vector>
 
+#include "platform/error_numbers.h"
+#include "platform/files.h"
 #include "platform/json_text.h"
 
 #include "description/client_description.h"
@@ -11,10 +12,6 @@
 namespace qz {
 
 using Json = nlohmann::json;
-
-// Far above any client's description (a whole household is 30 KB, a dump
-// with a long notepad a few MiB), far below what memory holds.
-constexpr std::size_t kMaxDescriptionBytes = std::size_t{64} << 20;
 
 namespace {
 
@@ -111,22 +108,17 @@ Json parseDescription(const std::string& text, const std::string& path) {
   return description;
 }
 
-Json readDescriptionFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Refusal("cannot read " + path);
-  // Read in pieces up to one byte past the bound, so that a larger file
-  // shows without the bound's worth of memory for every small one.
-  std::string text;
-  char piece[65536];
-  while (text.size() <= kMaxDescriptionBytes && in.read(piece, sizeof piece).gcount() > 0)
-    text.append(piece, static_cast<std::size_t>(in.gcount()));
-  if (in.bad()) throw Refusal("cannot read " + path);
-  if (text.size() > kMaxDescriptionBytes)
-    throw Refusal(path + " is larger than a description can be (" +
-                           std::to_string(kMaxDescriptionBytes >> 20) + " MiB)");
-  if (std::optional<std::string> problem = jsonNestingProblem(text))
-    throw Refusal(path + " " + *problem + "; a description is not that deep");
-  return parseDescription(text, path);
+Json readDescriptionFile(const std::string& path, FileKind kind) {
+  // Only a regular file: a pipe in its place would hold the run.
+  FileBytes file = readDataFile(path, largestFile(kind), /*insideFolder=*/false, /*anyCase=*/false);
+  const std::string what(factsOf(kind).what);
+  if (file.errorNumber == err::kPathFileAccess && file.detail.find(" is larger than ") != std::string::npos)
+    throw Refusal(path + " is larger than " + what + " can be (" + std::to_string(largestFile(kind) >> 20) + " MiB)");
+  if (file.errorNumber == err::kPathFileAccess && file.osError == 0) throw Refusal(file.detail);
+  if (file.errorNumber != 0) throw Refusal("cannot read " + path);
+  if (std::optional<std::string> problem = jsonNestingProblem(file.bytes))
+    throw Refusal(path + " " + *problem + "; " + what + " is not that deep");
+  return parseDescription(file.bytes, path);
 }
 
 namespace {

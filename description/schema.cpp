@@ -241,7 +241,7 @@ Schema recordDef() {
       {"type", "object"},
       {"description", "One record of the return data: by a layout's fields, or as \"hex\"."},
       {"properties",
-       {{"record", {{"type", "integer"}, {"minimum", 1}, {"maximum", kMaxRecordNumber}}},
+       {{"record", {{"type", "integer"}, {"minimum", 1}, {"maximum", kMaxClientFileRecords}}},
         {"layout", {{"type", "string"}, {"pattern", pattern},
                     {"description", std::string(kClientRecordLayout.name) + " or a form"}}},
         {"fields", {{"type", "object"}}},

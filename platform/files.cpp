@@ -111,6 +111,44 @@ OpenedFile openDataFile(const std::string& path, long long maxBytes, bool inside
   return opened;
 }
 
+FileBytes readDataFile(const std::string& path, long long maxBytes, bool insideFolder, bool anyCase) {
+  const OpenedFile opened = openDataFile(path, maxBytes, insideFolder, anyCase);
+  if (opened.fd < 0) return {{}, opened.errorNumber, opened.detail, opened.osError, false};
+  FileBytes file;
+  file.opened = true;
+  char piece[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(opened.fd, piece, sizeof piece);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const int error = errno;
+      file = {{}, err::fromErrno(error), "cannot read " + path + ": " + std::strerror(error), error, true};
+      break;
+    }
+    if (got == 0) break;
+    if (static_cast<long long>(file.bytes.size()) + got > maxBytes) {
+      file = {{}, err::kPathFileAccess,
+              path + " is larger than such a file can be (at most " + std::to_string(maxBytes) + " bytes)", 0,
+              true};
+      break;
+    }
+    file.bytes.append(piece, static_cast<std::size_t>(got));
+  }
+  ::close(opened.fd);
+  return file;
+}
+
+int writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return errno;
+    if (put == 0) return EIO;
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return 0;
+}
+
 std::optional<std::string> resolveAnyCase(const std::string& path) {
   if (::access(path.c_str(), F_OK) == 0) return path;
   return sameNameOtherCase(path);
@@ -128,13 +166,8 @@ Status copyFileData(int from, int to, const std::function<void(std::string_view)
     if (got < 0) return failed("cannot read it: ");
     if (got == 0) return {};
     if (seen) seen({piece, static_cast<std::size_t>(got)});
-    for (ssize_t done = 0; done < got;) {
-      const ssize_t put = ::write(to, piece + done, static_cast<std::size_t>(got - done));
-      if (put < 0 && errno == EINTR) continue;
-      if (put < 0) return failed("cannot write the copy: ");
-      if (put == 0) return {err::fromErrno(ENOSPC), "cannot write the copy: it takes nothing"};
-      done += put;
-    }
+    if (const int error = writeAll(to, {piece, static_cast<std::size_t>(got)}); error != 0)
+      return {err::fromErrno(error), std::string("cannot write the copy: ") + std::strerror(error)};
   }
 }
 

@@ -38,6 +38,30 @@ OpenedFile openReadOnlyAnyCase(const std::string& path);
 OpenedFile openDataFile(const std::string& path, long long maxBytes, bool insideFolder,
                         bool anyCase = true);
 
+// A whole file read (platform/result.h): bytes when errorNumber is 0.
+// `opened` tells a file that could not be opened (or was refused) from one
+// whose reading failed.
+struct FileBytes {
+  std::string bytes;
+  int errorNumber = 0;
+  std::string detail;
+  int osError = 0;
+  bool opened = false;
+};
+
+// The whole file, opened as openDataFile opens it, and never more than
+// `maxBytes` of it: a file that grows past them while it is read is
+// refused like one that was already larger (75, "NAME is larger than such
+// a file can be (at most N bytes)"). A failed read: detail "cannot read
+// NAME: REASON", osError its errno. The one way the package reads a whole
+// file into memory.
+FileBytes readDataFile(const std::string& path, long long maxBytes, bool insideFolder, bool anyCase = true);
+
+// Writes all of `bytes` to `fd`, again after an interrupted or short write;
+// 0 when all are written, else the errno (EIO for a write that takes
+// nothing, so that a device taking nothing is not waited on forever).
+int writeAll(int fd, std::string_view bytes);
+
 // The name under which `path` would be opened by openReadOnlyAnyCase;
 // nullopt when there is none.
 std::optional<std::string> resolveAnyCase(const std::string& path);

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "platform/error_numbers.h"
+#include "platform/files.h"
 #include "platform/path_names.h"
 
 namespace qz {
@@ -78,15 +79,7 @@ Status writeNewFile(const std::string& target, const std::string& bytes, Sync sy
   if (made.fd < 0) return failure("cannot write", target, made.osError);
   const std::string& name = made.path;
   const int fd = made.fd;
-  std::size_t done = 0;
-  int error = 0;
-  while (done < bytes.size() && error == 0) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error = errno;
-    else if (n == 0) error = EIO;  // a device that takes nothing: not forever
-    else done += static_cast<std::size_t>(n);
-  }
+  int error = writeAll(fd, bytes);
   if (error == 0 && sync == Sync::files && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error != 0) {

@@ -10,6 +10,7 @@
 #include "platform/replace_files.h"
 #include "qzview/printed_pages.h"
 #include "platform/path_names.h"
+#include "platform/files.h"
 
 namespace qz::view {
 namespace {
@@ -37,14 +38,7 @@ NewFile::~NewFile() {
 
 bool NewFile::write(const char* bytes, std::size_t size) {
   if (fd_ < 0 && error_ == 0) error_ = EBADF;
-  std::size_t done = 0;
-  while (error_ == 0 && done < size) {
-    const ssize_t n = ::write(fd_, bytes + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error_ = errno;
-    else if (n == 0) error_ = EIO;  // a device that takes nothing: not forever
-    else done += static_cast<std::size_t>(n);
-  }
+  if (error_ == 0) error_ = writeAll(fd_, {bytes, size});
   return error_ == 0;
 }
 

@@ -108,7 +108,7 @@ CheckedRun checkClient(const PrintRequest& request) {
     throw Refusal("no client files " + run.baseName + ".FOR or " + run.baseName + ".CLI");
   // The state values QZMAIN write kept beside the files.
   if (std::optional<std::string> saved = resolveAnyCase(savedStatePath(run.baseName)))
-    applyDescriptionState(nlohmann::json{{"state", readDescriptionFile(*saved)}}, run.state);
+    applyDescriptionState(nlohmann::json{{"state", readDescriptionFile(*saved, FileKind::keptState)}}, run.state);
   return run;
 }
 
