@@ -9,7 +9,7 @@ namespace qz {
 std::optional<std::string> readWholeFile(const std::string& path, FileKind kind) {
   // A pipe would wait, a device or a link elsewhere would copy what is not
   // the client's.
-  FileBytes file = readDataFile(path, largestFile(kind), /*insideFolder=*/true);
+  WholeFile file = readDataFile(path, largestFile(kind), /*insideFolder=*/true);
   if (!file.opened && file.osError != 0) return std::nullopt;
   if (file.errorNumber == 0) return std::move(file.bytes);
   throw Refusal(file.opened && file.osError != 0 ? file.detail : "cannot read " + file.detail);

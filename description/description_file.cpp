@@ -110,7 +110,7 @@ Json parseDescription(const std::string& text, const std::string& path) {
 
 Json readDescriptionFile(const std::string& path, FileKind kind) {
   // Only a regular file: a pipe in its place would hold the run.
-  FileBytes file = readDataFile(path, largestFile(kind), /*insideFolder=*/false, /*anyCase=*/false);
+  WholeFile file = readDataFile(path, largestFile(kind), /*insideFolder=*/false, /*anyCase=*/false);
   const std::string what(factsOf(kind).what);
   if (file.errorNumber == err::kPathFileAccess && file.detail.find(" is larger than ") != std::string::npos)
     throw Refusal(path + " is larger than " + what + " can be (" + std::to_string(largestFile(kind) >> 20) + " MiB)");

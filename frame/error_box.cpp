@@ -100,7 +100,7 @@ namespace {
 // kMaxMessageFileBytes (any letter case of its name); nothing for anything
 // else, read or not: a pipe or a device is not waited on.
 std::optional<std::string> messageFileText(const std::string& path) {
-  FileBytes file = readDataFile(path, kMaxMessageFileBytes, /*insideFolder=*/false);
+  WholeFile file = readDataFile(path, kMaxMessageFileBytes, /*insideFolder=*/false);
   if (file.errorNumber != 0) return std::nullopt;
   return std::move(file.bytes);
 }

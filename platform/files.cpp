@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -111,10 +112,12 @@ OpenedFile openDataFile(const std::string& path, long long maxBytes, bool inside
   return opened;
 }
 
-FileBytes readDataFile(const std::string& path, long long maxBytes, bool insideFolder, bool anyCase) {
-  const OpenedFile opened = openDataFile(path, maxBytes, insideFolder, anyCase);
+WholeFile readDataFile(const std::string& path, long long maxBytes, bool insideFolder, bool anyCase,
+                       Beyond beyond) {
+  const long long largest = beyond == Beyond::cut ? std::numeric_limits<long long>::max() : maxBytes;
+  const OpenedFile opened = openDataFile(path, largest, insideFolder, anyCase);
   if (opened.fd < 0) return {{}, opened.errorNumber, opened.detail, opened.osError, false};
-  FileBytes file;
+  WholeFile file;
   file.opened = true;
   char piece[1 << 16];
   for (;;) {
@@ -122,10 +125,15 @@ FileBytes readDataFile(const std::string& path, long long maxBytes, bool insideF
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       const int error = errno;
-      file = {{}, err::fromErrno(error), "cannot read " + path + ": " + std::strerror(error), error, true};
+      file = {{}, err::fromErrno(error), "cannot read " + path + ": " + std::strerror(error), error, true, false};
       break;
     }
     if (got == 0) break;
+    if (static_cast<long long>(file.bytes.size()) + got > maxBytes && beyond == Beyond::cut) {
+      file.bytes.append(piece, static_cast<std::size_t>(maxBytes - static_cast<long long>(file.bytes.size())));
+      file.cut = true;
+      break;
+    }
     if (static_cast<long long>(file.bytes.size()) + got > maxBytes) {
       file = {{}, err::kPathFileAccess,
               path + " is larger than such a file can be (at most " + std::to_string(maxBytes) + " bytes)", 0,

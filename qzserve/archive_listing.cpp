@@ -109,11 +109,6 @@ struct Archive::Snapshot {
   Clock::time_point began;
 };
 
-std::string_view endingOf(FileKind kind) {
-  static constexpr std::string_view endings[] = {".FOR", ".CLI", ".Not", ".state.json", ".json"};
-  return endings[static_cast<std::size_t>(kind)];
-}
-
 std::string filesSignature(const ArchiveClient& client) {
   std::string signature;
   for (const auto& file : client.files) signature += file ? signatureOf(*file) : "-";
@@ -197,7 +192,7 @@ std::vector<ArchiveClient> Archive::clientsNow(const Reading& reading, const std
     const std::pair<FileKind, const std::string*> kinds[] = {{FileKind::directory, &names.directory},
                                                              {FileKind::returnData, &names.returnData},
                                                              {FileKind::notepad, &names.notepad},
-                                                             {FileKind::savedState, &names.keptState}};
+                                                             {FileKind::keptState, &names.keptState}};
     for (const auto& [kind, name] : kinds)
       if (!name->empty()) client.files[static_cast<std::size_t>(kind)] = fileAt(reading.open.fd(), *name);
     return client;

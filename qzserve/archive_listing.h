@@ -29,13 +29,13 @@
 #include <string_view>
 #include <vector>
 
+#include "description/file_kinds.h"
+
 namespace qz::serve {
 
-enum class FileKind { directory, returnData, notepad, savedState, description };
-inline constexpr std::size_t kFileKinds = 5;
-
-// The ending a kind's copy gets in the server's work folder.
-std::string_view endingOf(FileKind kind);
+// A client's files by kind (description/file_kinds.h); a copy in the
+// server's work folder takes its kind's ending.
+using qz::FileKind;
 
 struct ArchiveFile {
   std::string name;  // in the archive folder, as read from it

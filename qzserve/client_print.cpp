@@ -1,7 +1,5 @@
 #include "qzserve/client_print.h"
 
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -10,6 +8,7 @@
 #include "platform/output_device.h"
 #include "clientfiles/exit_status.h"
 #include "qzserve/program_run.h"
+#include "platform/files.h"
 
 namespace qz::serve {
 namespace {
@@ -24,11 +23,9 @@ std::vector<std::string> tablePrinters() {
   std::vector<std::string> names;
   const std::string path = deviceTablePath();
   if (path.empty()) return names;
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (jsonNestingProblem(text.str())) return names;
-  const nlohmann::json table = nlohmann::json::parse(text.str(), nullptr, false);
+  const WholeFile text = readDataFile(path, kMaxDeviceTableBytes, /*insideFolder=*/false, /*anyCase=*/false);
+  if (text.errorNumber != 0 || jsonNestingProblem(text.bytes)) return names;
+  const nlohmann::json table = nlohmann::json::parse(text.bytes, nullptr, false);
   if (!table.is_object()) return names;
   for (const auto& [name, target] : table.items())
     if (isTablePrinter(name)) names.push_back(name);

@@ -9,6 +9,7 @@
 #include "platform/cp437.h"
 #include "clientfiles/exit_status.h"
 #include "qzserve/program_run.h"
+#include "platform/files.h"
 
 namespace qz::serve {
 namespace {
@@ -22,13 +23,10 @@ bool exists(const std::string& path) {
 
 // Up to `limit` bytes of the file; `cut` when it holds more.
 std::string readPart(const std::string& path, std::size_t limit, bool& cut) {
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes(limit + 1, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  cut = bytes.size() > limit;
-  if (cut) bytes.resize(limit);
-  return bytes;
+  WholeFile part = readDataFile(path, static_cast<long long>(limit), /*insideFolder=*/false, /*anyCase=*/false,
+                                Beyond::cut);
+  cut = part.cut;
+  return std::move(part.bytes);
 }
 
 // The notepad as text: its lines, without their CR, control bytes other

@@ -2,8 +2,6 @@
 
 #include <signal.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "platform/files.h"
 
@@ -30,10 +28,8 @@ ProgramRun runProgram(const std::string& name, const std::vector<std::string>& a
   run.end = waitProcessFor(started.pid, timeoutMilliseconds);
   // What a killed run had started (its modules) goes with it.
   if (run.end.timedOut) ::kill(-started.pid, SIGKILL);
-  std::ifstream in(logPath, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  run.log = text.str();
+  // Its first 16 MiB, more than any run says.
+  run.log = readDataFile(logPath, 16LL << 20, /*insideFolder=*/false, /*anyCase=*/false, Beyond::cut).bytes;
   if (run.end.timedOut) run.problem = name + " did not end within " + std::to_string(timeoutMilliseconds / 1000) + " seconds";
   else if (!run.end.succeeded()) run.problem = name + " " + endText(run.end);
   return run;

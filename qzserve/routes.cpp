@@ -1,13 +1,12 @@
 #include "qzserve/routes.h"
 
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <sstream>
 
 #include "qzserve/html_text.h"
 #include "qzserve/html_views.h"
+#include "platform/files.h"
 
 namespace qz::serve {
 namespace {
@@ -41,12 +40,14 @@ void message(httplib::Response& response, int status, const std::string& title, 
   html(response, status, messagePage(title, text));
 }
 
+// The server's own files (a printed file, a preview, a page's picture):
+// none near this, unless something went wrong.
+constexpr long long kMaxServedFileBytes = 1LL << 30;
+
 bool readFile(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream text;
-  text << in.rdbuf();
-  bytes = text.str();
+  WholeFile file = readDataFile(path, kMaxServedFileBytes, /*insideFolder=*/false, /*anyCase=*/false);
+  if (file.errorNumber != 0) return false;
+  bytes = std::move(file.bytes);
   return true;
 }
 

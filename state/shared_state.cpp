@@ -248,7 +248,7 @@ std::string serializeSharedState(const SharedState& state) {
 SharedState loadSharedState(const std::string& path) {
   // A regular file of bounded size: a pipe would wait, a device or a huge
   // file would take all memory.
-  const FileBytes file = readDataFile(path, kMaxStateFileBytes, /*insideFolder=*/false, /*anyCase=*/false);
+  const WholeFile file = readDataFile(path, kMaxStateFileBytes, /*insideFolder=*/false, /*anyCase=*/false);
   if (!file.opened && file.osError != 0)
     throw StateFileError("state file " + path + ": cannot be read (" + std::strerror(file.osError) + ")",
                          file.errorNumber);
