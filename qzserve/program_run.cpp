@@ -2,7 +2,7 @@
 
 #include <signal.h>
 
-
+#include "clientfiles/client_run.h"
 #include "platform/files.h"
 
 namespace qz::serve {
@@ -10,15 +10,8 @@ namespace qz::serve {
 ProgramRun runProgram(const std::string& name, const std::vector<std::string>& arguments, const std::string& folder,
                       const std::vector<std::pair<std::string, std::string>>& environment,
                       const std::string& logPath, int timeoutMilliseconds) {
-  ProcessLaunch launch{.program = programFolder() + "/" + name,
-                       .argv = {name},
-                       .environment = environment,
-                       .folder = folder,
-                       .input = Redirection::file("/dev/null"),
-                       .output = Redirection::file(logPath),
-                       .errors = Redirection::toOutput(),
-                       .ownProcessGroup = true};
-  launch.argv.insert(launch.argv.end(), arguments.begin(), arguments.end());
+  ProcessLaunch launch = clientRunLaunch(name, arguments, folder, "", Redirection::file(logPath));
+  launch.environment = environment;
   ProgramRun run;
   const ProcessStart started = startProcess(launch);
   if (started.errorNumber != 0) {

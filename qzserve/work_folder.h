@@ -8,17 +8,16 @@
 // client that is a description only): what the modules open in any letter
 // case is fixed once, by the listing. Each file is read once, as data that
 // others made (archive_client.h), and hashed as it is copied, so the hash
-// is of exactly the bytes the copy holds.
+// is of exactly the bytes the copy holds (clientfiles/client_copy.h).
 #pragma once
 
 #include <string>
 
 #include "platform/private_folder.h"  // removeFolderTree, for the copies
+#include "clientfiles/client_copy.h"  // kCopyBase
 #include "qzserve/archive_listing.h"
 
 namespace qz::serve {
-
-inline constexpr char kCopyBase[] = "CLIENT";
 
 class ServerFolder {
  public:
