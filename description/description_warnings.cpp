@@ -106,12 +106,12 @@ void warnOfField(const RecordLayout& layout, const FieldSpec& field, const Json&
       warnOfNarrowing(layout.name, value.get<double>(), where, warnings);
     return;
   }
-  if (hasValueNames(layout, field) && value.is_string()) {
+  if (hasValueNames(field) && value.is_string()) {
     std::string text = value.get<std::string>();
     while (!text.empty() && text.back() == ' ') text.pop_back();
-    if (!text.empty() && !codeOfName(layout, field, text) && !nameOfCode(layout, field, text))
+    if (!text.empty() && !codeOfName(field, text) && !nameOfCode(field, text))
       warnings.push_back(where + ": \"" + text + "\" is none of its values (" +
-                         acceptedValues(layout, field) + "); the file holds it as given");
+                         acceptedValues(field) + "); the file holds it as given");
     return;
   }
   if (&layout == &kClientRecordLayout && &field == &kClientRecordLayout.field("zipCode"))

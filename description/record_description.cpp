@@ -24,21 +24,21 @@ using Json = nlohmann::json;
 
 // A value that does not fit a field with named codes is no mistyped text but
 // a name the field does not have: say which it takes.
-[[noreturn]] void failNamed(const RecordLayout& layout, const FieldSpec& field, const Json& value,
+[[noreturn]] void failNamed(const FieldSpec& field, const Json& value,
                             const std::string& where) {
   fail(where + ": " + value.dump() + " is none of its values; it takes " +
-       acceptedValues(layout, field));
+       acceptedValues(field));
 }
 
-void encodeField(RecordBytes& record, const RecordLayout& layout, const FieldSpec& field,
+void encodeField(RecordBytes& record, const FieldSpec& field,
                  int index, const Json& value, const std::string& where) {
   const std::size_t width = static_cast<std::size_t>(field.width);
-  const bool named = hasValueNames(layout, field);
+  const bool named = hasValueNames(field);
   switch (field.kind) {
     case FieldKind::text:
     case FieldKind::flag:
       if (!writeText(record, field, index, descriptionText(value, where))) {
-        if (named) failNamed(layout, field, value, where);
+        if (named) failNamed(field, value, where);
         fail(where + ": \"" + value.get<std::string>() + "\" is longer than " +
              std::to_string(width) + " characters");
       }
@@ -46,11 +46,11 @@ void encodeField(RecordBytes& record, const RecordLayout& layout, const FieldSpe
     case FieldKind::digits:
       if (value.is_number_integer()) {
         if (!writeDigits(record, field, index, value.get<long>())) {
-          if (named) failNamed(layout, field, value, where);
+          if (named) failNamed(field, value, where);
           fail(where + ": " + value.dump() + " does not fit");
         }
       } else if (!writeText(record, field, index, descriptionText(value, where))) {
-        if (named) failNamed(layout, field, value, where);
+        if (named) failNamed(field, value, where);
         fail(where + ": \"" + value.get<std::string>() + "\" is too long");
       }
       return;
@@ -202,12 +202,12 @@ RecordBytes encodeRecord(const RecordLayout& layout, const Json& fields, const J
       if (warnings) warnOfField(layout, *known->field, *value, where + "." + it.key(), *warnings);
       Json code;
       if (value->is_string()) {
-        if (auto named = codeOfName(layout, *known->field, value->get<std::string>())) {
+        if (auto named = codeOfName(*known->field, value->get<std::string>())) {
           code = std::string(*named);
           value = &code;
         }
       }
-      encodeField(record, layout, *known->field, known->index, *value, where + "." + it.key());
+      encodeField(record, *known->field, known->index, *value, where + "." + it.key());
     }
   }
   if (filler) {
@@ -226,7 +226,7 @@ Json decodeRecord(const RecordLayout& layout, const RecordBytes& record) {
     for (int k = 1; k <= f.count; ++k) {
       Json value = decodeField(record, f, k);
       if (value.is_string()) {
-        if (auto name = nameOfCode(layout, f, value.get<std::string>())) value = std::string(*name);
+        if (auto name = nameOfCode(f, value.get<std::string>())) value = std::string(*name);
       }
       fields[describedName(f, k)] = value;
     }

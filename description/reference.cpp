@@ -121,7 +121,7 @@ void fieldsTable(std::string& page, const RecordLayout& layout) {
   for (const FieldSpec& field : layout.fields)
     for (int k = 1; k <= field.count; ++k)
       page += "| " + code(elementName(field, k)) + " | " + lineCell(field, k) + " | " +
-              kindName(field) + " | " + listed(valueNames(layout, field)) + " |\n";
+              kindName(field) + " | " + listed(valueNames(field)) + " |\n";
   page += "\n";
 }
 

@@ -105,13 +105,13 @@ std::string fieldDescription(const RecordLayout& layout, const FieldSpec& field,
   words += kindInWords(field);
   if (field.kind == FieldKind::mbfDouble && printsNarrowed(layout) && printed)
     words += " The form prints it narrowed to single precision, about 7 significant digits.";
-  if (hasValueNames(layout, field)) words += " One of " + acceptedValues(layout, field) + ".";
+  if (hasValueNames(field)) words += " One of " + acceptedValues(field) + ".";
   return words;
 }
 
 Schema memberOf(const RecordLayout& layout, const FieldSpec& field, int index, bool byLine) {
   Schema member;
-  const std::span<const ValueName> values = valueNames(layout, field);
+  const std::span<const ValueName> values = valueNames(field);
   if (!values.empty()) {
     member = codedOf(values, field.kind == FieldKind::digits);
   } else {
