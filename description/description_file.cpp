@@ -6,6 +6,7 @@
 #include "platform/error_numbers.h"
 #include "platform/files.h"
 #include "platform/json_text.h"
+#include "platform/path_names.h"
 
 #include "description/client_description.h"
 
@@ -136,9 +137,6 @@ void checkPlainClientName(const std::string& name, const std::string& from) {
 }  // namespace
 
 std::string descriptionBaseName(const Json& description, const std::string& descriptionPath) {
-  const std::string::size_type slash = descriptionPath.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? std::string() : descriptionPath.substr(0, slash + 1);
   std::string name;
   if (description.is_object() && description.contains("client")) {
     if (!description["client"].is_string())
@@ -147,12 +145,12 @@ std::string descriptionBaseName(const Json& description, const std::string& desc
     checkPlainClientName(name, descriptionPath + ": \"client\"");
   } else {
     // The description's own file name without its ending.
-    name = descriptionPath.substr(folder.size());
+    name = nameOf(descriptionPath);
     const std::string::size_type dot = name.rfind('.');
     if (dot != std::string::npos) name.erase(dot);
     checkPlainClientName(name, "the client name taken from " + descriptionPath + ",");
   }
-  return folder + name;
+  return besideOf(descriptionPath, name);
 }
 
 }  // namespace qz

@@ -15,6 +15,7 @@
 #include "description/form_layouts.h"
 #include "description/return_line_names.h"
 #include "description/value_names.h"
+#include "platform/text_case.h"
 
 namespace qz {
 namespace {
@@ -196,7 +197,7 @@ Schema formNameDef() {
   std::string pattern;
   Schema examples = Schema::array();
   for (const RecordLayout* layout : formLayouts()) {
-    pattern += (pattern.empty() ? "" : "|") + formAlternatives(*layout);
+    appendListed(pattern, formAlternatives(*layout), "|");
     examples.push_back(formName(*layout));
   }
   return Schema{{"type", "string"},

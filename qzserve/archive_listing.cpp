@@ -15,6 +15,7 @@
 #include "qzserve/archive_client.h"
 #include "qzserve/html_text.h"
 #include "errors/run_time_error.h"
+#include "platform/text_case.h"
 
 namespace qz::serve {
 namespace {
@@ -182,8 +183,8 @@ std::vector<ArchiveClient> Archive::clientsNow(const Reading& reading, const std
     std::optional<ArchiveFile> file = fileAt(reading.open.fd(), name);
     if (!file) continue;
     std::string base = descriptionBase(*file, name.substr(0, name.size() - std::string_view(".json").size()));
-    if (base == kNoClient || (onlyKey && lowered(base) != *onlyKey)) continue;
-    described[lowered(base)].emplace_back(std::move(base), std::move(*file));
+    if (base == kNoClient || (onlyKey && lowerCase(base) != *onlyKey)) continue;
+    described[lowerCase(base)].emplace_back(std::move(base), std::move(*file));
   }
   // A client with its client files stated: alone, as it may run on any core.
   auto stated = [&reading](const ClientFileNames& names) {
@@ -201,7 +202,7 @@ std::vector<ArchiveClient> Archive::clientsNow(const Reading& reading, const std
   auto add = [&](ArchiveClient client) {
     // Of several descriptions, the first; one naming the base exactly
     // before it, unless the first's file name begins with the base.
-    if (auto it = described.find(lowered(client.base)); it != described.end()) {
+    if (auto it = described.find(lowerCase(client.base)); it != described.end()) {
       auto& slot = client.files[static_cast<std::size_t>(FileKind::description)];
       for (const auto& [named, file] : it->second)
         if (!slot || (named == client.base && slot->name.compare(0, client.base.size(), client.base) != 0))
@@ -294,7 +295,7 @@ std::shared_ptr<const Listing> Archive::listing(std::chrono::milliseconds maxAge
 }
 
 std::optional<ArchiveClient> Archive::client(const std::string& base) {
-  const std::string key = lowered(base);
+  const std::string key = lowerCase(base);
   std::vector<ArchiveClient> found = clientsNow(*reading(Clock::now()), &key);
   if (found.empty() || found.front().base != base) return std::nullopt;
   ArchiveClient& client = found.front();

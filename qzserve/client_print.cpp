@@ -9,6 +9,7 @@
 #include "clientfiles/exit_status.h"
 #include "qzserve/program_run.h"
 #include "platform/files.h"
+#include "platform/text_case.h"
 
 namespace qz::serve {
 namespace {
@@ -57,7 +58,7 @@ PrintResult Printing::print(const ArchiveClient& client, const std::string& devi
   const ProgramRun run = runProgram("QZMAIN", arguments, "", environment, copy.folder + "/print.log", kPrintTimeoutMs);
   removeFolderTree(copy.folder);
   PrintResult result{run.normal(), run.log};
-  if (!run.normal()) result.summary += (result.summary.empty() ? "" : "\n") + run.problem;
+  if (!run.normal()) appendListed(result.summary, run.problem, "\n");
   // The copy's folder is the server's business: "CLIENT.CLI record 27".
   const std::string lead = copy.folder + "/";
   for (std::size_t at; (at = result.summary.find(lead)) != std::string::npos;) result.summary.erase(at, lead.size());

@@ -57,9 +57,9 @@ std::string inClientTerms(std::string text, const std::string& base) {
 
 bool matches(const ArchiveClient& client, const std::string& query) {
   if (query.empty()) return true;
-  const std::string needle = lowered(query);
+  const std::string needle = lowerCase(query);
   for (const std::string* field : {&client.base, &client.names, &client.number})
-    if (lowered(*field).find(needle) != std::string::npos) return true;
+    if (lowerCase(*field).find(needle) != std::string::npos) return true;
   return false;
 }
 
@@ -103,7 +103,7 @@ std::string archivePage(const Listing& listing, const std::string& folder, const
     switch (sort) {
       case SortBy::name:
         if (a->names.empty() != b->names.empty()) return b->names.empty();
-        if (lowered(a->names) != lowered(b->names)) return lowered(a->names) < lowered(b->names);
+        if (lowerCase(a->names) != lowerCase(b->names)) return lowerCase(a->names) < lowerCase(b->names);
         break;
       case SortBy::number:
         if (a->number.empty() != b->number.empty()) return b->number.empty();
@@ -137,7 +137,7 @@ std::string archivePage(const Listing& listing, const std::string& folder, const
     if (!client->hasClientFiles()) state = "<span class=\"muted\">a description only</span> " + state;
     body += "<tr class=\"client" + std::string(client->damage.empty() ? "" : " damaged") + "\" data-base=\"" +
             escaped(client->base) + "\" data-search=\"" +
-            escaped(lowered(client->base + " " + client->names + " " + client->number)) + "\"><td><a href=\"" +
+            escaped(lowerCase(client->base + " " + client->names + " " + client->number)) + "\"><td><a href=\"" +
             escaped(clientUrl(client->base)) + "\">" + escaped(client->base) + "</a></td><td>" + namesText(*client) +
             "</td><td class=\"nowrap\">" + escaped(client->number) + "</td><td>" + escaped(forms) + "</td><td>" +
             (client->hasNotepad ? "yes" : "") + "</td><td class=\"nowrap\">" + timeText(client->changed) + "</td><td>" + state +

@@ -10,6 +10,7 @@
 #include "clientfiles/exit_status.h"
 #include "qzserve/program_run.h"
 #include "platform/files.h"
+#include "platform/text_case.h"
 
 namespace qz::serve {
 namespace {
@@ -115,7 +116,7 @@ std::string qzmainSaid(const std::string& log) {
   std::string said;
   for (std::string line; std::getline(lines, line);)
     if (line.starts_with("QZMAIN: ") && !line.starts_with("QZMAIN: warning"))
-      said += (said.empty() ? "" : "; ") + line.substr(8);
+      appendListed(said, line.substr(8), "; ");
   return said;
 }
 

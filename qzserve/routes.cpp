@@ -7,6 +7,7 @@
 #include "qzserve/html_text.h"
 #include "qzserve/html_views.h"
 #include "platform/files.h"
+#include "platform/text_case.h"
 
 namespace qz::serve {
 namespace {
@@ -118,8 +119,7 @@ class Router {
     const std::shared_ptr<const ClientView> view = s_.cache.view(*client);
     const std::string& path = pdf ? view->pdf : view->dump;
     if (path.empty()) {
-      std::string why;
-      for (const std::string& problem : view->problems) why += (why.empty() ? "" : "; ") + problem;
+      const std::string why = joined(view->problems, "; ");
       return message(response, 404, pdf ? "No PDF" : "No dump",
                      client->base + (pdf ? " printed nothing to show" : " could not be dumped") +
                          (why.empty() ? "" : ": " + why));

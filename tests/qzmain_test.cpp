@@ -211,6 +211,24 @@ TEST(QzmainTest, PrintingExistingFilesKeepsTheNamesWrittenBesideThem) {
   EXPECT_NE(run.errors.find("QZMAIN: taxpayerSsn is empty"), std::string::npos) << run.errors;
 }
 
+// The names kept beside the files are at most what a module takes as its
+// state file, for printing and dumping alike; nothing is written past it.
+TEST(QzmainTest, KeptNamesLargerThanAStateFileAreRefusedByPrintAndDump) {
+  ScratchClient client;
+  client.writeFile("quill.json", testing::sample("quill.json").dump());
+  ASSERT_EQ(qzmain(client, "write quill.json --base SAVED").status, 0);
+  fs::resize_file(client.path("SAVED.state.json"), (16 << 20) + 1);
+  RunResult run = qzmain(client, "print --base SAVED --device out.prn --modules QZP2210");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.errors.find("SAVED.state.json is larger than a kept state can be (16 MiB)"), std::string::npos)
+      << run.errors;
+  EXPECT_FALSE(fs::exists(client.path("out.prn")));
+  run = qzmain(client, "dump --base SAVED --output dump.json");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.errors.find("SAVED.state.json is larger than such a file can be"), std::string::npos) << run.errors;
+  EXPECT_FALSE(fs::exists(client.path("dump.json")));
+}
+
 // A copy of the programs in which QZP2210 dies by a signal and QZP3903
 // ends without starting QZMAIN again.
 class BrokenModules {
