@@ -141,7 +141,7 @@ std::string hintFor(CLI::App& app, int argc, char** argv) {
 
 }  // namespace
 
-std::optional<CommandLine> parseCommandLine(int argc, char** argv, int& exitStatus) {
+std::variant<CommandLine, int> parseCommandLine(int argc, char** argv) {
   CommandLine line;
   CLI::App app{"Stand-in main module: writes, dumps and prints client files"};
   app.footer(kMainFooter);
@@ -176,12 +176,10 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, int& exitStat
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& problem) {
-    exitStatus = app.exit(problem) == 0 ? 0 : kUsageStatus;
-    if (exitStatus != 0) {
-      if (const std::string hint = hintFor(app, argc, argv); !hint.empty())
-        std::fprintf(stderr, "QZMAIN: %s\n", hint.c_str());
-    }
-    return std::nullopt;
+    if (app.exit(problem) == 0) return 0;  // help
+    if (const std::string hint = hintFor(app, argc, argv); !hint.empty())
+      std::fprintf(stderr, "QZMAIN: %s\n", hint.c_str());
+    return kUsageStatus;
   }
   line.command = app.got_subcommand(write)       ? Command::write
                  : app.got_subcommand(dump)      ? Command::dump

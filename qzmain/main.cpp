@@ -98,13 +98,13 @@ int main(int argc, char** argv) {
   // removed its run's folder: a write into it just fails.
   ::signal(SIGPIPE, SIG_IGN);
   if (argc == 1) return continueRun();
-  int status = 0;
-  std::optional<CommandLine> line = parseCommandLine(argc, argv, status);
-  if (!line) return status;
+  const std::variant<CommandLine, int> parsed = parseCommandLine(argc, argv);
+  if (const int* status = std::get_if<int>(&parsed)) return *status;
+  const CommandLine& line = std::get<CommandLine>(parsed);
   // An unusable request is found before anything is written; anything that
   // goes wrong after is a failed run.
   try {
-    return dispatch(*line);
+    return dispatch(line);
   } catch (const Refusal& problem) {
     std::fprintf(stderr, "QZMAIN: %s\n", problem.what());
     return kRefusedStatus;
