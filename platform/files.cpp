@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <strings.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +15,7 @@
 
 #include "platform/error_numbers.h"
 #include "platform/path_names.h"
+#include "platform/text_case.h"
 
 namespace qz {
 namespace {
@@ -28,9 +28,7 @@ std::optional<std::string> sameNameOtherCase(const std::string& path) {
   std::optional<std::string> best;
   while (dirent* entry = ::readdir(dir)) {
     std::string candidate = entry->d_name;
-    if (candidate.size() == name.size() && ::strcasecmp(candidate.c_str(), name.c_str()) == 0 &&
-        (!best || candidate < *best))
-      best = candidate;
+    if (equalIgnoringCase(candidate, name) && (!best || candidate < *best)) best = candidate;
   }
   ::closedir(dir);
   if (!best) return std::nullopt;
