@@ -211,6 +211,22 @@ TEST(QzmainTest, PrintingExistingFilesKeepsTheNamesWrittenBesideThem) {
   EXPECT_NE(run.errors.find("QZMAIN: taxpayerSsn is empty"), std::string::npos) << run.errors;
 }
 
+// A wrong argument ends every program of the package alike, QZMAIN too.
+TEST(QzmainTest, EveryProgramExits64ForAWrongArgument) {
+  ScratchClient client;
+  const std::pair<const char*, const char*> programs[] = {
+      {"QZMAIN", "print"}, {"QZMAIN", ""}, {"QZVIEW", ""}, {"QZSERVE", ""}, {"QZP2210", ""}};
+  for (const auto& [program, subcommand] : programs) {
+    SCOPED_TRACE(std::string(program) + " " + subcommand);
+    const std::string command = "cd '" + client.folder() + "' && '" + std::string(QZ_BIN_DIR) + "/" + program +
+                                "' " + subcommand + " --colour </dev/null >/dev/null 2>stderr.txt";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 64) << client.readFile("stderr.txt");
+    EXPECT_NE(client.readFile("stderr.txt"), "");  // it says what is wrong
+  }
+}
+
 // The names kept beside the files are at most what a module takes as its
 // state file, for printing and dumping alike; nothing is written past it.
 TEST(QzmainTest, KeptNamesLargerThanAStateFileAreRefusedByPrintAndDump) {
