@@ -100,7 +100,8 @@ std::optional<ClientFileNames> ClientFolder::clientNamed(const std::string& base
   for (const Ending ending : {kReturnData, kDirectory, kNotepad}) {
     const std::vector<std::string>& names = found->second.names[ending];
     for (std::size_t i = 0; i < names.size(); ++i)
-      if (!found->second.isFolder[ending][i]) return filesOf(names[i].substr(0, names[i].size() - endingLength(ending)));
+      if (!found->second.isFolder[ending][i])
+        return filesOf(names[i].substr(0, names[i].size() - endingLength(ending)));
   }
   return std::nullopt;
 }

@@ -81,7 +81,8 @@ Json dumpClientFiles(const std::string& baseName) {
   Json records = dataFile ? describeRecords(*dataFile, codeOfRecord, out) : Json::array();
   out["directory"] = directory;
   out["records"] = records;
-  if (auto notepad = readWholeFile(notepadPath(baseName), FileKind::notepad)) out["notepad"] = describeNotepad(*notepad);
+  if (auto notepad = readWholeFile(notepadPath(baseName), FileKind::notepad))
+    out["notepad"] = describeNotepad(*notepad);
   if (auto saved = readWholeFile(savedStatePath(baseName), FileKind::keptState)) {
     if (std::optional<std::string> problem = jsonNestingProblem(*saved))
       throw Refusal(savedStatePath(baseName) + " " + *problem);

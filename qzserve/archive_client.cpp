@@ -134,7 +134,8 @@ void readNames(const std::string& folder, ArchiveClient& client, ClientHoldings&
 FileBytes readArchiveFile(const std::string& folder, const std::string& name, FileKind kind) {
   WholeFile file = readDataFile(folder + "/" + name, largestFile(kind), true, /*anyCase=*/false);
   if (file.errorNumber == 0) return {std::move(file.bytes), ""};
-  if (file.opened && file.osError != 0) return {std::nullopt, "cannot read " + name + ": " + std::strerror(file.osError)};
+  if (file.opened && file.osError != 0)
+    return {std::nullopt, "cannot read " + name + ": " + std::strerror(file.osError)};
   return {std::nullopt, file.detail};
 }
 

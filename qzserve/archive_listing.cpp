@@ -62,7 +62,8 @@ constexpr std::size_t kKeptDescriptionBases = 1 << 14;
 class OpenFolder {
  public:
   explicit OpenFolder(const std::string& folder) : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (fd_ < 0) throw RunTimeError(err::fromErrno(errno), "cannot read the archive " + folder + ": " + std::strerror(errno));
+    if (fd_ < 0)
+      throw RunTimeError(err::fromErrno(errno), "cannot read the archive " + folder + ": " + std::strerror(errno));
   }
   ~OpenFolder() { ::close(fd_); }
   OpenFolder(const OpenFolder&) = delete;
@@ -130,7 +131,8 @@ Archive::Archive(std::string folder) : folder_(std::move(folder)) {
   struct stat info{};
   if (::stat(folder_.c_str(), &info) != 0)
     throw RunTimeError(err::fromErrno(errno), "cannot open the archive " + folder_ + ": " + std::strerror(errno));
-  if (!S_ISDIR(info.st_mode)) throw RunTimeError(err::kIllegalFunctionCall, "the archive " + folder_ + " is not a folder");
+  if (!S_ISDIR(info.st_mode))
+    throw RunTimeError(err::kPathFileAccess, "the archive " + folder_ + " is not a folder");
 }
 
 std::shared_ptr<const Archive::Reading> Archive::reading(Clock::time_point began) {

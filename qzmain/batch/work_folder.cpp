@@ -51,7 +51,8 @@ MadeFolder WorkFolder::makeClientFolder(std::size_t client) {
   const std::string name = std::to_string(client);
   int error = removeEntryAt(workFd_, name);
   if (error == 0) error = errorOf(::mkdirat(workFd_, name.c_str(), 0700));
-  if (error != 0) return {"", err::fromErrno(error), "cannot make " + name + " in " + name_ + ": " + std::strerror(error), error};
+  if (error != 0)
+    return {"", err::fromErrno(error), "cannot make " + name + " in " + name_ + ": " + std::strerror(error), error};
   return {path_ + "/" + name, 0, "", 0};
 }
 
