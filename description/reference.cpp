@@ -6,6 +6,7 @@
 #include "description/field_words.h"
 #include "description/form_layouts.h"
 #include "description/value_names.h"
+#include "platform/text_case.h"
 
 namespace qz {
 namespace {
@@ -39,12 +40,8 @@ std::string withoutTrailingBlanks(std::string_view text) {
 
 std::string listed(std::span<const ValueName> values) {
   std::string list;
-  for (const ValueName& value : values) {
-    if (!list.empty()) list += ", ";
-    list += quotedCode(value.name);
-    list += " or ";
-    list += quotedCode(value.code);
-  }
+  for (const ValueName& value : values)
+    appendListed(list, quotedCode(value.name) + " or " + quotedCode(value.code));
   return list;
 }
 
@@ -145,7 +142,7 @@ void fieldsTable(std::string& page, const RecordLayout& layout) {
   for (const FieldSpec& field : layout.fields)
     for (int k = 1; k <= field.count; ++k)
       page += "| " + code(elementName(field, k)) + " | " + lineCell(field, k) + " | " +
-              kindName(field) + " | " + listed(valueNames(layout, field)) + " |\n";
+              kindName(field) + " | " + listed(valueNames(field)) + " |\n";
   page += "\n";
 }
 
