@@ -64,8 +64,15 @@ namespace {
 
 std::string listed(std::span<const ValueName> values) {
   std::string list;
-  for (const ValueName& value : values)
-    appendListed(list, "\"" + std::string(value.name) + "\" or \"" + std::string(value.code) + "\"");
+  // Each piece appended to the list: g++ 12 warns falsely of overlapping
+  // copies for a text put in front of a string ("\"" + name).
+  for (const ValueName& value : values) {
+    appendListed(list, "\"");
+    list += value.name;
+    list += "\" or \"";
+    list += value.code;
+    list += '"';
+  }
   return list;
 }
 

@@ -30,7 +30,15 @@ std::string unguessableNameBeside(const std::string& path, const std::string& pu
   }
   char hex[17];
   for (std::size_t i = 0; i < sizeof random; ++i) std::snprintf(hex + 2 * i, 3, "%02x", random[i]);
-  return besideOf(path, "." + nameOf(path) + "." + purpose + "." + hex);
+  // Appended to a string that starts as ".", not "." + the name: g++ 12
+  // warns falsely of overlapping copies for a text put in front of one.
+  std::string name = ".";
+  name += nameOf(path);
+  name += '.';
+  name += purpose;
+  name += '.';
+  name += hex;
+  return besideOf(path, name);
 }
 
 Status failure(const std::string& what, const std::string& path, int error) {

@@ -271,7 +271,11 @@ std::string temporaryPurpose(pid_t writer) { return "new." + std::to_string(writ
 // whose writer is no longer running. A live writer's file is left alone.
 void removeLeftovers(const std::string& path) {
   const std::string folder = folderOf(path);
-  const std::string prefix = "." + nameOf(path) + ".new.";
+  // Appended, not "." + the name: g++ 12 warns falsely of overlapping
+  // copies for a text put in front of a string.
+  std::string prefix = ".";
+  prefix += nameOf(path);
+  prefix += ".new.";
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return;
   while (const dirent* entry = ::readdir(dir)) {
