@@ -120,7 +120,13 @@ void writeClientFiles(const ClientFiles& files, const std::string& baseName, Syn
   if (files.notepad) contents.push_back({notepadPath(baseName), *files.notepad});
   if (files.state) contents.push_back({savedStatePath(baseName), files.state->dump(2) + "\n"});
   // All of them or none: a client half rewritten would be a client lost.
-  const Status replaced = replaceFiles(contents, sync);
+  // The journal makes that hold when the writer is killed; a batch's
+  // working copies go with their private folder instead.
+  const std::string::size_type slash = baseName.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : baseName.substr(0, slash));
+  const Status replaced =
+      replaceFiles(contents, ReplaceOptions{.sync = sync, .journalFolder = sync == Sync::files ? folder : ""});
   if (!replaced.ok()) throw DescriptionError(replaced.detail + "; the client's files are as they were");
 }
 

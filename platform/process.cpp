@@ -150,6 +150,28 @@ ProcessEnd waitProcessFor(pid_t pid, int milliseconds) {
   return end;
 }
 
+ProcessEnd waitProcessGroupFor(pid_t leader, int milliseconds) {
+  constexpr int kStepMilliseconds = 10;
+  for (int waited = 0; waited < milliseconds; waited += kStepMilliseconds) {
+    int status = 0;
+    const pid_t ended = ::waitpid(leader, &status, WNOHANG);
+    if (ended == leader) return endOf(ended, status);
+    if (ended < 0 && errno != EINTR) return waitFor(leader);  // says why it cannot wait
+    ::usleep(kStepMilliseconds * 1000);
+  }
+  // The group while its leader is not yet reaped, so that its number is
+  // still the group's.
+  ::kill(-leader, SIGKILL);
+  ProcessEnd end = waitFor(leader);
+  end.timedOut = true;
+  constexpr int kGoneMilliseconds = 2000;
+  for (int waited = 0; waited < kGoneMilliseconds && !processGroupGone(leader); waited += kStepMilliseconds) {
+    ::kill(-leader, SIGKILL);  // one started meanwhile
+    ::usleep(kStepMilliseconds * 1000);
+  }
+  return end;
+}
+
 ProcessEnd waitAnyProcess() { return waitFor(-1); }
 
 bool processGroupGone(pid_t group) {

@@ -88,6 +88,12 @@ ProcessEnd waitAnyProcess();
 // killed (SIGKILL) and waited for, and its end says timedOut.
 ProcessEnd waitProcessFor(pid_t pid, int milliseconds);
 
+// As waitProcessFor, for a program that leads a process group of its own
+// (ownProcessGroup): at the bound the whole group is killed (SIGKILL), and
+// it returns once no process of the group is left (or, at worst, two
+// seconds after the kill).
+ProcessEnd waitProcessGroupFor(pid_t leader, int milliseconds);
+
 // Whether no process of the group `group` is left. First reaps, without
 // waiting, the group's processes that are this process's children and have
 // ended: a zombie still counts as a process of its group.

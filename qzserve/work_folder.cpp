@@ -9,6 +9,7 @@
 
 #include "platform/files.h"
 #include "platform/private_folder.h"
+#include "clientfiles/client_lock.h"
 #include "qzserve/archive_client.h"
 #include "qzserve/content_hash.h"
 
@@ -45,6 +46,9 @@ std::string ServerFolder::newFolder(const std::string& prefix) const {
 }
 
 ClientCopy copyClient(const ServerFolder& work, const std::string& archiveFolder, const ArchiveClient& client) {
+  // Read while no run writes the archive's client files (and after a write
+  // that was killed is made whole): a copy is of one version.
+  const run::ClientLock lock(archiveFolder + "/", run::ClientAccess::readOnly);
   ClientCopy copy;
   copy.folder = work.newFolder("copy");
   copy.base = copy.folder + "/" + kCopyBase;
