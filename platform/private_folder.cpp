@@ -1,14 +1,44 @@
 #include "platform/private_folder.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "platform/error_numbers.h"
 
 namespace qz {
+namespace {
+
+int errorOf(int result) { return result == 0 ? 0 : errno; }
+
+// The names in the open folder `fd`, without "." and ".."; the folder is
+// read whole before anything in it changes. `fd` stays open.
+bool namesIn(int fd, std::vector<std::string>& names) {
+  const int copy = ::dup(fd);
+  if (copy < 0) return false;
+  DIR* folder = ::fdopendir(copy);
+  if (!folder) {
+    ::close(copy);
+    return false;
+  }
+  ::rewinddir(folder);
+  while (const dirent* item = ::readdir(folder))
+    if (std::strcmp(item->d_name, ".") != 0 && std::strcmp(item->d_name, "..") != 0)
+      names.emplace_back(item->d_name);
+  ::closedir(folder);
+  return true;
+}
+
+}  // namespace
 
 std::string temporaryFolder() {
   std::error_code unusable;
@@ -24,6 +54,73 @@ MadeFolder makePrivateFolder(const std::string& parent, std::string_view prefix)
             error};
   }
   return {pattern, 0, "", 0};
+}
+
+OwnedFolder::OwnedFolder(const std::string& parent, std::string_view prefix)
+    : made_(makePrivateFolder(parent, prefix)) {
+  if (made_.errorNumber != 0) return;
+  fd_ = ::open(made_.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  // Waits only while another program looks whether the folder, still
+  // empty, is abandoned.
+  while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (fd_ < 0) {
+    const int error = errno;
+    ::rmdir(made_.path.c_str());
+    made_ = {"", err::fromErrno(error), "cannot lock a folder in " + parent + ": " + std::strerror(error), error};
+  }
+}
+
+OwnedFolder::~OwnedFolder() {
+  if (made_.path.empty()) return;
+  removeFolderTree(made_.path);
+  ::close(fd_);
+}
+
+void removeAbandonedFolders(const std::string& parent, std::string_view prefix) {
+  const int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parentFd < 0) return;
+  std::vector<std::string> names;
+  namesIn(parentFd, names);
+  for (const std::string& name : names) {
+    if (!name.starts_with(prefix) || name.size() == prefix.size()) continue;
+    const int fd = ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;  // a link, a file, another user's folder
+    struct stat found{};
+    std::vector<std::string> inside;
+    // Held by its owner: flock refuses at once.
+    if (::fstat(fd, &found) == 0 && found.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        namesIn(fd, inside) && !inside.empty()) {
+      for (const std::string& item : inside) removeEntryAt(fd, item.c_str());
+      ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR);
+    }
+    ::close(fd);
+  }
+  ::close(parentFd);
+}
+
+void removeAbandonedTemporaryFolders() {
+  const std::string folder = temporaryFolder();
+  removeAbandonedFolders(folder, kRunFolderPrefix);
+  removeAbandonedFolders(folder, kServerFolderPrefix);
+}
+
+int removeEntryAt(int parent, const char* name) {
+  struct stat entry{};
+  if (::fstatat(parent, name, &entry, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 0 : errno;
+  if (!S_ISDIR(entry.st_mode)) return errorOf(::unlinkat(parent, name, 0));
+  const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno;
+  std::vector<std::string> names;
+  int first = namesIn(fd, names) ? 0 : errno;
+  for (const std::string& item : names)
+    if (const int error = removeEntryAt(fd, item.c_str()); error && !first) first = error;
+  ::close(fd);
+  if (const int error = errorOf(::unlinkat(parent, name, AT_REMOVEDIR)); error && !first) first = error;
+  return first;
 }
 
 void removeFolderTree(const std::string& path) {

@@ -31,13 +31,14 @@ std::string copyInto(int from, const std::string& to, ContentHash& hash, long lo
 
 }  // namespace
 
-ServerFolder::ServerFolder() {
-  const MadeFolder made = makePrivateFolder(temporaryFolder(), "qzserve-");
-  if (made.errorNumber != 0) throw std::runtime_error("cannot make a work folder: " + made.detail);
-  path_ = made.path;
+ServerFolder::ServerFolder()
+    // What killed servers and runs left there goes first.
+    : folder_((removeAbandonedTemporaryFolders(), temporaryFolder()), kServerFolderPrefix) {
+  if (folder_.made().errorNumber != 0) throw std::runtime_error("cannot make a work folder: " + folder_.made().detail);
+  path_ = folder_.path();
 }
 
-ServerFolder::~ServerFolder() { removeFolderTree(path_); }
+ServerFolder::~ServerFolder() = default;
 
 std::string ServerFolder::newFolder(const std::string& prefix) const {
   const MadeFolder made = makePrivateFolder(path_, prefix + "-");

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/private_folder.h"
 #include "description/description_error.h"
 
 namespace qz::batch {
@@ -16,33 +18,7 @@ namespace {
 
 int errorOf(int result) { return result == 0 ? 0 : errno; }
 
-// Removes the entry `name` of the folder open as `parent`, a folder with
-// everything in it first. A link is removed as the entry it is, never
-// followed. Returns 0 or the errno of the first failure.
-int removeEntry(int parent, const char* name) {
-  struct stat entry{};
-  if (::fstatat(parent, name, &entry, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 0 : errno;
-  if (!S_ISDIR(entry.st_mode)) return errorOf(::unlinkat(parent, name, 0));
-  const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return errno;
-  DIR* folder = ::fdopendir(fd);
-  if (!folder) {
-    const int error = errno;
-    ::close(fd);
-    return error;
-  }
-  // The names first: the folder is not changed while it is read.
-  std::vector<std::string> names;
-  while (const dirent* item = ::readdir(folder))
-    if (std::strcmp(item->d_name, ".") != 0 && std::strcmp(item->d_name, "..") != 0)
-      names.emplace_back(item->d_name);
-  int first = 0;
-  for (const std::string& item : names)
-    if (const int error = removeEntry(::dirfd(folder), item.c_str()); error && !first) first = error;
-  ::closedir(folder);
-  if (const int error = errorOf(::unlinkat(parent, name, AT_REMOVEDIR)); error && !first) first = error;
-  return first;
-}
+constexpr char kPrefix[] = ".qzbatch-";
 
 // The client's folder, opened without following a link; -1 with errno.
 int openClientFolder(int workFd, std::size_t client) {
@@ -52,8 +28,10 @@ int openClientFolder(int workFd, std::size_t client) {
 }  // namespace
 
 WorkFolder::WorkFolder(const std::string& outFolder) {
+  // What batches that were killed left here goes first.
+  removeAbandonedFolders(outFolder, kPrefix);
   outFd_ = ::open(outFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  std::string pattern = outFolder + "/.qzbatch-XXXXXX";
+  std::string pattern = outFolder + "/" + kPrefix + "XXXXXX";
   if (outFd_ < 0 || !::mkdtemp(pattern.data())) {
     const int error = errno;
     if (outFd_ >= 0) ::close(outFd_);
@@ -62,6 +40,11 @@ WorkFolder::WorkFolder(const std::string& outFolder) {
   path_ = pattern;
   name_ = pattern.substr(outFolder.size() + 1);
   workFd_ = ::openat(outFd_, name_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  // The folder carries its owner (platform/private_folder.h) until the
+  // batch ends; a later batch waits here only while it looks whether the
+  // folder, still empty, is abandoned.
+  while (workFd_ >= 0 && ::flock(workFd_, LOCK_EX) != 0 && errno == EINTR) {
+  }
   if (workFd_ < 0) {
     const int error = errno;
     ::close(outFd_);
@@ -79,7 +62,7 @@ WorkFolder::~WorkFolder() {
 
 std::string WorkFolder::makeClientFolder(std::size_t client, int& error) {
   const std::string name = std::to_string(client);
-  if (const int removed = removeEntry(workFd_, name.c_str())) {
+  if (const int removed = removeEntryAt(workFd_, name.c_str())) {
     error = removed;
     return "";
   }
@@ -110,7 +93,7 @@ int WorkFolder::place(std::size_t client, const std::string& name, const std::st
 int WorkFolder::syncPlaced() { return errorOf(::fsync(outFd_)); }
 
 int WorkFolder::removeClientFolder(std::size_t client) {
-  return removeEntry(workFd_, std::to_string(client).c_str());
+  return removeEntryAt(workFd_, std::to_string(client).c_str());
 }
 
 }  // namespace qz::batch
