@@ -20,6 +20,9 @@ namespace {
 
 int errorOf(int result) { return result == 0 ? 0 : errno; }
 
+// The characters mkdtemp puts after a private folder's prefix.
+constexpr std::size_t kUnguessableLength = 6;
+
 // The names in the open folder `fd`, without "." and ".."; the folder is
 // read whole before anything in it changes. `fd` stays open.
 bool namesIn(int fd, std::vector<std::string>& names) {
@@ -60,18 +63,25 @@ OwnedFolder::OwnedFolder(const std::string& parent, std::string_view prefix)
     : made_(makePrivateFolder(parent, prefix)) {
   if (made_.errorNumber != 0) return;
   fd_ = ::open(made_.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  // Waits only while another program looks whether the folder, still
-  // empty, is abandoned.
-  while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
-    if (errno == EINTR) continue;
-    ::close(fd_);
+  const int error = fd_ < 0 ? errno : takeOwnership(fd_);
+  if (error != 0) {
+    if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-  }
-  if (fd_ < 0) {
-    const int error = errno;
-    ::rmdir(made_.path.c_str());
+    removeFolderTree(made_.path);
     made_ = {"", err::fromErrno(error), "cannot lock a folder in " + parent + ": " + std::strerror(error), error};
   }
+}
+
+int takeOwnership(int fd) {
+  while (::flock(fd, LOCK_EX) != 0)
+    if (errno != EINTR) return errno;
+  const int mark = ::openat(fd, kOwnerMarkName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (mark < 0) return errno;
+  const std::string pid = std::to_string(::getpid()) + "\n";
+  const bool written = ::write(mark, pid.data(), pid.size()) == static_cast<ssize_t>(pid.size());
+  const int error = written ? 0 : (errno != 0 ? errno : EIO);
+  ::close(mark);
+  return error;
 }
 
 OwnedFolder::~OwnedFolder() {
@@ -86,14 +96,16 @@ void removeAbandonedFolders(const std::string& parent, std::string_view prefix) 
   std::vector<std::string> names;
   namesIn(parentFd, names);
   for (const std::string& name : names) {
-    if (!name.starts_with(prefix) || name.size() == prefix.size()) continue;
+    if (!name.starts_with(prefix) || name.size() != prefix.size() + kUnguessableLength) continue;
     const int fd = ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) continue;  // a link, a file, another user's folder
     struct stat found{};
     std::vector<std::string> inside;
     // Held by its owner: flock refuses at once.
-    if (::fstat(fd, &found) == 0 && found.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        namesIn(fd, inside) && !inside.empty()) {
+    struct stat mark{};
+    if (::fstat(fd, &found) == 0 && found.st_uid == ::geteuid() &&
+        ::fstatat(fd, kOwnerMarkName, &mark, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(mark.st_mode) &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && namesIn(fd, inside)) {
       for (const std::string& item : inside) removeEntryAt(fd, item.c_str());
       ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR);
     }

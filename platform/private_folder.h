@@ -59,10 +59,20 @@ class OwnedFolder {
   int fd_ = -1;
 };
 
-// Removes every folder PARENT/PREFIX... of this user whose owner is gone (no
-// process holds its lock) and that holds anything, with all in it. A folder
-// still held, an empty one (its owner may be about to lock it), another
-// user's, and a link are left alone. Quiet: what cannot be removed stays.
+// Makes the open folder `fd`, a private folder just made, carry its owner:
+// locks it (waiting only while another program looks whether it is
+// abandoned) and puts the owner's mark in it, a file kOwnerMarkName holding
+// this process's number. The lock lasts while `fd` (or a copy) is open.
+// 0 or the errno of the failure.
+inline constexpr char kOwnerMarkName[] = ".owner";
+int takeOwnership(int fd);
+
+// Removes every folder PARENT/PREFIX followed by six characters (as
+// makePrivateFolder names them) of this user that carries an owner's mark
+// and whose owner is gone (no process holds its lock), with all in it. A
+// folder still held, one without the mark (its owner may be about to lock
+// it, or it is no such folder), another user's, and a link are left alone.
+// Quiet: what cannot be removed stays.
 void removeAbandonedFolders(const std::string& parent, std::string_view prefix);
 
 // removeAbandonedFolders for the print runs' and the server's folders in

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,10 +42,13 @@ WorkFolder::WorkFolder(const std::string& outFolder) {
   // The folder carries its owner (platform/private_folder.h) until the
   // batch ends; a later batch waits here only while it looks whether the
   // folder, still empty, is abandoned.
-  while (workFd_ >= 0 && ::flock(workFd_, LOCK_EX) != 0 && errno == EINTR) {
-  }
-  if (workFd_ < 0) {
-    const int error = errno;
+  const int owned = workFd_ < 0 ? errno : takeOwnership(workFd_);
+  if (owned != 0) {
+    const int error = owned;
+    if (workFd_ >= 0) {
+      ::close(workFd_);
+      removeEntryAt(outFd_, name_.c_str());
+    }
     ::close(outFd_);
     throw DescriptionError("cannot open the work folder " + path_ + ": " + std::strerror(error));
   }
@@ -55,6 +57,7 @@ WorkFolder::WorkFolder(const std::string& outFolder) {
 WorkFolder::~WorkFolder() {
   // The clients' folders are removed as each ends; what is left here is
   // what could not be removed, and stays for the user to see.
+  ::unlinkat(workFd_, kOwnerMarkName, 0);
   ::close(workFd_);
   ::unlinkat(outFd_, name_.c_str(), AT_REMOVEDIR);
   ::close(outFd_);
