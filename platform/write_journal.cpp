@@ -93,6 +93,7 @@ std::string journalText(const std::vector<JournalEntry>& entries) {
 
 bool parseJournal(const std::string& text, std::vector<JournalEntry>& entries) {
   entries.clear();
+  if (!text.ends_with(std::string("\n") + kEnd + "\n")) return false;  // cut before its end
   std::istringstream lines(text);
   std::string line;
   if (!std::getline(lines, line) || line != kHeader) return false;
