@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
@@ -212,6 +213,29 @@ TEST(OutputDeviceTest, APrintCommandThatFailsIsAFaultWhenClosed) {
     EXPECT_NE(closed.detail.find(test.detail), std::string::npos) << closed.detail;
     EXPECT_EQ(opened.device->close().errorNumber, 0);  // once only
   }
+}
+
+// A command stopped at the bound is stopped with all it started: nothing
+// of it still runs (or holds this program's output) once close returns.
+TEST(OutputDeviceTest, AStoppedPrintCommandIsStoppedWithEverythingItStarted) {
+  ScratchClient client;
+  const std::string pids = client.path("pids");
+  // The shell waits for a command of its own and one in the background.
+  client.writeFile("devices.json",
+                   nlohmann::json{{"LPT1:", "|sleep 1000 & echo $! >'" + pids + "'; sleep 1000; :"}}.dump());
+  ::setenv("QZDEVICES", client.path("devices.json").c_str(), 1);
+  OpenedDevice opened = openOutputDevice("LPT1:", 300);
+  ::unsetenv("QZDEVICES");
+  ASSERT_TRUE(opened.device) << opened.detail;
+  EXPECT_EQ(opened.device->write("a page\f").errorNumber, 0);
+  const DeviceClose closed = opened.device->close();
+  EXPECT_EQ(closed.errorNumber, 24) << closed.detail;
+  EXPECT_NE(closed.detail.find("did not end within"), std::string::npos) << closed.detail;
+  const std::string background = client.readFile("pids");
+  ASSERT_FALSE(background.empty());
+  const pid_t pid = std::stoi(background);
+  EXPECT_NE(::kill(pid, 0), 0) << "the command's background process still runs";
+  EXPECT_EQ(errno, ESRCH);
 }
 
 TEST(OutputDeviceTest, APrintCommandStartsWithTheFirstByte) {
