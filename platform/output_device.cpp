@@ -116,7 +116,7 @@ class CommandDevice : public OutputDevice {
     // printer that stopped taking the job, and is stopped whole, with all
     // it started: nothing of it holds the printer or this program's
     // output after the report.
-    ProcessEnd end = waitProcessGroupFor(child_, timeout_);
+    ProcessEnd end = waitProcessTreeFor(child_, timeout_);
     child_ = -1;
     if (end.timedOut)
       return {err::kDeviceTimeout, "print command \"" + command_ + "\" did not end within " +
@@ -197,14 +197,12 @@ int startCommand(const std::string& command, int& writeFd, pid_t& child) {
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) return errno;
   // The device table is the administrator's configuration: running its
   // command through the shell is its purpose.
-  // In a group of its own, so that a command that must be stopped is
-  // stopped with whatever it started; what it leaves behind comes back to
-  // this process (adoptOrphans), which sees it end.
-  adoptOrphans();
+  // In this program's process group, so that a terminal's Ctrl-C reaches
+  // it as it reaches the program (a print job cut short is not sent on);
+  // one that must be stopped is stopped with all it started (close).
   ProcessStart started = startProcess({.program = "/bin/sh",
                                        .argv = {"sh", "-c", command},
-                                       .input = Redirection::descriptor(pipeFds[0]),
-                                       .ownProcessGroup = true});
+                                       .input = Redirection::descriptor(pipeFds[0])});
   ::close(pipeFds[0]);
   if (started.errorNumber != 0) {
     ::close(pipeFds[1]);

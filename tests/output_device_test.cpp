@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -220,9 +221,12 @@ TEST(OutputDeviceTest, APrintCommandThatFailsIsAFaultWhenClosed) {
 TEST(OutputDeviceTest, AStoppedPrintCommandIsStoppedWithEverythingItStarted) {
   ScratchClient client;
   const std::string pids = client.path("pids");
-  // The shell waits for a command of its own and one in the background.
-  client.writeFile("devices.json",
-                   nlohmann::json{{"LPT1:", "|sleep 1000 & echo $! >'" + pids + "'; sleep 1000; :"}}.dump());
+  // The shell waits for a command of its own, beside one in the background
+  // and one that left for a session (and process group) of its own.
+  client.writeFile("devices.json", nlohmann::json{{"LPT1:", "|sleep 1000 & echo $! >'" + pids +
+                                                                "'; setsid sleep 1000 & echo $! >>'" + pids +
+                                                                "'; sleep 1000; :"}}
+                                       .dump());
   ::setenv("QZDEVICES", client.path("devices.json").c_str(), 1);
   OpenedDevice opened = openOutputDevice("LPT1:", 300);
   ::unsetenv("QZDEVICES");
@@ -231,11 +235,13 @@ TEST(OutputDeviceTest, AStoppedPrintCommandIsStoppedWithEverythingItStarted) {
   const DeviceClose closed = opened.device->close();
   EXPECT_EQ(closed.errorNumber, 24) << closed.detail;
   EXPECT_NE(closed.detail.find("did not end within"), std::string::npos) << closed.detail;
-  const std::string background = client.readFile("pids");
-  ASSERT_FALSE(background.empty());
-  const pid_t pid = std::stoi(background);
-  EXPECT_NE(::kill(pid, 0), 0) << "the command's background process still runs";
-  EXPECT_EQ(errno, ESRCH);
+  std::istringstream started(client.readFile("pids"));
+  int count = 0;
+  for (pid_t pid = 0; started >> pid; ++count) {
+    EXPECT_NE(::kill(pid, 0), 0) << "a process the command started still runs";
+    EXPECT_EQ(errno, ESRCH);
+  }
+  EXPECT_EQ(count, 2);
 }
 
 TEST(OutputDeviceTest, APrintCommandStartsWithTheFirstByte) {
