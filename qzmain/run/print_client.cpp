@@ -89,13 +89,14 @@ int printClient(const PrintRequest& given) {
   }
   CheckedRun run = checkRequest(request);
   const ClientLock lock(run.baseName, run.files ? ClientAccess::writes : ClientAccess::readOnly);
-  // The device next, always in this order: the printed file holds this run alone.
+  if (run.files) writeClientFiles(*run.files, run.baseName, request.workingCopies ? Sync::none : Sync::files);
+  // The device next (always after the client's folder): the printed file
+  // holds this run alone.
   const DeviceLock device(request.device);
   if (const int stopped = stopSignalSeen()) {
     std::fprintf(stderr, "QZMAIN: the run was stopped (%s) before it began\n", signalName(stopped).c_str());
     return kRunStoppedBase + stopped;
   }
-  if (run.files) writeClientFiles(*run.files, run.baseName, request.workingCopies ? Sync::none : Sync::files);
 
   // The client's files are written: from here on a failure is the run's.
   try {
