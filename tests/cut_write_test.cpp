@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "clientfiles/client_folder.h"
 #include "platform/process.h"
 #include "platform/replace_files.h"
 #include "platform/write_journal.h"
@@ -126,6 +127,30 @@ TEST(CutWriteTest, TheNextLookUndoesAWriteCutBeforeItsCommitAndFinishesOneCutAft
     EXPECT_EQ(filesOf(folder), expected(versionOf(folder, c.version)));
     EXPECT_EQ(finishCutWrite(folder).what, CutWrite::none) << "once only";
   }
+}
+
+// What lists a folder's clients (a batch of a folder, the archive) finds
+// them after a cut write is made whole.
+TEST(CutWriteTest, ReadingAFoldersClientsFinishesACutWriteFirst) {
+  ScratchClient client;
+  const std::string folder = client.path("office");
+  fs::create_directory(folder);
+  const std::vector<FileContents> fresh = {{folder + "/NEW.FOR", "directory"}, {folder + "/NEW.CLI", "data"}};
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    auto* cut = new FileReplacement(fresh, {.sync = Sync::none, .journalFolder = folder});
+    ::_exit(cut->prepared().ok() &&
+                    ::rename((folder + "/" + kIntentJournalName).c_str(), (folder + "/" + kCommitJournalName).c_str()) == 0
+                ? 0
+                : 3);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+  ASSERT_EQ(status, 0);
+  const ClientFolder listed(folder);
+  ASSERT_EQ(listed.clients().size(), 1u);
+  EXPECT_EQ(listed.clients()[0].returnData, "NEW.CLI");
+  EXPECT_EQ(filesOf(folder), expected(fresh));
 }
 
 // A journal is only acted on when it is one whole: a cut one is dropped,
