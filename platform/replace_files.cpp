@@ -161,17 +161,18 @@ FileReplacement::FileReplacement(const std::vector<FileContents>& files, const R
     steps_.push_back(std::move(step));
   }
   if (!journal.empty()) {
-    // The intent first, whole and synced: no new file exists without it.
+    // The intent first, whole: no new file exists without it. Not synced:
+    // a kill does not lose it, and after a power cut with the journal lost
+    // the old files are still in place (the commit below is synced).
     const std::string intent = journal + "/" + kIntentJournalName;
     int error = 0;
     bool created = false;
-    if (!writeNewFile(intent, journalText(entries), options.sync, error, created)) {
+    if (!writeNewFile(intent, journalText(entries), Sync::none, error, created)) {
       if (created) ::unlink(intent.c_str());
       steps_.clear();
       prepared_ = failure("cannot write", intent, error);
       return;
     }
-    if (options.sync == Sync::files) syncFolder(journal);
   }
   for (std::size_t i = 0; i < files.size(); ++i) {
     Step& step = steps_[i];
@@ -257,10 +258,8 @@ Status FileReplacement::putInPlace() {
   }
   if (options_.sync == Sync::files)
     for (const std::string& folder : folders) syncFolder(folder);
-  if (!journal.empty()) {
-    ::unlink(commit.c_str());
-    if (options_.sync == Sync::files) syncFolder(journal);
-  }
+  // A commit that outlives a power cut finds nothing left to do.
+  if (!journal.empty()) ::unlink(commit.c_str());
   done_ = true;
   return {};
 }
