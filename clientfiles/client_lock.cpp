@@ -29,7 +29,7 @@ void finishCutWriteIn(int fd, int kind, const std::string& folder) {
   if (kind != LOCK_EX) lockWaiting(fd, LOCK_EX, folder);
   const CutWriteRecovery recovery = finishCutWrite(folder);
   if (recovery.errorNumber != 0)
-    std::fprintf(stderr, "QZMAIN: warning: a write of the client files in %s was cut short, and %s\n",
+    std::fprintf(stderr, "QZMAIN: warning: a write of the client files in %s was cut short and cannot be made whole: %s\n",
                  folder.c_str(), recovery.detail.c_str());
   else if (recovery.what != CutWrite::none)
     std::fprintf(stderr, "QZMAIN: a write of the client files in %s was cut short; %s\n", folder.c_str(),

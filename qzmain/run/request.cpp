@@ -122,8 +122,9 @@ void refuseAnotherClientsBase(const PrintRequest& request, const std::string& de
   const std::string client = fileNameOf(described), named = fileNameOf(request.baseName);
   if (sameNameAnyCase(client, named)) return;
   throw DescriptionError("--client " + request.descriptionPath + " describes the client " + client +
-                         ", but --base " + request.baseName + " names the client " + named +
-                         ", whose files it would overwrite: give --client " + request.descriptionPath +
+                         ", but --base " + request.baseName + " names the client " + named + ", so " +
+                         client + "'s data would be written into " + named + "'s files: give --client " +
+                         request.descriptionPath +
                          " alone to write and print " + client + " (or --base FOLDER/" + client +
                          " to keep its files in another folder), or --base " + request.baseName +
                          " alone to print " + named + "'s files as they are");
