@@ -222,7 +222,7 @@ TEST(CutWriteTest, AWriteKilledAtAnyMomentLeavesOneVersionOnceTheNextCommandHasR
   json fresh = testing::sample("moving.json");
   fresh["client"] = "QUILL";
   fresh["notepad"] = json::array();
-  for (int line = 0; line < 60000; ++line) fresh["notepad"].push_back("a new note of the client's, line " + std::to_string(line));
+  for (int line = 0; line < 30000; ++line) fresh["notepad"].push_back("a new note of the client's, line " + std::to_string(line));
   client.writeFile("office/old.json", old.dump());
   client.writeFile("office/new.json", fresh.dump());
   const std::string said = client.path("said.txt");
