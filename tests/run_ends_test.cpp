@@ -4,6 +4,7 @@
 // Each runs QZMAIN from a folder of programs of its own, where a module or
 // QZVIEW can be a script that misbehaves on purpose.
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -176,6 +177,48 @@ TEST(RunEndsTest, TwoRunsIntoOneDeviceFileDoNotMix) {
     EXPECT_EQ(both, target == shared ? alone[1] : alone[0] + alone[1]);
     ::unsetenv("QZDEVICES");
   }
+}
+
+// A print command that never ends is stopped at the printer's bound with
+// all it started, so a script that reads QZMAIN's output to its end is not
+// held by what is left of it.
+TEST(RunEndsTest, AStoppedPrintCommandLeavesNothingHoldingTheRunsOutput) {
+  ScratchClient client;
+  programsIn(client);
+  client.writeFile("moving.json", testing::sample("moving.json").dump());
+  client.writeFile("devices.json", R"({"LPT1:": "|sleep 1000 & sleep 1000"})");
+  int output[2];
+  ASSERT_EQ(::pipe(output), 0);
+  fs::create_directories(client.path("tmp"));
+  const ProcessStart started = startProcess(
+      {.program = client.path("bin/QZMAIN"),
+       .argv = {"QZMAIN", "print", "--client", "moving.json", "--device", "LPT1:", "--modules", "QZP3903"},
+       .environment = {{"QZDEVICES", client.path("devices.json")}, {"TMPDIR", client.path("tmp")}},
+       .folder = client.folder(),
+       .input = Redirection::file("/dev/null"),
+       .output = Redirection::descriptor(output[1]),
+       .errors = Redirection::toOutput()});
+  ::close(output[1]);
+  ASSERT_EQ(started.errorNumber, 0) << started.detail;
+  // Read to the end, as $(...) does: the end comes when the last writer
+  // has gone.
+  // A minute is far more than the bound; past it something still holds it.
+  std::string said;
+  char piece[4096];
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  bool ended = false;
+  while (!ended && std::chrono::steady_clock::now() < limit) {
+    pollfd readable{output[0], POLLIN, 0};
+    if (::poll(&readable, 1, 100) <= 0) continue;
+    const ssize_t n = ::read(output[0], piece, sizeof piece);
+    if (n > 0) said.append(piece, static_cast<std::size_t>(n));
+    ended = n == 0 || (n < 0 && errno != EINTR);
+  }
+  ::close(output[0]);
+  EXPECT_TRUE(ended) << "something of the run still holds its output\n" << said;
+  const ProcessEnd end = waitProcess(started.pid);
+  EXPECT_EQ(end.exitStatus, 1) << said;
+  EXPECT_TRUE(contains(said, "did not end within 10 s and was stopped")) << said;
 }
 
 // --base beside a description names where that client's files go; a base
