@@ -3,6 +3,8 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <optional>
 #include <vector>
 
 #include "frame/amount_format.h"
@@ -40,19 +42,31 @@ std::string fileNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool sameFile(const std::string& a, const std::string& b) {
-  struct stat first, second;
-  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+// The file `path` is, if there is one by that name (in any letter case).
+std::optional<struct stat> fileAt(const std::string& path) {
+  struct stat found;
+  if (::stat(path.c_str(), &found) == 0) return found;
+  if (errno != ENOENT) return std::nullopt;
+  const std::optional<std::string> other = resolveAnyCase(path);
+  if (other && ::stat(other->c_str(), &found) == 0) return found;
+  return std::nullopt;
 }
 
-// True when printing into `device` would write `file`: the same file (by
-// any name or link), or a name in the same folder that differs only in
-// letter case (which the client's files are found by).
-bool wouldWrite(const std::string& device, const std::string& file) {
-  if (sameFile(device, resolveAnyCase(file).value_or(file))) return true;
-  return ::strcasecmp(fileNameOf(device).c_str(), fileNameOf(file).c_str()) == 0 &&
-         sameFile(folderOf(device), folderOf(file));
+bool sameFile(const std::optional<struct stat>& a, const std::optional<struct stat>& b) {
+  return a && b && a->st_dev == b->st_dev && a->st_ino == b->st_ino;
+}
+
+// True when printing into `device` (`deviceFile` the file it names now, if
+// any) would write `file`: the same file (by any name or link), or a name
+// in the same folder that differs only in letter case (which the client's
+// files are found by).
+bool wouldWrite(const std::string& device, const std::optional<struct stat>& deviceFile,
+                const std::string& file) {
+  if (sameFile(deviceFile, fileAt(file))) return true;
+  if (::strcasecmp(fileNameOf(device).c_str(), fileNameOf(file).c_str()) != 0) return false;
+  struct stat deviceFolder, fileFolder;
+  return ::stat(folderOf(device).c_str(), &deviceFolder) == 0 && ::stat(folderOf(file).c_str(), &fileFolder) == 0 &&
+         sameFile(deviceFolder, fileFolder);
 }
 
 }  // namespace
@@ -66,8 +80,11 @@ void Module::openOutput(int lineWidth) {
       own = {directoryPath(state_.clientBaseName), returnDataPath(state_.clientBaseName),
              notepadPath(state_.clientBaseName)};
     if (!statePath_.empty()) own.push_back(statePath_);
+    struct stat found;
+    const std::optional<struct stat> deviceFile =
+        ::stat(device.c_str(), &found) == 0 ? std::optional<struct stat>(found) : std::nullopt;
     for (const std::string& file : own)
-      if (wouldWrite(device, file))
+      if (wouldWrite(device, deviceFile, file))
         throw RunTimeError(err::kPathFileAccess, "output device " + device + " is the run's own file " + file +
                                                      ": it is not written");
   }

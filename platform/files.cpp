@@ -87,11 +87,23 @@ OpenedFile openDataFile(const std::string& path, long long maxBytes, bool inside
                         bool anyCase) {
   std::string name = path;
   // Not blocking: a pipe in the file's place must not hold the program
-  // until someone writes to it.
+  // until someone writes to it. (On the regular file that is all it takes
+  // the flag changes nothing, so it is left on.)
   const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
-  OpenedFile opened = anyCase ? openAnyCase(path, flags, &name) : OpenedFile{::open(path.c_str(), flags), 0, {}, 0};
-  if (opened.fd < 0 && !anyCase)
-    opened = {-1, err::fromErrno(errno), "cannot open " + path, errno};
+  // A file that is not a link lies in the folder its name is in; a link is
+  // refused by the first open and followed by a second, then checked.
+  const int firstFlags = insideFolder ? flags | O_NOFOLLOW : flags;
+  auto openExact = [&](int how) {
+    const int fd = ::open(path.c_str(), how);
+    return fd >= 0 ? OpenedFile{fd, 0, {}, 0} : OpenedFile{-1, err::fromErrno(errno), "cannot open " + path, errno};
+  };
+  OpenedFile opened = anyCase ? openAnyCase(path, firstFlags, &name) : openExact(firstFlags);
+  const bool link = insideFolder && opened.fd < 0 && opened.osError == ELOOP;
+  if (link) {
+    opened.fd = ::open(name.c_str(), flags);
+    if (opened.fd >= 0) opened = {opened.fd, 0, {}, 0};
+    else opened.osError = errno, opened.errorNumber = err::fromErrno(errno);
+  }
   if (opened.fd < 0) return opened;
   auto refuse = [&](const std::string& why) {
     ::close(opened.fd);
@@ -104,12 +116,12 @@ OpenedFile openDataFile(const std::string& path, long long maxBytes, bool inside
   if (info.st_size > maxBytes)
     return refuse("is larger than such a file can be (" + std::to_string(info.st_size) +
                   " bytes, at most " + std::to_string(maxBytes) + ")");
-  if (insideFolder) {
+  if (link) {
     const std::string::size_type slash = name.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : name.substr(0, slash));
     if (!liesIn(opened.fd, folder)) return refuse("leads out of its folder " + folder);
   }
-  ::fcntl(opened.fd, F_SETFL, ::fcntl(opened.fd, F_GETFL) & ~O_NONBLOCK);
+  opened.size = info.st_size;
   return opened;
 }
 

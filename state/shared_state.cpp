@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -252,12 +253,22 @@ SharedState loadSharedState(const std::string& path) {
     throw StateFileError("state file " + path + ": cannot be read (" + std::strerror(opened.osError) + ")",
                          opened.errorNumber);
   if (opened.fd < 0) throw StateFileError("state file " + opened.detail);
-  std::string text;
-  char buffer[65536];
-  ssize_t n;
-  while ((n = ::read(opened.fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
-    if (n > 0) text.append(buffer, static_cast<std::size_t>(n));
+  // Read into room for one byte more than the file had: a short read is
+  // its end, so a file that did not grow takes one read.
+  std::string text(static_cast<std::size_t>(std::max(opened.size, 0LL)) + 1, '\0');
+  std::size_t done = 0;
+  ssize_t n = 0;
+  for (;;) {
+    n = ::read(opened.fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+    if (done < text.size()) break;
+    if (static_cast<long long>(done) > kMaxStateFileBytes) break;
+    text.resize(text.size() * 2);
+  }
   ::close(opened.fd);
+  text.resize(done);
   if (n < 0 || static_cast<long long>(text.size()) > kMaxStateFileBytes) fail(path, "cannot be read");
   // Checked on the text: the parser recurses once per level.
   if (std::optional<std::string> problem = jsonNestingProblem(text)) fail(path, *problem);

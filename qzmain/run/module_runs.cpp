@@ -1,9 +1,13 @@
 #include "qzmain/run/module_runs.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 #include "platform/files.h"
@@ -16,17 +20,51 @@ namespace qz::run {
 namespace {
 
 
-std::string fileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+// The run's errors file, open for the whole run: each module's standard
+// error is a copy of it (appending, so each module writes from the start
+// once it is emptied), read after the module only when it holds anything.
+class ErrorsFile {
+ public:
+  explicit ErrorsFile(const std::string& path)
+      : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600)) {}
+  ~ErrorsFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ErrorsFile(const ErrorsFile&) = delete;
+  ErrorsFile& operator=(const ErrorsFile&) = delete;
+
+  // Where a module's standard error goes: this file, or (when it could not
+  // be made) this process's own.
+  Redirection forModule() const { return fd_ >= 0 ? Redirection::descriptor(fd_) : Redirection::inherited(); }
+
+  // What the module wrote; the file is empty again for the next.
+  std::string take() {
+    struct stat info;
+    if (fd_ < 0 || ::fstat(fd_, &info) != 0 || info.st_size == 0) return {};
+    std::string text(static_cast<std::size_t>(info.st_size), '\0');
+    std::size_t done = 0;
+    while (done < text.size()) {
+      const ssize_t n = ::pread(fd_, text.data() + done, text.size() - done, static_cast<off_t>(done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    text.resize(done);
+    if (::ftruncate(fd_, 0) != 0) {
+      // Kept: the next module's lines follow these, said again with its.
+    }
+    return text;
+  }
+
+ private:
+  int fd_;
+};
 
 // What the module wrote on standard error, said now; its report line is
 // left to its summary entry, which says the same.
-void passOnErrors(const std::string& errorsPath, const std::string& module, bool reported) {
-  std::istringstream lines(fileText(errorsPath));
+void passOnErrors(const std::string& errors, const std::string& module, bool reported) {
+  if (errors.empty()) return;
+  std::istringstream lines(errors);
   const std::string reportStart = module + ": error ";
   for (std::string line; std::getline(lines, line);) {
     if (reported && line.rfind(reportStart, 0) == 0) continue;
@@ -57,6 +95,8 @@ ModuleRuns runModules(const std::vector<std::string>& queue, const std::string& 
   std::size_t next = 0;
   // The state as the last module left it, read once after each module.
   SharedState state = loadSharedState(statePath);
+  const std::string folder = programFolder();
+  ErrorsFile errors(errorsPath);
   for (; next < queue.size() && stopSignalSeen() == 0; ++next) {
     const std::string& module = queue[next];
     // The hand-off, as the chain's QZMAIN makes it.
@@ -66,10 +106,10 @@ ModuleRuns runModules(const std::vector<std::string>& queue, const std::string& 
     handOff(statePath, state);
 
     const ProcessStart started =
-        startProcess({.program = programFolder() + "/" + module,
+        startProcess({.program = folder + "/" + module,
                       .argv = {module},
                       .environment = {{"QZSTATE", statePath}},
-                      .errors = Redirection::file(errorsPath)});
+                      .errors = errors.forModule()});
     if (started.errorNumber != 0) {
       runs.summary.push_back(summaryEntry(
           module, Outcome::failed, module + ": could not be started (" + started.detail + ")"));
@@ -90,13 +130,13 @@ ModuleRuns runModules(const std::vector<std::string>& queue, const std::string& 
       state = loadSharedState(statePath);
       outcome = outcomeOf(state, module);
     } catch (const StateFileError& problem) {
-      passOnErrors(errorsPath, module, false);
+      passOnErrors(errors.take(), module, false);
       runs.summary.push_back(summaryEntry(
           module, Outcome::failed, module + ": left a state file that cannot be read: " + problem.what()));
       ++next;
       break;  // no state to hand on
     }
-    passOnErrors(errorsPath, module, outcome.contains("report"));
+    passOnErrors(errors.take(), module, outcome.contains("report"));
     if (end.signalNumber == 0 && end.exitStatus == kRunReaderGone && outcome.value("readerGone", false)) {
       runs.readerGone = true;
       return runs;
