@@ -31,17 +31,17 @@ void forget(SharedState& state, std::initializer_list<const char*> keys) {
 
 void handOff(const std::string& statePath, const SharedState& state) {
   const std::string text = serializeSharedState(state);
-  // Emptied as it is opened, then written: the same file, in place.
-  const int fd = ::open(statePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  const int fd = ::open(statePath.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
   int error = fd < 0 ? errno : 0;
   std::size_t done = 0;
   while (error == 0 && done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    const ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) error = errno;
     else if (n == 0) error = EIO;
     else done += static_cast<std::size_t>(n);
   }
+  if (error == 0 && ::ftruncate(fd, static_cast<off_t>(text.size())) != 0) error = errno;
   if (fd >= 0 && ::close(fd) != 0 && error == 0) error = errno;
   if (error != 0)
     throw StateFileError("cannot write state file " + statePath + " (" + std::strerror(error) + ")",
