@@ -158,6 +158,17 @@ std::optional<VariableKind> variableKind(std::string_view name) {
       known->member);
 }
 
+bool holdsDoublePrecision(std::string_view name) {
+  const Variable* known = findVariable(name);
+  if (!known) return false;
+  return std::visit(
+      [](auto member) {
+        using T = std::remove_reference_t<decltype(std::declval<SharedState&>().*member)>;
+        return std::is_same_v<T, double>;
+      },
+      known->member);
+}
+
 bool copyVariable(std::string_view name, const SharedState& from, SharedState& to) {
   const Variable* known = findVariable(name);
   if (!known) return false;
