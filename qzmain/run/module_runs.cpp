@@ -89,7 +89,7 @@ Json entryOf(const std::string& module, const ProcessEnd& end, const Json& outco
 }  // namespace
 
 ModuleRuns runModules(const std::vector<std::string>& queue, const std::string& statePath,
-                      const std::string& errorsPath) {
+                      const std::string& errorsPath, PrintedFile& printed) {
   ModuleRuns runs;
   const InterruptsForChildren interrupts;
   std::size_t next = 0;
@@ -119,6 +119,7 @@ ModuleRuns runModules(const std::vector<std::string>& queue, const std::string& 
     if (stopSignalSeen() != 0) ::kill(started.pid, stopSignalSeen());  // stopped as it started
     const ProcessEnd end = waitProcess(started.pid);
     setRunningChild(0);
+    printed.moduleEnded();
     if (end.errorNumber != 0) {
       runs.summary.push_back(summaryEntry(module, Outcome::failed, module + ": " + end.detail));
       ++next;
