@@ -256,7 +256,7 @@ std::string serializeSharedState(const SharedState& state) {
   return root.dump(2) + "\n";
 }
 
-SharedState loadSharedState(const std::string& path) {
+std::string readSharedStateText(const std::string& path) {
   // A regular file of bounded size: a pipe would wait, a device or a huge
   // file would take all memory.
   const OpenedFile opened = openDataFile(path, kMaxStateFileBytes, /*insideFolder=*/false, /*anyCase=*/false);
@@ -283,8 +283,10 @@ SharedState loadSharedState(const std::string& path) {
   if (n < 0 || static_cast<long long>(text.size()) > kMaxStateFileBytes) fail(path, "cannot be read");
   // Checked on the text: the parser recurses once per level.
   if (std::optional<std::string> problem = jsonNestingProblem(text)) fail(path, *problem);
-  return parseSharedState(text, path);
+  return text;
 }
+
+SharedState loadSharedState(const std::string& path) { return parseSharedState(readSharedStateText(path), path); }
 
 namespace {
 

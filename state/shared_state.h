@@ -136,6 +136,10 @@ std::string serializeSharedState(const SharedState& state);
 
 // Reads the state file; throws StateFileError.
 SharedState loadSharedState(const std::string& path);
+// The text of the state file, as loadSharedState reads and checks it
+// before it parses it (a regular file, bounded, not nested too deep);
+// throws StateFileError.
+std::string readSharedStateText(const std::string& path);
 
 // Writes the whole state atomically: a new file beside it, created
 // exclusively under an unguessable name (".NAME.new.PID.RANDOM"), given the

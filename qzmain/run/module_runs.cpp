@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include <cstdio>
+#include <optional>
 #include <sstream>
 
 #include "platform/files.h"
@@ -93,17 +94,25 @@ ModuleRuns runModules(const std::vector<std::string>& queue, const std::string& 
   ModuleRuns runs;
   const InterruptsForChildren interrupts;
   std::size_t next = 0;
-  // The state as the last module left it, read once after each module.
-  SharedState state = loadSharedState(statePath);
+  // The state as the last module left it, read once after each module: its
+  // text, handed on with the hand-off's changes made on the text, and the
+  // state parsed from it, for its outcome (and for a text in another form).
+  std::string leftText = readSharedStateText(statePath);
+  std::optional<SharedState> state;
   const std::string folder = programFolder();
   ErrorsFile errors(errorsPath);
   for (; next < queue.size() && stopSignalSeen() == 0; ++next) {
     const std::string& module = queue[next];
     // The hand-off, as the chain's QZMAIN makes it.
-    state.otherKeys.erase(kModuleOutcomeKey);
-    state.instanceCount = 0;
-    state.returnModule.clear();
-    handOff(statePath, state);
+    if (const std::optional<std::string> edited = handOffText(leftText)) {
+      writeHandOff(statePath, *edited);
+    } else {
+      if (!state) state = parseSharedState(leftText, statePath);
+      state->otherKeys.erase(kModuleOutcomeKey);
+      state->instanceCount = 0;
+      state->returnModule.clear();
+      handOff(statePath, *state);
+    }
 
     const ProcessStart started =
         startProcess({.program = folder + "/" + module,
@@ -128,8 +137,9 @@ ModuleRuns runModules(const std::vector<std::string>& queue, const std::string& 
 
     Json outcome;
     try {
-      state = loadSharedState(statePath);
-      outcome = outcomeOf(state, module);
+      leftText = readSharedStateText(statePath);
+      state = parseSharedState(leftText, statePath);
+      outcome = outcomeOf(*state, module);
     } catch (const StateFileError& problem) {
       passOnErrors(errors.take(), module, false);
       runs.summary.push_back(summaryEntry(

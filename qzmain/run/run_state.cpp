@@ -30,7 +30,10 @@ void forget(SharedState& state, std::initializer_list<const char*> keys) {
 }
 
 void handOff(const std::string& statePath, const SharedState& state) {
-  const std::string text = serializeSharedState(state);
+  writeHandOff(statePath, serializeSharedState(state));
+}
+
+void writeHandOff(const std::string& statePath, std::string_view text) {
   const int fd = ::open(statePath.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
   int error = fd < 0 ? errno : 0;
   std::size_t done = 0;
@@ -46,6 +49,41 @@ void handOff(const std::string& statePath, const SharedState& state) {
   if (error != 0)
     throw StateFileError("cannot write state file " + statePath + " (" + std::strerror(error) + ")",
                          err::fromErrno(error));
+}
+
+std::optional<std::string> handOffText(std::string_view leftText) {
+  // The top-level entries, each from its "  \"" line to the next one's.
+  constexpr std::string_view kOpen = "{\n", kClose = "\n}\n", kEntryStart = "\n  \"";
+  if (!leftText.starts_with(kOpen) || !leftText.ends_with(kClose) || leftText.size() < 6 ||
+      leftText.substr(1, 4) != "\n  \"")
+    return std::nullopt;
+  const std::string_view body = leftText.substr(1, leftText.size() - 1 - kClose.size());  // "\n  \"a\": 1,\n  \"b\"..."
+  std::string text(kOpen);
+  bool sawCount = false, sawReturn = false, first = true;
+  for (std::size_t at = 0; at < body.size();) {
+    std::size_t next = body.find(kEntryStart, at + 1);
+    if (next == std::string_view::npos) next = body.size();
+    std::string_view entry = body.substr(at + 1, next - at - 1);  // without its leading line end
+    at = next;
+    const bool last = next == body.size();
+    if (!last) {
+      if (!entry.ends_with(",")) return std::nullopt;
+      entry.remove_suffix(1);
+    }
+    const std::string_view::size_type colon = entry.find("\": ");
+    if (colon == std::string_view::npos) return std::nullopt;
+    const std::string_view key = entry.substr(3, colon - 3);
+    std::string_view kept = entry;
+    if (key == kModuleOutcomeKey) continue;
+    if (key == "instanceCount") kept = "  \"instanceCount\": 0", sawCount = true;
+    if (key == "returnModule") kept = "  \"returnModule\": \"\"", sawReturn = true;
+    if (!first) text += ",\n";
+    text += kept;
+    first = false;
+  }
+  if (!sawCount || !sawReturn) return std::nullopt;
+  text += kClose;
+  return text;
 }
 
 void endRun(SharedState& state, const std::string& statePath) {
