@@ -7,10 +7,10 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "qzmain/run/run_state.h"
 #include "state/shared_state.h"
-#include "tests/support/fixtures.h"
 
 namespace qz {
 namespace {
@@ -51,6 +51,24 @@ TEST(HandOffTest, TheTextEditIsTheWriterOfTheStateChanged) {
     ASSERT_TRUE(edited.has_value());
     EXPECT_EQ(*edited, serializeSharedState(handedOn(parseSharedState(left, "left"))));
   }
+}
+
+// A module's account is read from its own entry of the text it left.
+TEST(HandOffTest, AnEntryIsReadAloneFromTheWrittenText) {
+  SharedState state;
+  state.returnNames = "A, B";
+  state.otherKeys[kModuleOutcomeKey] = R"({"module":"QZP3903","pages":1,"bytes":5450,"readerGone":true})";
+  state.otherKeys["zzzLast"] = R"([1,{"a":2}])";
+  const std::string text = serializeSharedState(state);
+  for (const char* key : {kModuleOutcomeKey, "zzzLast"}) {
+    SCOPED_TRACE(key);
+    const std::optional<std::string> value = run::writtenValue(text, key);
+    ASSERT_TRUE(value.has_value());
+    EXPECT_EQ(nlohmann::json::parse(*value), nlohmann::json::parse(state.otherKeys[key]));
+  }
+  EXPECT_EQ(run::writtenValue(text, "returnNames"), "\"A, B\"");
+  EXPECT_FALSE(run::writtenValue(text, "noSuchKey").has_value());
+  EXPECT_FALSE(run::writtenValue(R"({"moduleOutcome":{}})", kModuleOutcomeKey).has_value());
 }
 
 TEST(HandOffTest, ATextInAnotherFormIsLeftToTheParser) {

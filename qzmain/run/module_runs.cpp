@@ -98,14 +98,15 @@ ModuleRuns runModules(const std::vector<std::string>& queue, const std::string& 
   // text, handed on with the hand-off's changes made on the text, and the
   // state parsed from it, for its outcome (and for a text in another form).
   std::string leftText = readSharedStateText(statePath);
+  std::optional<std::string> handedOn = handOffText(leftText);
   std::optional<SharedState> state;
   const std::string folder = programFolder();
   ErrorsFile errors(errorsPath);
   for (; next < queue.size() && stopSignalSeen() == 0; ++next) {
     const std::string& module = queue[next];
     // The hand-off, as the chain's QZMAIN makes it.
-    if (const std::optional<std::string> edited = handOffText(leftText)) {
-      writeHandOff(statePath, *edited);
+    if (handedOn) {
+      writeHandOff(statePath, *handedOn);
     } else {
       if (!state) state = parseSharedState(leftText, statePath);
       state->otherKeys.erase(kModuleOutcomeKey);
@@ -138,8 +139,20 @@ ModuleRuns runModules(const std::vector<std::string>& queue, const std::string& 
     Json outcome;
     try {
       leftText = readSharedStateText(statePath);
-      state = parseSharedState(leftText, statePath);
-      outcome = outcomeOf(*state, module);
+      state.reset();
+      // The module's account from its own entry when the text is as the
+      // state writer writes it (the next module checks the rest as it reads
+      // it); otherwise the whole state, parsed and checked here.
+      handedOn = handOffText(leftText);
+      const std::optional<std::string> account =
+          handedOn ? writtenValue(leftText, kModuleOutcomeKey) : std::nullopt;
+      const Json written = account ? Json::parse(*account, nullptr, false) : Json();
+      if (written.is_object()) {
+        outcome = written.value("module", std::string()) == module ? written : Json();
+      } else {
+        state = parseSharedState(leftText, statePath);
+        outcome = outcomeOf(*state, module);
+      }
     } catch (const StateFileError& problem) {
       passOnErrors(errors.take(), module, false);
       runs.summary.push_back(summaryEntry(

@@ -48,6 +48,10 @@ void handOff(const std::string& statePath, const SharedState& state);
 // without parsing it again; nothing when the text is not in that form.
 std::optional<std::string> handOffText(std::string_view leftText);
 
+// The JSON text of the top-level entry `key` of a text in the state
+// writer's form; nothing when it has none or is in another form.
+std::optional<std::string> writtenValue(std::string_view text, std::string_view key);
+
 // Writes `text` into the run's own state file, in place, as handOff does.
 void writeHandOff(const std::string& statePath, std::string_view text);
 
