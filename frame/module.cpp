@@ -1,14 +1,9 @@
 #include "frame/module.h"
 
-#include <strings.h>
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <optional>
 #include <vector>
 
 #include "frame/amount_format.h"
-#include "platform/files.h"
+#include "platform/same_file.h"
 
 namespace qz {
 
@@ -29,48 +24,6 @@ const std::string& Module::printerCode(PrinterCode code) const {
   return printerCodes_[static_cast<std::size_t>(code)];
 }
 
-namespace {
-
-std::string folderOf(const std::string& path) {
-  const std::string::size_type slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string fileNameOf(const std::string& path) {
-  const std::string::size_type slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The file `path` is, if there is one by that name (in any letter case).
-std::optional<struct stat> fileAt(const std::string& path) {
-  struct stat found;
-  if (::stat(path.c_str(), &found) == 0) return found;
-  if (errno != ENOENT) return std::nullopt;
-  const std::optional<std::string> other = resolveAnyCase(path);
-  if (other && ::stat(other->c_str(), &found) == 0) return found;
-  return std::nullopt;
-}
-
-bool sameFile(const std::optional<struct stat>& a, const std::optional<struct stat>& b) {
-  return a && b && a->st_dev == b->st_dev && a->st_ino == b->st_ino;
-}
-
-// True when printing into `device` (`deviceFile` the file it names now, if
-// any) would write `file`: the same file (by any name or link), or a name
-// in the same folder that differs only in letter case (which the client's
-// files are found by).
-bool wouldWrite(const std::string& device, const std::optional<struct stat>& deviceFile,
-                const std::string& file) {
-  if (sameFile(deviceFile, fileAt(file))) return true;
-  if (::strcasecmp(fileNameOf(device).c_str(), fileNameOf(file).c_str()) != 0) return false;
-  struct stat deviceFolder, fileFolder;
-  return ::stat(folderOf(device).c_str(), &deviceFolder) == 0 && ::stat(folderOf(file).c_str(), &fileFolder) == 0 &&
-         sameFile(deviceFolder, fileFolder);
-}
-
-}  // namespace
-
 void Module::openOutput(int lineWidth) {
   closeOutput();
   const std::string& device = state_.outputDevice;
@@ -80,11 +33,8 @@ void Module::openOutput(int lineWidth) {
       own = {directoryPath(state_.clientBaseName), returnDataPath(state_.clientBaseName),
              notepadPath(state_.clientBaseName)};
     if (!statePath_.empty()) own.push_back(statePath_);
-    struct stat found;
-    const std::optional<struct stat> deviceFile =
-        ::stat(device.c_str(), &found) == 0 ? std::optional<struct stat>(found) : std::nullopt;
     for (const std::string& file : own)
-      if (wouldWrite(device, deviceFile, file))
+      if (outputWouldWrite(device, file))
         throw RunTimeError(err::kPathFileAccess, "output device " + device + " is the run's own file " + file +
                                                      ": it is not written");
   }

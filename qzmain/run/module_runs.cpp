@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <cstdio>
@@ -38,11 +39,13 @@ class ErrorsFile {
   // be made) this process's own.
   Redirection forModule() const { return fd_ >= 0 ? Redirection::descriptor(fd_) : Redirection::inherited(); }
 
-  // What the module wrote; the file is empty again for the next.
+  // What the module wrote, its first 16 MiB (more than any module says);
+  // the file is empty again for the next.
   std::string take() {
+    constexpr long long kMaxSaid = 16LL << 20;
     struct stat info;
     if (fd_ < 0 || ::fstat(fd_, &info) != 0 || info.st_size == 0) return {};
-    std::string text(static_cast<std::size_t>(info.st_size), '\0');
+    std::string text(static_cast<std::size_t>(std::min<long long>(info.st_size, kMaxSaid)), '\0');
     std::size_t done = 0;
     while (done < text.size()) {
       const ssize_t n = ::pread(fd_, text.data() + done, text.size() - done, static_cast<off_t>(done));
@@ -161,7 +164,7 @@ ModuleRuns runModules(const std::vector<std::string>& queue, const std::string& 
       break;  // no state to hand on
     }
     passOnErrors(errors.take(), module, outcome.contains("report"));
-    if (end.signalNumber == 0 && end.exitStatus == kRunReaderGone && outcome.value("readerGone", false)) {
+    if (end.signalNumber == 0 && end.exitStatus == kReaderGoneStatus && outcome.value("readerGone", false)) {
       runs.readerGone = true;
       return runs;
     }

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <stdexcept>
 #include <utility>
 
 #include "frame/amount_format.h"
@@ -22,6 +21,7 @@
 #include "qzmain/run/request.h"
 #include "qzmain/run/run_state.h"
 #include "qzmain/run/watch.h"
+#include "errors/run_time_error.h"
 
 namespace qz {
 namespace {
@@ -66,7 +66,7 @@ int printClient(const PrintRequest& given) {
   RunFolder folder;
   if (!request.previewPath.empty() && !isPlainFileDevice(request.device)) {
     if (request.device != kScreenDevice)
-      throw DescriptionError("a preview is made from a file: give --device a file name, or none");
+      throw Refusal("a preview is made from a file: give --device a file name, or none");
     request.device = folder.printedPath();
   }
   CheckedRun run = checkRequest(request);
@@ -99,7 +99,7 @@ int printClient(const PrintRequest& given) {
     status = watchQueue(statePath, printed);
   } else {
     const ModuleRuns runs = runModules(run.queue, statePath, folder.errorsPath(), printed);
-    if (runs.readerGone) return kRunReaderGone;
+    if (runs.readerGone) return kReaderGoneStatus;
     printed.sync();
     status = sayRun(runs.summary);
   }
@@ -107,7 +107,7 @@ int printClient(const PrintRequest& given) {
     std::fprintf(stderr, "QZMAIN: the run was stopped (%s)\n", signalName(stopped).c_str());
     return kRunStoppedBase + stopped;
   }
-  if (!request.previewPath.empty() && status != kRunReaderGone) {
+  if (!request.previewPath.empty() && status != kReaderGoneStatus) {
     if (renderPreview(request.device, statePath, request.previewPath))
       std::fprintf(stderr, "QZMAIN: preview in %s\n", request.previewPath.c_str());
     else

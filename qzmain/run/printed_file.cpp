@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <stdexcept>
+
+#include "errors/run_time_error.h"
+#include "platform/error_numbers.h"
 
 namespace qz::run {
 
@@ -16,7 +18,7 @@ PrintedFile::~PrintedFile() {
 void PrintedFile::start(const std::string& path) {
   fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
   if (fd_ < 0)
-    throw std::runtime_error("cannot create the output file " + path + ": " + std::strerror(errno));
+    throw RunTimeError(err::fromErrno(errno), "cannot create the output file " + path + ": " + std::strerror(errno));
 }
 
 void PrintedFile::moduleEnded() {

@@ -22,8 +22,8 @@ class PrintedFile {
   PrintedFile(const PrintedFile&) = delete;
   PrintedFile& operator=(const PrintedFile&) = delete;
 
-  // Creates or empties the plain file `path`; throws std::runtime_error
-  // naming it when it cannot be made.
+  // Creates or empties the plain file `path`; throws RunTimeError naming
+  // it when it cannot be made.
   void start(const std::string& path);
 
   // A module ended: its bytes start on their way to the disk.
