@@ -37,14 +37,26 @@ bool statAnyCase(const std::string& path, struct stat& found) {
   return other && ::stat(other->c_str(), &found) == 0;
 }
 
+// The rule, with the output's file (if it exists) looked at already.
+bool wouldWrite(const std::string& output, const struct stat* out, const std::string& input) {
+  struct stat in;
+  if (out && statAnyCase(input, in) && out->st_dev == in.st_dev && out->st_ino == in.st_ino) return true;
+  return equalIgnoringCase(nameOf(output), nameOf(input)) && sameEntry(folderOf(output), folderOf(input), true);
+}
+
 }  // namespace
 
 bool outputWouldWrite(const std::string& output, const std::string& input) {
-  struct stat out, in;
-  if (::stat(output.c_str(), &out) == 0 && statAnyCase(input, in) && out.st_dev == in.st_dev &&
-      out.st_ino == in.st_ino)
-    return true;
-  return equalIgnoringCase(nameOf(output), nameOf(input)) && sameEntry(folderOf(output), folderOf(input), true);
+  struct stat out;
+  return wouldWrite(output, ::stat(output.c_str(), &out) == 0 ? &out : nullptr, input);
+}
+
+const std::string* firstInputWritten(const std::string& output, const std::vector<std::string>& inputs) {
+  struct stat out;
+  const struct stat* found = ::stat(output.c_str(), &out) == 0 ? &out : nullptr;
+  for (const std::string& input : inputs)
+    if (wouldWrite(output, found, input)) return &input;
+  return nullptr;
 }
 
 }  // namespace qz
