@@ -8,6 +8,7 @@
 #include "modules/registry.h"
 #include "platform/cp437.h"
 #include "clientfiles/exit_status.h"
+#include "qzserve/notepad_pages.h"
 #include "qzserve/page_drawing.h"
 #include "qzserve/program_run.h"
 
@@ -19,34 +20,6 @@ constexpr int kRunTimeoutMs = 300'000;
 bool exists(const std::string& path) {
   std::error_code ignored;
   return std::filesystem::is_regular_file(path, ignored);
-}
-
-// Up to `limit` bytes of the file; `cut` when it holds more.
-std::string readPart(const std::string& path, std::size_t limit, bool& cut) {
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes(limit + 1, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  cut = bytes.size() > limit;
-  if (cut) bytes.resize(limit);
-  return bytes;
-}
-
-// The notepad as text: its lines, without their CR, control bytes other
-// than tabs shown as the code page's pictures are by the screen.
-std::string notepadText(const std::string& bytes) {
-  std::string kept;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-    kept += bytes[i];
-  }
-  std::string text;
-  for (char c : cp437ToUtf8(kept)) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '\n' || c == '\t' || (byte >= 0x20 && byte != 0x7F)) text += c;
-    else text += "\xEF\xBF\xBD";  // U+FFFD: nothing of the client's steers the page
-  }
-  return text;
 }
 
 // The line the run said for `module` ("QZP2210: printed, 2 pages"), its
@@ -99,6 +72,16 @@ std::string qzmainSaid(const std::string& log) {
   return said;
 }
 
+// The modules a view runs: all but the notepad's listing when the notepad
+// was left out.
+std::vector<std::string> viewModules(const ClientView& view) {
+  std::vector<std::string> modules;
+  for (const RegisteredModule& row : registeredModules())
+    if (!(view.notepadLeftOut > 0 && row.identity.name == std::string_view(kNotepadModule)))
+      modules.emplace_back(row.identity.name);
+  return modules;
+}
+
 void draw(ClientView& view, const std::string& base, bool description) {
   const std::string& folder = view.folder;
   const std::vector<std::pair<std::string, std::string>> environment = {{"QZSTATE", folder + "/qzstate.json"}};
@@ -112,8 +95,12 @@ void draw(ClientView& view, const std::string& base, bool description) {
     }
   }
   const std::string printed = folder + "/printed.prn";
-  const ProgramRun run = runProgram("QZMAIN", {"print", "--base", base, "--device", printed}, folder, environment,
-                                    folder + "/run.log", kRunTimeoutMs);
+  std::vector<std::string> arguments = {"print", "--base", base, "--device", printed};
+  if (view.notepadLeftOut > 0) {
+    arguments.emplace_back("--modules");
+    for (std::string& module : viewModules(view)) arguments.push_back(std::move(module));
+  }
+  const ProgramRun run = runProgram("QZMAIN", arguments, folder, environment, folder + "/run.log", kRunTimeoutMs);
   view.runLog = withoutFolder(run.log, folder);
   readOutcomes(view);
   const bool moduleFailed = std::any_of(view.modules.begin(), view.modules.end(), [](const ModuleView& module) {
@@ -127,8 +114,14 @@ void draw(ClientView& view, const std::string& base, bool description) {
 
   if (exists(base + ".Not")) {
     view.hasNotepad = true;
-    view.notepad = notepadText(readPart(base + ".Not", kMaxNotepadText, view.notepadCut));
+    view.notepadFile = base + ".Not";
   }
+  if (view.notepadLeftOut > 0)
+    for (ModuleView& module : view.modules)
+      if (module.module == kNotepadModule)
+        module.words = "not run for this view: the notepad is " + sizeText(view.notepadLeftOut) + ", more than the " +
+                       sizeText(view.notepadLimit) + " the server prints for a view. Its text is shown under Notepad, " +
+                       "in pages; printing the client prints it all.";
 
   std::error_code ignored;
   if (!exists(printed) || std::filesystem::file_size(printed, ignored) == 0) return;  // nothing printed
@@ -143,8 +136,8 @@ ClientView::~ClientView() {
   if (!folder.empty()) removeFolderTree(folder);
 }
 
-PageCache::PageCache(const ServerFolder& work, std::string archiveFolder, std::size_t capacity)
-    : work_(work), archiveFolder_(std::move(archiveFolder)), capacity_(capacity) {}
+PageCache::PageCache(const ServerFolder& work, std::string archiveFolder, std::size_t capacity, long long notepadLimit)
+    : work_(work), archiveFolder_(std::move(archiveFolder)), capacity_(capacity), notepadLimit_(notepadLimit) {}
 
 PageCache::Shared PageCache::kept(const std::string& hash) {
   auto it = std::find_if(used_.begin(), used_.end(), [&](const Shared& view) { return view->hash == hash; });
@@ -165,7 +158,7 @@ std::shared_ptr<const ClientView> PageCache::view(const ArchiveClient& client) {
     if (auto known = hashOfFiles_.find(files); known != hashOfFiles_.end())
       if (Shared view = kept(known->second)) return view;
   }
-  ClientCopy copy = copyClient(work_, archiveFolder_, client);
+  ClientCopy copy = copyClient(work_, archiveFolder_, client, notepadLimit_);
   if (copy.folder.empty()) {
     auto failed = std::make_shared<ClientView>();
     failed->problems.push_back(copy.problem);
@@ -194,6 +187,12 @@ std::shared_ptr<const ClientView> PageCache::view(const ArchiveClient& client) {
   view->hash = copy.hash;
   view->folder = copy.folder;
   view->base = copy.base;
+  view->notepadLeftOut = copy.notepadLeftOut;
+  view->notepadLimit = notepadLimit_;
+  if (copy.notepadLeftOut > 0) {
+    view->hasNotepad = true;
+    view->notepadFile = archiveFolder_ + "/" + client.file(FileKind::notepad)->name;
+  }
   try {
     draw(*view, copy.base, copy.description);
   } catch (const std::exception& failure) {

@@ -38,8 +38,12 @@ namespace qz::serve {
 // The most pages drawn as images, and the most the PDF holds.
 inline constexpr std::size_t kMaxPageImages = 100;
 inline constexpr std::size_t kMaxPdfPages = 1000;
-// The most of a notepad shown as text on the client's page.
-inline constexpr std::size_t kMaxNotepadText = 1 << 20;
+// The largest notepad a view copies and prints (its listing some 400
+// pages): a larger one is not copied into the work folder and its listing
+// (QZPNOTE) not run for the view; its text is shown from the archive's
+// file, in pages (notepad_pages.h). Printing the client prints it all.
+inline constexpr long long kMaxNotepadPrinted = 2'000'000;
+inline constexpr char kNotepadModule[] = "QZPNOTE";
 
 struct ModuleView {
   enum class Outcome { printed, nothing, failed, notRun };
@@ -60,9 +64,10 @@ struct ClientView {
   std::size_t pageImages = 0;       // pages that can be drawn as images
   std::size_t pagesPrinted = 0;     // as the run counts them
   std::string base;                 // the copy's files, for the dump
-  std::string notepad;              // UTF-8
-  bool notepadCut = false;          // longer than kMaxNotepadText
   bool hasNotepad = false;
+  std::string notepadFile;          // where its text is read from: the copy's, or the archive's when left out
+  long long notepadLeftOut = 0;     // its size when over the bound (not copied, not printed); else 0
+  long long notepadLimit = 0;       // the bound it was over
   std::string runLog;               // what QZMAIN said
   std::vector<std::string> problems;  // what went wrong in drawing it
 
@@ -83,7 +88,9 @@ struct ClientView {
 
 class PageCache {
  public:
-  PageCache(const ServerFolder& work, std::string archiveFolder, std::size_t capacity);
+  // A notepad over `notepadLimit` bytes is left out of the views' copies.
+  PageCache(const ServerFolder& work, std::string archiveFolder, std::size_t capacity,
+            long long notepadLimit = kMaxNotepadPrinted);
 
   // The view of the client's files as they are now. A client whose files
   // cannot be copied gives a view with the problem and no hash, not kept.
@@ -103,6 +110,7 @@ class PageCache {
   const ServerFolder& work_;
   std::string archiveFolder_;
   std::size_t capacity_;
+  long long notepadLimit_;
   std::mutex mutex_;
   std::map<std::string, std::shared_future<Shared>> drawing_;
   std::list<Shared> used_;  // most recently used first

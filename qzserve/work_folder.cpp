@@ -44,7 +44,8 @@ std::string ServerFolder::newFolder(const std::string& prefix) const {
   return made.path;
 }
 
-ClientCopy copyClient(const ServerFolder& work, const std::string& archiveFolder, const ArchiveClient& client) {
+ClientCopy copyClient(const ServerFolder& work, const std::string& archiveFolder, const ArchiveClient& client,
+                      long long notepadLimit) {
   ClientCopy copy;
   copy.folder = work.newFolder("copy");
   copy.base = copy.folder + "/" + kCopyBase;
@@ -55,6 +56,11 @@ ClientCopy copyClient(const ServerFolder& work, const std::string& archiveFolder
     const auto& file = client.files[k];
     // Beside client files a description gives only the listing's names.
     if (!file || (kind == FileKind::description && !copy.description)) continue;
+    if (kind == FileKind::notepad && notepadLimit >= 0 && file->size > notepadLimit) {
+      hash.add(std::string(endingOf(kind)) + " left out\0" + filesSignature(client) + '\0');
+      copy.notepadLeftOut = file->size;
+      continue;
+    }
     const OpenedFile opened =
         openDataFile(archiveFolder + "/" + file->name, largestFile(kind), true, /*anyCase=*/false);
     std::string problem = opened.detail;
