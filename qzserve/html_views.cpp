@@ -21,7 +21,7 @@ tbody tr:hover { background: #f3f7fb; } td.nowrap { white-space: nowrap; } tr.da
 ul.forms { margin: 0; padding: 0; list-style: none; } ul.forms li { margin: 0 0 .15rem; }
 .search { margin: .8rem 0 .2rem; display: flex; gap: .5rem; align-items: center; flex-wrap: wrap; }
 #search { flex: 1 1 14rem; min-width: 0; font-size: 1rem; padding: .35rem .5rem; } .hint { margin: 0 0 .6rem; font-size: .9rem; }
-select, input { font: inherit; }
+select, input { font: inherit; } .sorting { display: none; gap: .5rem; align-items: center; }
 .pager { display: flex; gap: 1rem; align-items: center; justify-content: center; margin: 1rem 0; }
 .bad { color: #a61b00; } .warn { color: #7a4f00; }
 .actions { display: flex; gap: 1rem; align-items: center; flex-wrap: wrap; margin: .8rem 0; }
@@ -47,6 +47,7 @@ pre { background: #f6f6f6; padding: .8rem; overflow-x: auto; border: 1px solid #
   #clients td { padding: .15rem .5rem; white-space: normal; }
   #clients td:empty { display: none; }
   #clients td::before { content: attr(data-label) ": "; font-weight: 600; }
+  .sorting { display: flex; flex-wrap: wrap; }
 }
 )";
 
