@@ -325,6 +325,9 @@ class OfficeBrowser(unittest.TestCase):
         self.assertFalse(self.browser.find_element(By.ID, "sort").is_displayed())
 
     def test_a_visible_state_while_pages_are_drawn(self):
+        # Every page is drawn here: the browser forgets them after, for the
+        # other tests' lazy images.
+        self.addCleanup(self.browser.execute_cdp_cmd, "Network.clearBrowserCache", {})
         self.open("/clients/HOUSEHOLD/")
         sheets = self.browser.find_elements(By.CSS_SELECTOR, "a.sheet")
         state = self.browser.find_element(By.ID, "drawing")
