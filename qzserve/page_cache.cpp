@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "modules/registry.h"
 #include "platform/cp437.h"
@@ -136,8 +137,15 @@ ClientView::~ClientView() {
   if (!folder.empty()) removeFolderTree(folder);
 }
 
+// The pool's threads: a part of the machine, so that the runs and the
+// requests keep theirs.
+std::size_t poolThreads() {
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 2, 6);
+}
+
 PageCache::PageCache(const ServerFolder& work, std::string archiveFolder, std::size_t capacity, long long notepadLimit)
-    : work_(work), archiveFolder_(std::move(archiveFolder)), capacity_(capacity), notepadLimit_(notepadLimit) {}
+    : work_(work), archiveFolder_(std::move(archiveFolder)), capacity_(capacity), notepadLimit_(notepadLimit),
+      pool_(poolThreads()) {}
 
 PageCache::Shared PageCache::kept(const std::string& hash) {
   auto it = std::find_if(used_.begin(), used_.end(), [&](const Shared& view) { return view->hash == hash; });
@@ -200,6 +208,9 @@ std::shared_ptr<const ClientView> PageCache::view(const ArchiveClient& client) {
   }
   view->runLog = withoutFolder(view->runLog, copy.folder);
   for (std::string& problem : view->problems) problem = withoutFolder(problem, copy.folder);
+  view->pageStates.assign(view->pageImages, ClientView::PageState::waiting);
+  view->pageProblems.assign(view->pageImages, "");
+  drawAhead(view);
   std::vector<Shared> dropped;  // their folders go outside the lock
   {
     std::lock_guard lock(mutex_);
@@ -214,19 +225,81 @@ std::shared_ptr<const ClientView> PageCache::view(const ArchiveClient& client) {
   return view;
 }
 
+namespace {
+
+std::string pagePath(const ClientView& view, std::size_t index) {
+  return view.folder + "/page-" + std::to_string(index + 1) + ".png";
+}
+
+// Takes page `index` to draw when nobody has; call with pagesMutex held.
+bool claim(const ClientView& view, std::size_t index) {
+  if (view.pageStates[index] != ClientView::PageState::waiting) return false;
+  view.pageStates[index] = ClientView::PageState::drawing;
+  return true;
+}
+
+void settle(const ClientView& view, std::size_t index, const std::string& problem) {
+  {
+    std::lock_guard lock(view.pagesMutex);
+    view.pageStates[index] = problem.empty() ? ClientView::PageState::drawn : ClientView::PageState::failed;
+    view.pageProblems[index] = withoutFolder(problem, view.folder);
+  }
+  view.pagesChanged.notify_all();
+}
+
+}  // namespace
+
+void PageCache::drawAhead(const Shared& view) {
+  const std::size_t ahead = std::min(view->pageImages, kPagesDrawnAhead);
+  // Job j draws pages j, j + jobs, ...: the first pages are ready first,
+  // each job cutting the file once.
+  const std::size_t jobs = std::min(pool_.threads(), ahead);
+  for (std::size_t j = 0; j < jobs; ++j)
+    pool_.add([this, view, j, jobs, ahead] {
+      try {
+        drawPageImages(
+            view->printed, view->codes, ahead,
+            [&](std::size_t index) {
+              if (index % jobs != j) return false;
+              std::lock_guard lock(view->pagesMutex);
+              return claim(*view, index);
+            },
+            [&](std::size_t index) { return pagePath(*view, index); },
+            [&](std::size_t index, const std::string& problem) { settle(*view, index, problem); },
+            [this] { return pool_.stopping(); });
+      } catch (const std::exception&) {
+        // A file that cannot be cut: the pages left are drawn, and the
+        // failure said, when the browser asks for them.
+      }
+    });
+}
+
 std::string PageCache::pageImage(const ClientView& view, std::size_t index, std::string& problem) {
-  if (view.printed.empty() || index >= view.pageImages) {
+  if (view.printed.empty() || index >= view.pageImages || index >= view.pageStates.size()) {
     problem = "no such page";
     return "";
   }
-  const std::string path = view.folder + "/page-" + std::to_string(index + 1) + ".png";
-  if (exists(path)) return path;
-  try {
-    drawPageImage(view.printed, view.codes, index, path);
-    return path;
-  } catch (const std::exception& failure) {
-    problem = withoutFolder(failure.what(), view.folder);
-    return "";
+  const std::string path = pagePath(view, index);
+  std::unique_lock lock(view.pagesMutex);
+  for (;;) {
+    switch (view.pageStates[index]) {
+      case ClientView::PageState::drawn: return path;
+      case ClientView::PageState::failed: problem = view.pageProblems[index]; return "";
+      case ClientView::PageState::drawing: view.pagesChanged.wait(lock); break;
+      case ClientView::PageState::waiting: {
+        claim(view, index);
+        lock.unlock();
+        std::string failed;
+        try {
+          drawPageImage(view.printed, view.codes, index, path);
+        } catch (const std::exception& failure) {
+          failed = failure.what();
+        }
+        settle(view, index, failed);
+        lock.lock();
+        break;
+      }
+    }
   }
 }
 

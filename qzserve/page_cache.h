@@ -16,9 +16,11 @@
 // drawn at the same time; one content
 // is drawn once, the others asking for it wait for that drawing. The cache
 // keeps the `capacity` views used last; a view's folder goes with the last
-// user of the view.
+// user of the view. A new view's first pages (kPagesDrawnAhead) are drawn
+// at once by a few threads of the cache's own, each page a job of its own.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <future>
 #include <list>
@@ -30,6 +32,7 @@
 #include <vector>
 
 #include "qzserve/archive_listing.h"
+#include "qzserve/page_pool.h"
 #include "qzserve/work_folder.h"
 #include "qzview/printed_pages.h"
 
@@ -37,6 +40,8 @@ namespace qz::serve {
 
 // The most pages drawn as images, and the most the PDF holds.
 inline constexpr std::size_t kMaxPageImages = 100;
+// A view's first pages drawn ahead, before the browser asks for them.
+inline constexpr std::size_t kPagesDrawnAhead = 32;
 inline constexpr std::size_t kMaxPdfPages = 1000;
 // The largest notepad a view copies and prints (its listing some 400
 // pages): a larger one is not copied into the work folder and its listing
@@ -80,6 +85,14 @@ struct ClientView {
   mutable std::mutex making;  // one makes the PDF or the dump at a time
   mutable std::optional<Made> pdf, dump;
 
+  // Each page image's state, under pagesMutex: drawn ahead by the page
+  // pool, or by the request that asks for it first; others asking wait.
+  enum class PageState : unsigned char { waiting, drawing, drawn, failed };
+  mutable std::mutex pagesMutex;
+  mutable std::condition_variable pagesChanged;
+  mutable std::vector<PageState> pageStates;   // pageImages of them
+  mutable std::vector<std::string> pageProblems;
+
   ClientView() = default;
   ~ClientView();
   ClientView(const ClientView&) = delete;
@@ -99,7 +112,8 @@ class PageCache {
   std::shared_ptr<const ClientView> find(const std::string& hash);
 
   // The view's page `index` (from 0, below pageImages) as a PNG file, drawn
-  // when first asked for; "" and `problem` when it cannot be.
+  // when first asked for unless the pool has drawn it or is drawing it
+  // (then it waits for that); "" and `problem` when it cannot be.
   static std::string pageImage(const ClientView& view, std::size_t index, std::string& problem);
   // The view's PDF (its first kMaxPdfPages pages) and dump, made once.
   static const ClientView::Made& pdf(const ClientView& view);
@@ -116,6 +130,8 @@ class PageCache {
   std::list<Shared> used_;  // most recently used first
   std::map<std::string, std::string> hashOfFiles_;  // by the base and filesSignature
   Shared kept(const std::string& hash);  // from used_, made the most recent; call locked
+  void drawAhead(const Shared& view);    // hands its first pages to the pool
+  PagePool pool_;                        // last: it ends first, while the rest is there
 };
 
 }  // namespace qz::serve

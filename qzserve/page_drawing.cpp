@@ -14,7 +14,7 @@ struct Enough {};
 
 // A page being drawn holds its image (some 8 MiB): so many at a time, and
 // the others wait, which bounds the server's memory however many ask.
-constexpr std::ptrdiff_t kDrawnAtOnce = 6;
+constexpr std::ptrdiff_t kDrawnAtOnce = 8;
 std::counting_semaphore<kDrawnAtOnce> drawers(kDrawnAtOnce);
 
 struct Drawer {
@@ -48,6 +48,31 @@ void drawPageImage(const std::string& printed, const view::PrinterCodes& codes, 
   }
   if (page <= index) throw view::PreviewError("the printed output has no page " + std::to_string(index + 1));
   preview.finish();
+}
+
+void drawPageImages(const std::string& printed, const view::PrinterCodes& codes, std::size_t count,
+                    const std::function<bool(std::size_t)>& take, const std::function<std::string(std::size_t)>& pathOf,
+                    const std::function<void(std::size_t, const std::string&)>& drawn,
+                    const std::function<bool()>& stop) {
+  std::size_t page = 0;
+  try {
+    view::readPrintedFile(printed, codes, [&](const view::PrintedPage& cut) {
+      const std::size_t index = page++;
+      if (index >= count || stop()) throw Enough{};
+      if (!take(index)) return;
+      std::string problem;
+      try {
+        const Drawer drawer;
+        view::Preview preview(pathOf(index));
+        preview.add(cut);
+        preview.finish();
+      } catch (const std::exception& failure) {
+        problem = failure.what();
+      }
+      drawn(index, problem);
+    });
+  } catch (const Enough&) {
+  }
 }
 
 std::size_t drawPdf(const std::string& printed, const view::PrinterCodes& codes, std::size_t most,
