@@ -14,7 +14,7 @@ struct Enough {};
 
 // A page being drawn holds its image (some 8 MiB): so many at a time, and
 // the others wait, which bounds the server's memory however many ask.
-constexpr std::ptrdiff_t kDrawnAtOnce = 8;
+constexpr std::ptrdiff_t kDrawnAtOnce = 6;
 std::counting_semaphore<kDrawnAtOnce> drawers(kDrawnAtOnce);
 
 struct Drawer {
