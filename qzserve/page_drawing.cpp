@@ -1,6 +1,7 @@
 #include "qzserve/page_drawing.h"
 
 #include <filesystem>
+#include <optional>
 #include <semaphore>
 
 #include "qzview/render.h"
@@ -55,6 +56,10 @@ void drawPageImages(const std::string& printed, const view::PrinterCodes& codes,
                     const std::function<void(std::size_t, const std::string&)>& drawn,
                     const std::function<bool()>& stop) {
   std::size_t page = 0;
+  // One writer for the pages this call draws: the font found and the image
+  // made once; it holds a drawer's place (its image) until the call ends.
+  std::optional<Drawer> drawer;
+  std::optional<view::PageImageWriter> writer;
   try {
     view::readPrintedFile(printed, codes, [&](const view::PrintedPage& cut) {
       const std::size_t index = page++;
@@ -62,10 +67,9 @@ void drawPageImages(const std::string& printed, const view::PrinterCodes& codes,
       if (!take(index)) return;
       std::string problem;
       try {
-        const Drawer drawer;
-        view::Preview preview(pathOf(index));
-        preview.add(cut);
-        preview.finish();
+        if (!drawer) drawer.emplace();
+        if (!writer) writer.emplace();
+        writer->write(cut, pathOf(index));
       } catch (const std::exception& failure) {
         problem = failure.what();
       }
