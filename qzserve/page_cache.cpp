@@ -12,6 +12,8 @@
 #include "qzserve/notepad_pages.h"
 #include "qzserve/page_drawing.h"
 #include "qzserve/program_run.h"
+#include "platform/files.h"
+#include "platform/text_case.h"
 
 namespace qz::serve {
 namespace {
@@ -69,7 +71,7 @@ std::string qzmainSaid(const std::string& log) {
   std::string said;
   for (std::string line; std::getline(lines, line);)
     if (line.starts_with("QZMAIN: ") && !line.starts_with("QZMAIN: warning"))
-      said += (said.empty() ? "" : "; ") + line.substr(8);
+      appendListed(said, line.substr(8), "; ");
   return said;
 }
 
@@ -108,7 +110,7 @@ void draw(ClientView& view, const std::string& base, bool description) {
     return module.outcome == ModuleView::Outcome::failed;
   });
   // A module's failure is said at its form; what else ended the run, here.
-  if (!run.end.timedOut && run.end.signalNumber == 0 && run.end.exitStatus == kRunUnusable)
+  if (!run.end.timedOut && run.end.signalNumber == 0 && run.end.exitStatus == kRefusedStatus)
     view.problems.push_back("QZMAIN could not print it: " + qzmainSaid(view.runLog));
   else if (!run.normal() && !(moduleFailed && run.end.exitStatus == kRunSomeFailed))
     view.problems.push_back(run.problem + (view.runLog.empty() ? "" : ": " + qzmainSaid(view.runLog)));
