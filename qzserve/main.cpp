@@ -28,6 +28,7 @@
 #include "qzserve/archive_listing.h"
 #include "qzserve/client_print.h"
 #include "qzserve/page_cache.h"
+#include "qzserve/page_drawing.h"
 #include "qzserve/request_guard.h"
 #include "qzserve/routes.h"
 #include "qzserve/stop_signals.h"
@@ -115,6 +116,7 @@ int main(int argc, char** argv) {
   try {
     Archive archive(std::filesystem::absolute(folder).lexically_normal().string());
     ServerFolder work;
+    const DrawingCaches drawingCaches;  // ends after the cache, which draws
     PageCache cache(work, archive.folder(), kKeptViews, notepadLimit);
     Printing printing(work, archive.folder());
     printing.preferPrinter(defaultPrinter);

@@ -27,6 +27,8 @@ struct Drawer {
 
 }  // namespace
 
+DrawingCaches::~DrawingCaches() { view::releaseDrawingCaches(); }
+
 view::PrinterCodes runPrinterCodes(const std::string& folder) {
   const std::string state = folder + "/qzstate.json";
   std::error_code ignored;

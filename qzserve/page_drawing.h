@@ -16,6 +16,15 @@
 
 namespace qz::serve {
 
+// Gives back the drawing library's caches at its end: made before, and so
+// ended after, everything that draws (the page cache).
+struct DrawingCaches {
+  DrawingCaches() = default;
+  ~DrawingCaches();
+  DrawingCaches(const DrawingCaches&) = delete;
+  DrawingCaches& operator=(const DrawingCaches&) = delete;
+};
+
 // The printer codes a run in `folder` printed with: those of the state file
 // it left (qzstate.json), the shared state's defaults without one.
 view::PrinterCodes runPrinterCodes(const std::string& folder);

@@ -68,6 +68,11 @@ class PageImageWriter {
   std::unique_ptr<State> state_;
 };
 
+// Gives back cairo's and fontconfig's caches, which they keep for the life
+// of the process. Call only when nothing draws and no drawing object is
+// left (a program's end).
+void releaseDrawingCaches();
+
 // The file at `printedPath` (readPrintedFile) drawn into `outPath` (Preview),
 // page by page: the preview of what a module printed. cairo's and
 // fontconfig's caches are given back when it is done.
