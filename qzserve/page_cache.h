@@ -17,7 +17,8 @@
 // is drawn once, the others asking for it wait for that drawing. The cache
 // keeps the `capacity` views used last; a view's folder goes with the last
 // user of the view. A new view's first pages (kPagesDrawnAhead) are drawn
-// at once by a few threads of the cache's own, each page a job of its own.
+// at once by a few threads of the cache's own (page_pool.h), each thread
+// every so many pages; a page is drawn once, by them or by its request.
 #pragma once
 
 #include <condition_variable>
@@ -72,7 +73,7 @@ struct ClientView {
   bool hasNotepad = false;
   std::string notepadFile;          // where its text is read from: the copy's, or the archive's when left out
   long long notepadLeftOut = 0;     // its size when over the bound (not copied, not printed); else 0
-  long long notepadLimit = 0;       // the bound it was over
+  long long notepadLimit = 0;       // the bound a view's notepad is held to
   std::string runLog;               // what QZMAIN said
   std::vector<std::string> problems;  // what went wrong in drawing it
 
