@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 
+#include "platform/message_text.h"
 #include "frame/client_files.h"
 #include "frame/field_codec.h"
 #include "platform/cp437.h"
@@ -91,7 +92,7 @@ std::vector<std::string> clientWarnings(const std::string& baseName) {
                   found);
     }
   }
-  for (std::string& line : found) line = cp437ToUtf8(line);
+  for (std::string& line : found) line = escapedControls(cp437ToUtf8(line));
   if (found.size() > kMaxClientWarnings) {
     const std::size_t more = found.size() - kMaxClientWarnings;
     found.resize(kMaxClientWarnings);

@@ -2,6 +2,7 @@
 #include <map>
 
 #include "frame/client_files.h"
+#include "platform/message_text.h"
 #include "platform/cp437.h"
 #include "platform/replace_files.h"
 #include "description/client_description.h"
@@ -51,7 +52,7 @@ void describedRecords(const Json& list, std::map<int, RecordBytes>& data,
     const RecordLayout* layout =
         layoutName == kClientRecordLayout.name ? &kClientRecordLayout : formLayoutNamed(layoutName);
     if (!layout)
-      fail(where + ".layout: no layout \"" + cp437ToUtf8(layoutName) + "\"; the layouts are " +
+      fail(where + ".layout: no layout \"" + escapedControls(cp437ToUtf8(layoutName)) + "\"; the layouts are " +
            std::string(kClientRecordLayout.name) + " and the forms " + formNamesList());
     const Json* filler = entry.contains("filler") ? &entry["filler"] : nullptr;
     data[number] = encodeRecord(*layout, entry.value("fields", Json::object()), filler, where, &warnings);

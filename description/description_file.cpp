@@ -1,10 +1,16 @@
 // Reading a description file, and the base name it gives the client.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <vector>
 
 #include "platform/json_text.h"
+#include "platform/message_text.h"
 
 #include "description/client_description.h"
 
@@ -104,7 +110,7 @@ Json parseDescription(const std::string& text, const std::string& path) {
                            (said == std::string::npos ? what : what.substr(said + 2)));
   }
   if (duplicates.key)
-    throw DescriptionError(path + " gives the key \"" + *duplicates.key + "\" twice in one object, at " +
+    throw DescriptionError(path + " gives the key \"" + escapedControls(*duplicates.key) + "\" twice in one object, at " +
                            placeOf(text, keyStart(text, duplicates.first)) + " and at " +
                            placeOf(text, keyStart(text, duplicates.second)) +
                            "; give each key once");
@@ -112,15 +118,22 @@ Json parseDescription(const std::string& text, const std::string& path) {
 }
 
 Json readDescriptionFile(const std::string& path) {
+  // Why a file cannot be read is the user's next step: a name mistyped, a
+  // folder given for its description, a file not theirs to read.
+  struct stat found;
+  if (::stat(path.c_str(), &found) != 0)
+    throw DescriptionError("cannot read " + path + ": " + std::strerror(errno));
+  if (S_ISDIR(found.st_mode))
+    throw DescriptionError("cannot read " + path + ": it is a folder, not a description file");
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw DescriptionError("cannot read " + path);
+  if (!in) throw DescriptionError("cannot read " + path + ": " + std::strerror(errno));
   // Read in pieces up to one byte past the bound, so that a larger file
   // shows without the bound's worth of memory for every small one.
   std::string text;
   char piece[65536];
   while (text.size() <= kMaxDescriptionBytes && in.read(piece, sizeof piece).gcount() > 0)
     text.append(piece, static_cast<std::size_t>(in.gcount()));
-  if (in.bad()) throw DescriptionError("cannot read " + path);
+  if (in.bad()) throw DescriptionError("cannot read " + path + ": " + std::strerror(errno));
   if (text.size() > kMaxDescriptionBytes)
     throw DescriptionError(path + " is larger than a description can be (" +
                            std::to_string(kMaxDescriptionBytes >> 20) + " MiB)");
@@ -134,11 +147,21 @@ namespace {
 // A client's base name is a plain file name, as the package's client names
 // are: it must not lead into another folder, nor be a folder itself.
 void checkPlainClientName(const std::string& name, const std::string& from) {
-  if (name.empty() || name == "." || name == ".." ||
-      name.find_first_of(std::string("/\0", 2)) != std::string::npos)
-    throw DescriptionError(from + " \"" + name +
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+    throw DescriptionError(from + " \"" + escapedControls(name) +
                            "\" is not a client name: a plain file name is needed, without a "
                            "folder (print existing files elsewhere with --base PATH)");
+  // A name is shown in lists, messages and addresses: printable text only.
+  if (const std::optional<ControlByte> control = firstControlByte(name)) {
+    std::size_t character = 0;  // the control byte's place in characters
+    for (std::size_t i = 0; i < control->place; ++i)
+      if ((static_cast<unsigned char>(name[i]) & 0xC0) != 0x80) ++character;
+    char code[8];
+    std::snprintf(code, sizeof code, "0x%02X", control->value);
+    throw DescriptionError(from + " \"" + escapedControls(name) + "\" holds the control byte " +
+                           code + " at character " + std::to_string(character) +
+                           ": a client name is printable text");
+  }
 }
 
 }  // namespace

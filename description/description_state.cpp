@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "description/client_description.h"
+#include "platform/message_text.h"
 #include "description/description_text.h"
 #include "description/nearest_name.h"
 #include "description/return_line_names.h"
@@ -68,14 +69,14 @@ void checkLineValueKeys(const Json& values) {
     std::optional<int> number = entryNumberOf(it.key());
     if (!number) number = names.keyOf(it.key());
     if (!number)
-      throw DescriptionError("\"state.returnLineValues\" has no key \"" + it.key() +
+      throw DescriptionError("\"state.returnLineValues\" has no key \"" + escapedControls(it.key()) +
                              "\": its keys are entry numbers (\"12\") or the form lines the "
                              "modules print them on" +
                              didYouMean(it.key(), names.names()));
     auto [first, isNew] = given.try_emplace(*number, it.key());
     if (!isNew)
       throw DescriptionError("\"state.returnLineValues\" gives entry " + std::to_string(*number) +
-                             " twice, as \"" + first->second + "\" and \"" + it.key() +
+                             " twice, as \"" + escapedControls(first->second) + "\" and \"" + escapedControls(it.key()) +
                              "\"; give it once");
   }
 }
@@ -101,7 +102,7 @@ void applyDescriptionState(const Json& description, SharedState& state) {
     throw DescriptionError("\"state\" must be an object, not " + kindOfValue(values));
   for (auto it = values.begin(); it != values.end(); ++it) {
     if (variableRole(it.key()) != VariableRole::mainModuleInput)
-      throw DescriptionError("\"state\" has no value \"" + it.key() +
+      throw DescriptionError("\"state\" has no value \"" + escapedControls(it.key()) +
                              "\" that the main module fills" + didYouMean(it.key(), inputNames()));
     checkKind(it.key(), it.value());
   }

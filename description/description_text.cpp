@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/message_text.h"
 #include "platform/cp437.h"
 #include "description/description_error.h"
 #include "description/hex.h"
@@ -65,7 +66,7 @@ void refuseUnknownKeys(const nlohmann::json& object, std::span<const std::string
                        const std::string& where, const std::string& what) {
   for (auto it = object.begin(); it != object.end(); ++it) {
     if (std::find(known.begin(), known.end(), it.key()) == known.end())
-      throw DescriptionError(where + " has no " + what + " \"" + it.key() + "\"" +
+      throw DescriptionError(where + " has no " + what + " \"" + escapedControls(it.key()) + "\"" +
                              didYouMean(it.key(), known));
   }
 }

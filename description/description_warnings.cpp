@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/message_text.h"
 #include "frame/amount_format.h"
 #include "frame/client_files.h"
 #include "modules/form8615/layout.h"
@@ -87,7 +88,7 @@ void warnOfShape(const Json& value, bool (*isShape)(const std::string&), const c
   std::string text = value.get<std::string>();
   while (!text.empty() && text.back() == ' ') text.pop_back();
   if (text.empty() || isShape(text)) return;
-  warnings.push_back(where + ": \"" + text + "\" is not " + what + " in its usual shape " + shape +
+  warnings.push_back(where + ": \"" + escapedControls(text) + "\" is not " + what + " in its usual shape " + shape +
                      " (it prints as given)");
 }
 
@@ -109,7 +110,7 @@ void warnOfField(const RecordLayout& layout, const FieldSpec& field, const Json&
     std::string text = value.get<std::string>();
     while (!text.empty() && text.back() == ' ') text.pop_back();
     if (!text.empty() && !codeOfName(layout, field, text) && !nameOfCode(layout, field, text))
-      warnings.push_back(where + ": \"" + text + "\" is none of its values (" +
+      warnings.push_back(where + ": \"" + escapedControls(text) + "\" is none of its values (" +
                          acceptedValues(layout, field) + "); the file holds it as given");
     return;
   }
@@ -127,7 +128,7 @@ void warnOfState(const Json& state, DescriptionWarnings& warnings, const ReturnL
     // The modules test the code: "2" is married filing jointly.
     const std::string status = state["filingStatus"].get<std::string>();
     if (!status.empty() && !isFilingStatusCode(status))
-      warnings.push_back("\"state.filingStatus\": \"" + status +
+      warnings.push_back("\"state.filingStatus\": \"" + escapedControls(status) +
                          "\" is none of the filing statuses the modules know: " +
                          filingStatusValues());
   }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/message_text.h"
 #include "frame/client_files.h"
 #include "platform/cp437.h"
 #include "description/client_file_io.h"
@@ -29,7 +30,7 @@ void layOutForms(const Json& forms, std::map<int, RecordBytes>& directory,
     const std::string named = descriptionText(form["form"], where + ".form");
     const RecordLayout* layout = formLayoutNamed(named);
     if (!layout)
-      throw DescriptionError(where + ".form: no form \"" + cp437ToUtf8(named) +
+      throw DescriptionError(where + ".form: no form \"" + escapedControls(cp437ToUtf8(named)) +
                              "\"; the forms are " + formNamesList());
     const std::string code(layout->formCode);
     instancesOf[code].push_back(i);

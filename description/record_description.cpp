@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/message_text.h"
 #include "frame/field_codec.h"
 #include "platform/cp437.h"
 #include "description/description_error.h"
@@ -38,7 +39,7 @@ void encodeField(RecordBytes& record, const RecordLayout& layout, const FieldSpe
     case FieldKind::flag:
       if (!writeText(record, field, index, descriptionText(value, where))) {
         if (named) failNamed(layout, field, value, where);
-        fail(where + ": \"" + value.get<std::string>() + "\" is longer than " +
+        fail(where + ": \"" + escapedControls(value.get<std::string>()) + "\" is longer than " +
              std::to_string(width) + " characters");
       }
       return;
@@ -50,7 +51,7 @@ void encodeField(RecordBytes& record, const RecordLayout& layout, const FieldSpe
         }
       } else if (!writeText(record, field, index, descriptionText(value, where))) {
         if (named) failNamed(layout, field, value, where);
-        fail(where + ": \"" + value.get<std::string>() + "\" is too long");
+        fail(where + ": \"" + escapedControls(value.get<std::string>()) + "\" is too long");
       }
       return;
     case FieldKind::mbfDouble:
@@ -152,7 +153,7 @@ std::string linesWithin(const RecordLayout& layout, std::string_view name) {
 // or a slip of the keys for the nearest name.
 [[noreturn]] void failUnknownField(const RecordLayout& layout, const std::string& name,
                                    const std::string& where) {
-  const std::string problem = where + ": " + std::string(layout.name) + " has no field \"" + name + "\"";
+  const std::string problem = where + ": " + std::string(layout.name) + " has no field \"" + escapedControls(name) + "\"";
   std::vector<std::string> names;
   for (const FieldSpec& f : layout.fields) {
     const std::string rest = name.substr(std::min(name.size(), f.name.size()));
@@ -195,7 +196,7 @@ RecordBytes encodeRecord(const RecordLayout& layout, const Json& fields, const J
       if (!known) failUnknownField(layout, it.key(), where);
       auto [first, isNew] = given.try_emplace({known->field, known->index}, it.key());
       if (!isNew)
-        fail(where + ": \"" + first->second + "\" and \"" + it.key() +
+        fail(where + ": \"" + escapedControls(first->second) + "\" and \"" + escapedControls(it.key()) +
              "\" name the same field of " + std::string(layout.name) + "; give it once");
       const Json* value = &it.value();
       if (warnings) warnOfField(layout, *known->field, *value, where + "." + it.key(), *warnings);

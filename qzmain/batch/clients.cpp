@@ -10,6 +10,7 @@
 #include <set>
 #include <utility>
 
+#include "platform/message_text.h"
 #include "clientfiles/client_folder.h"
 #include "description/description_error.h"
 
@@ -29,7 +30,7 @@ std::string clientName(const std::string& path) {
 void checkPlainName(const Client& client, const std::string& given) {
   const std::string& name = client.name;
   if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
-    throw DescriptionError("the client name taken from " + given + ", \"" + name +
+    throw DescriptionError("the client name taken from " + given + ", \"" + escapedControls(name) +
                            "\", is not a client name: a plain file name is needed (rename the " +
                            (client.baseName.empty() ? "description)" : "client's files)"));
 }

@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/message_text.h"
 #include "frame/client_files.h"
 #include "platform/device_table.h"
 #include "platform/files.h"
+#include "qzmain/run/module_choice.h"
 #include "qzmain/run/module_list.h"
 #include "clientfiles/same_file.h"
 
@@ -30,7 +32,7 @@ std::vector<std::string> queueOf(const std::vector<std::string>& asked) {
     if (!known) {
       std::string list;
       for (const std::string& module : knownModules()) list += (list.empty() ? "" : ", ") + module;
-      throw DescriptionError("no module \"" + name + "\"; the modules are " + list);
+      throw DescriptionError("no module \"" + escapedControls(name) + "\"; the modules are " + list);
     }
     queue.push_back(*known);
   }
@@ -131,6 +133,7 @@ CheckedRun checkClient(const PrintRequest& request) {
 
 CheckedRun checkRequest(const PrintRequest& request) {
   CheckedRun run = checkClient(request);
+  if (request.modules.empty()) run.queue = modulesForClient(run.state);
   checkDevice(request.device);
   checkPreview(request.previewPath);
   checkOutputsAgainstInputs(request, run);
