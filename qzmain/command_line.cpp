@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "platform/message_text.h"
 #include "platform/output_device.h"
 #include "description/nearest_name.h"
 #include "qzmain/run/module_list.h"
@@ -76,7 +77,10 @@ void addPrint(CLI::App& app, PrintRequest& request) {
   print->add_option("--base", request.baseName, "existing client files, or where to write them");
   print->add_option("--device", request.device, std::string("output device (default ") + kScreenDevice + ")");
   print->add_option("--run-mode", request.runMode, "run mode (default 0)")->check(CLI::Range(-32768, 32767));
-  print->add_option("--modules", request.modules, "modules to run, in order (default: all)")->delimiter(',');
+  print->add_option("--modules", request.modules,
+                    "modules to run, in order (default: those with something of the client to "
+                    "print: Forms 1040EZ and 6251 only for line values of theirs)")
+      ->delimiter(',');
   print->add_option("--preview", request.previewPath,
                     "also render what was printed: OUT.pdf or OUT.png (the run prints "
                     "into --device when it is a file, else into a temporary file)");
@@ -123,7 +127,7 @@ std::string hintFor(CLI::App& app, int argc, char** argv) {
     if (sub->get_name() == first) chosen = sub;
   if (!chosen) {
     if (first.starts_with("-")) return "";
-    return "no subcommand \"" + first + "\"" + didYouMean(first, commands) +
+    return "no subcommand \"" + escapedControls(first) + "\"" + didYouMean(first, commands) +
            " (the subcommands are " + joined(commands) + ")";
   }
   std::vector<std::string> options;
@@ -135,7 +139,7 @@ std::string hintFor(CLI::App& app, int argc, char** argv) {
     if (!given.starts_with("--")) continue;
     given = given.substr(0, given.find('='));
     if (std::find(options.begin(), options.end(), given) != options.end()) continue;
-    return first + " has no option " + given + didYouMean(given, options) + " (" + first +
+    return first + " has no option " + escapedControls(given) + didYouMean(given, options) + " (" + first +
            " takes " + joined(options) + ")";
   }
   return "";

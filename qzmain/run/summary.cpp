@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "frame/error_box.h"
+#include "modules/statements/form_info.h"
 #include "platform/cp437.h"
 #include "clientfiles/exit_status.h"
 
@@ -25,8 +26,17 @@ Json entryFromOutcome(const std::string& module, const Json& outcome) {
     return summaryEntry(module, Outcome::failed, line);
   }
   const int pages = outcome.value("pages", 0);
-  if (outcome.value("bytes", 0LL) == 0)
+  const long long bytes = outcome.value("bytes", 0LL);
+  if (bytes == 0)
     return summaryEntry(module, Outcome::nothing, module + ": nothing to print for this client");
+  // Every page a form feed alone: the statement listing of a client without
+  // statements ends its page all the same, and no form was printed.
+  if (bytes == pages) {
+    const bool listing = module == kStatementListing.module.identity.name;
+    return summaryEntry(module, Outcome::nothing,
+                        module + (listing ? ": no statements" : ": nothing to print for this client") +
+                            (pages == 1 ? " (a form feed only)" : " (form feeds only)"));
+  }
   return summaryEntry(module, Outcome::printed,
                       module + ": printed, " + std::to_string(pages) + (pages == 1 ? " page" : " pages"));
 }
