@@ -6,6 +6,7 @@
 #include "platform/cp437.h"
 #include "platform/replace_files.h"
 #include "description/client_description.h"
+#include "description/run_bounds.h"
 #include "description/client_file_io.h"
 #include "description/description_parts.h"
 #include "description/description_text.h"
@@ -111,7 +112,9 @@ ClientFiles prepareClientFiles(const Json& description) {
     applyDescriptionState(description, checked);
     files.state = describedState(description);
     warnOfState(*files.state, files.warnings);
+    checkStateBounds(checked, "the description");
   }
+  checkClientFileBounds(files);
   return files;
 }
 

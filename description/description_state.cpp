@@ -62,6 +62,9 @@ void checkKind(const std::string& name, const Json& value) {
 
 // returnLineValues keys: each an entry number or a line a module prints,
 // and no entry given twice (by number and name, or as "12" and "012").
+// A code as the modules test it, exactly ("2 " is not "2"), or none given.
+bool isKnownFilingStatus(const std::string& text) { return text.empty() || isFilingStatusCode(text); }
+
 void checkLineValueKeys(const Json& values) {
   const ReturnLineNames& names = registeredReturnLines();
   std::map<int, std::string> given;
@@ -105,6 +108,17 @@ void applyDescriptionState(const Json& description, SharedState& state) {
       throw DescriptionError("\"state\" has no value \"" + escapedControls(it.key()) +
                              "\" that the main module fills" + didYouMean(it.key(), inputNames()));
     checkKind(it.key(), it.value());
+  }
+  // The modules test the code ("2"): a status none of them knows would print
+  // as no filing status at all, so it is refused, as the schema refuses it.
+  if (values.contains("filingStatus") && values["filingStatus"].is_string() &&
+      !isKnownFilingStatus(values["filingStatus"].get<std::string>())) {
+    const std::string given = description["state"]["filingStatus"].get<std::string>();
+    std::vector<std::string> names;
+    for (const ValueName& status : filingStatusNames()) names.emplace_back(status.name);
+    throw DescriptionError("\"state.filingStatus\": \"" + escapedControls(given) +
+                           "\" is not a filing status" + didYouMean(given, names) + " (give " +
+                           filingStatusValues() + ")");
   }
   // Before the names became numbers, which would merge an entry given twice.
   if (values.contains("returnLineValues"))

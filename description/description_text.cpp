@@ -1,6 +1,7 @@
 #include "description/description_text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/message_text.h"
@@ -43,7 +44,12 @@ std::string characterOutsideCp437(const std::string& text) {
 std::string descriptionText(const nlohmann::json& value, const std::string& where) {
   if (!value.is_string()) {
     // A number where a text belongs is most often the text without quotes.
-    const std::string example = value.is_number() ? " such as \"" + value.dump() + "\"" : "";
+    // A whole number as a user types its text: "4", never "4.0".
+    std::string digits = value.is_number() ? value.dump() : "";
+    if (value.is_number_float() && std::fabs(value.get<double>()) < 1e15 &&
+        std::trunc(value.get<double>()) == value.get<double>())
+      digits = std::to_string(static_cast<long long>(value.get<double>()));
+    const std::string example = value.is_number() ? " such as \"" + digits + "\"" : "";
     throw DescriptionError(where + " must be a text" + example + ", not " + kindOfValue(value));
   }
   const std::string& text = value.get_ref<const std::string&>();

@@ -124,14 +124,6 @@ void warnOfField(const RecordLayout& layout, const FieldSpec& field, const Json&
 void warnOfState(const Json& state, DescriptionWarnings& warnings, const ReturnLineNames& lines) {
   for (const char* key : {"taxpayerSsn", "spouseSsn"})
     if (state.contains(key)) warnOfSsn(state[key], std::string("\"state.") + key + "\"", warnings);
-  if (state.contains("filingStatus") && state["filingStatus"].is_string()) {
-    // The modules test the code: "2" is married filing jointly.
-    const std::string status = state["filingStatus"].get<std::string>();
-    if (!status.empty() && !isFilingStatusCode(status))
-      warnings.push_back("\"state.filingStatus\": \"" + escapedControls(status) +
-                         "\" is none of the filing statuses the modules know: " +
-                         filingStatusValues());
-  }
   if (state.contains("returnLineValues") && state["returnLineValues"].is_object()) {
     const Json& values = state["returnLineValues"];
     for (auto it = values.begin(); it != values.end(); ++it) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -43,17 +44,26 @@ void encodeField(RecordBytes& record, const RecordLayout& layout, const FieldSpe
              std::to_string(width) + " characters");
       }
       return;
-    case FieldKind::digits:
-      if (value.is_number_integer()) {
-        if (!writeDigits(record, field, index, value.get<long>())) {
+    case FieldKind::digits: {
+      // A count or a code: a whole number, 4 or 4.0 alike, or its text.
+      const std::string kind = "a whole number of up to " + std::to_string(width) +
+                               " characters (a minus sign counts), such as 4, or a text of up to " +
+                               std::to_string(width) + " characters";
+      if (value.is_number()) {
+        const double number = value.get<double>();
+        if (!value.is_number_integer() && (std::trunc(number) != number || std::fabs(number) > 1e15))
+          fail(where + " must be " + kind + ", not " + value.dump());
+        const long whole = value.is_number_integer() ? value.get<long>() : static_cast<long>(number);
+        if (!writeDigits(record, field, index, whole)) {
           if (named) failNamed(layout, field, value, where);
-          fail(where + ": " + value.dump() + " does not fit");
+          fail(where + ": " + value.dump() + " does not fit: it must be " + kind);
         }
       } else if (!writeText(record, field, index, descriptionText(value, where))) {
         if (named) failNamed(layout, field, value, where);
-        fail(where + ": \"" + escapedControls(value.get<std::string>()) + "\" is too long");
+        fail(where + ": \"" + escapedControls(value.get<std::string>()) + "\" is too long: it must be " + kind);
       }
       return;
+    }
     case FieldKind::mbfDouble:
     case FieldKind::mbfSingle:
       if (value.is_object() && value.contains("mbf")) {

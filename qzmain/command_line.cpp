@@ -1,6 +1,7 @@
 #include "qzmain/command_line.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <vector>
 
@@ -70,13 +71,29 @@ constexpr const char* kBatchFooter =
 
 constexpr const char* kMainFooter = "QZMAIN SUBCOMMAND --help says what each subcommand takes.\n";
 
+// A whole number from `low` to `high`, said in words when it is not one.
+CLI::Validator wholeNumber(long low, long high, const std::string& example) {
+  return CLI::Validator(
+      [=](std::string& text) -> std::string {
+        long value = 0;
+        const char* end = text.data() + text.size();
+        const auto [stop, problem] = std::from_chars(text.data(), end, value);
+        const std::string range = "a whole number from " + std::to_string(low) + " to " + std::to_string(high);
+        if (problem == std::errc::invalid_argument || stop != end)
+          return "\"" + escapedControls(text) + "\" is not a number: give " + range + ", such as " + example;
+        if (problem != std::errc() || value < low || value > high) return text + " is out of range: give " + range;
+        return "";
+      },
+      "NUMBER");
+}
+
 void addPrint(CLI::App& app, PrintRequest& request) {
   CLI::App* print = app.add_subcommand("print", "print a client through the modules");
   print->footer(printFooter());
   print->add_option("--client", request.descriptionPath, "a client's JSON description");
   print->add_option("--base", request.baseName, "existing client files, or where to write them");
   print->add_option("--device", request.device, std::string("output device (default ") + kScreenDevice + ")");
-  print->add_option("--run-mode", request.runMode, "run mode (default 0)")->check(CLI::Range(-32768, 32767));
+  print->add_option("--run-mode", request.runMode, "run mode (default 0)")->check(wholeNumber(-32768, 32767, "0, 1 or 3"));
   print->add_option("--modules", request.modules,
                     "modules to run, in order (default: those with something of the client to "
                     "print: Forms 1040EZ and 6251 only for line values of theirs)")
@@ -105,7 +122,7 @@ void addBatch(CLI::App& app, BatchRequest& request) {
                     "or client NAME")
       ->required();
   batch->add_option("--jobs", request.jobs, "clients printed at once (default: one per core)")
-      ->check(CLI::Range(1, 1024));
+      ->check(wholeNumber(1, 1024, "4"));
   batch->add_flag("--preview", request.preview, "a PDF preview beside each printed file");
 }
 
@@ -136,6 +153,18 @@ std::string hintFor(CLI::App& app, int argc, char** argv) {
       for (const std::string& name : option->get_lnames()) options.push_back("--" + name);
   for (int i = 2; i < argc; ++i) {
     std::string given = argv[i];
+    if (given.size() >= 2 && given[0] == '-' && given[1] != '-') {
+      // A short option: QZMAIN's options are long ones, so the long option
+      // of those first letters ("-c" for --client).
+      if (chosen->get_option_no_throw(given) != nullptr) continue;
+      const std::string letters = "--" + given.substr(1, given.find('=') - 1);
+      std::string guess;
+      for (const std::string& option : options)
+        if (guess.empty() && option.starts_with(letters)) guess = option;
+      return first + " has no option " + escapedControls(given) +
+             (guess.empty() ? "" : "; did you mean " + guess + "?") + " (" + first + " takes " +
+             joined(options) + ")";
+    }
     if (!given.starts_with("--")) continue;
     given = given.substr(0, given.find('='));
     if (std::find(options.begin(), options.end(), given) != options.end()) continue;

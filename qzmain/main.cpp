@@ -15,6 +15,8 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/message_text.h"
+#include "frame/client_files.h"
 #include "platform/replace_files.h"
 #include "clientfiles/client_checks.h"
 #include "description/client_description.h"
@@ -41,6 +43,10 @@ int writeFiles(const CommandLine& line) {
     std::fprintf(stderr, "QZMAIN: warning: %s\n", warning.c_str());
   for (const std::string& warning : clientWarnings(base))
     std::fprintf(stderr, "QZMAIN: warning: %s\n", warning.c_str());
+  std::string written = directoryPath(base) + ", " + returnDataPath(base);
+  if (files.notepad) written += ", " + notepadPath(base);
+  if (files.state) written += ", " + savedStatePath(base);
+  std::fprintf(stderr, "QZMAIN: wrote %s\n", escapedControls(written).c_str());
   return kRunAllNormal;
 }
 

@@ -72,6 +72,8 @@ TEST(DescriptionMessagesTest, FormsAndCodedValuesAreTakenByNameOrCode) {
       {"a parent's filing status",
        R"({"forms": [{"form": "C14", "fields": {"parentFilingStatus": 4}}]})",
        R"({"forms": [{"form": "C14", "fields": {"parentFilingStatus": "head of household"}}]})"},
+      {"a count written as a real", R"({"forms": [{"form": "8615", "fields": {"parentExemptions": 4}}]})",
+       R"({"forms": [{"form": "8615", "fields": {"parentExemptions": 4.0}}]})"},
       {"the return's filing status", R"({"state": {"filingStatus": "2"}})",
        R"({"state": {"filingStatus": "married filing jointly"}})"},
       {"a field by its form line", R"({"forms": [{"form": "ME ", "fields": {"amount11": 5}}]})",
@@ -186,6 +188,22 @@ TEST(DescriptionMessagesTest, MistakesSayWhatToType) {
       {"true for a text", R"({"clientRecord": {"city": true}})",
        "clientRecord.city must be a text, not true or false"},
       {"the state not an object", R"({"state": []})", "\"state\" must be an object, not a list"},
+      {"a whole number for a text", R"({"state": {"filingStatus": 2.0}})",
+       "\"state.filingStatus\" must be a text such as \"2\", not a number"},
+      {"a count in words", R"({"forms": [{"form": "8615", "fields": {"parentExemptions": "four"}}]})",
+       "forms[0].parentExemptions: \"four\" is too long: it must be a whole number of up to 2 "
+       "characters (a minus sign counts), such as 4, or a text of up to 2 characters"},
+      {"a count with a fraction", R"({"forms": [{"form": "8615", "fields": {"parentExemptions": 4.5}}]})",
+       "forms[0].parentExemptions must be a whole number of up to 2 characters"},
+      // A filing status the modules do not know, refused as the schema refuses it.
+      {"a filing status misspelt", R"({"state": {"filingStatus": "singel"}})",
+       "\"state.filingStatus\": \"singel\" is not a filing status; did you mean single? (give "
+       "\"single\" or \"1\", \"married filing jointly\" or \"2\","},
+      {"a filing status in capitals", R"({"state": {"filingStatus": "Married filing jointly"}})",
+       "is not a filing status; did you mean married filing jointly?"},
+      {"a filing status by part of its name", R"({"state": {"filingStatus": "married"}})",
+       "\"state.filingStatus\": \"married\" is not a filing status"},
+      {"a filing status of no code", R"({"state": {"filingStatus": "7"}})", "is not a filing status"},
       // Characters the files cannot hold.
       {"a character outside the page", R"({"clientRecord": {"city": "Köln €"}})",
        "clientRecord.city holds the character \"€\" (U+20AC), character 6 of the text, which code "
@@ -276,9 +294,6 @@ TEST(DescriptionMessagesTest, WhatThePaperWouldShowOtherwiseIsWarnedOfAndStoredA
       {"a ZIP code", R"({"clientRecord": {"zipCode": "1234"}})",
        "clientRecord.zipCode: \"1234\" is not a ZIP code in its usual shape NNNNN or NNNNN-NNNN"},
       {"a sound long ZIP code", R"({"clientRecord": {"zipCode": "12345-6789"}})", ""},
-      {"a filing status by name", R"({"state": {"filingStatus": "married"}})",
-       "\"state.filingStatus\": \"married\" is none of the filing statuses the modules know: "
-       "\"single\" or \"1\", \"married filing jointly\" or \"2\","},
       {"a known filing status", R"({"state": {"filingStatus": "5"}})", ""},
       {"a code the field does not name",
        R"({"forms": [{"form": "W-2", "fields": {"ownerCode": "W"}}]})",

@@ -121,9 +121,15 @@ int printClient(const PrintRequest& given) {
     return kRunStoppedBase + stopped;
   }
   if (!request.previewPath.empty() && status != kRunReaderGone) {
-    if (renderPreview(request.device, statePath, request.previewPath))
-      std::fprintf(stderr, "QZMAIN: preview in %s\n", request.previewPath.c_str());
-    else
+    timespec started{};
+    ::clock_gettime(CLOCK_REALTIME, &started);
+    started.tv_sec -= 1;  // a file system's times may be coarser than the clock's
+    if (renderPreview(request.device, statePath, request.previewPath)) {
+      std::string names;
+      for (const std::string& name : previewFilesWritten(request.previewPath, started))
+        names += (names.empty() ? "" : ", ") + name;
+      std::fprintf(stderr, "QZMAIN: preview in %s\n", (names.empty() ? request.previewPath : names).c_str());
+    } else
       status = kRunSomeFailed;
   }
   return status;
