@@ -18,6 +18,12 @@ using Json = nlohmann::json;
 void layOutForms(const Json& forms, std::map<int, RecordBytes>& directory,
                  std::map<int, RecordBytes>& data, std::vector<std::string>& warnings) {
   if (!forms.is_array()) throw DescriptionError("\"forms\" must be an array");
+  // Each form is a record of the return data after the client's two, which
+  // hold at most kMaxClientFileRecords: the modules read no more.
+  constexpr std::size_t kMostForms = kMaxClientFileRecords - 2;
+  if (forms.size() > kMostForms)
+    throw DescriptionError("\"forms\" lists " + std::to_string(forms.size()) + " forms, more than a client's files hold (at most " +
+                           std::to_string(kMostForms) + ")");
   const int entries = static_cast<int>(forms.size());
   std::map<std::string, std::vector<int>> instancesOf;  // code -> entry indexes
   for (int i = 0; i < entries; ++i) {

@@ -279,7 +279,14 @@ TEST(DescriptionMessagesTest, WhatThePaperWouldShowOtherwiseIsWarnedOfAndStoredA
        "\"state.returnLineValues\" entry 55 (form1040ez.line7): 123,456,789 has more digits than "
        "Form 1040EZ prints: it prints as 123,456,792 (the file holds it as given)"},
       {"a line value Form 6251 prints with every digit",
-       R"({"state": {"returnLineValues": {"form6251.line1": 123456789}}})", ""},
+       R"({"state": {"returnLineValues": {"form6251.line1": 99999999}}})", ""},
+      {"a line value an amount cannot keep",
+       R"({"state": {"returnLineValues": {"9": 9007199254740993}}})",
+       "\"state.returnLineValues\" entry 9: 9,007,199,254,740,993 has more digits than an amount keeps "
+       "(about 16): the state holds 9,007,199,254,740,992"},
+      {"an amount a file cannot keep", R"({"forms": [{"form": "3903", "fields": {"amount5": -9007199254740993}}]})",
+       "forms[0].amount5: -9,007,199,254,740,993 has more digits than an amount keeps (about 16): the file "
+       "holds -9,007,199,254,740,992"},
       {"a line value no form prints", R"({"state": {"returnLineValues": {"9": 123456789}}})", ""},
       {"an SSN too long", R"({"state": {"taxpayerSsn": "123-45-678901"}})",
        "\"state.taxpayerSsn\": \"123-45-678901\" is not a social security number in its usual "
@@ -344,14 +351,24 @@ TEST(DescriptionMessagesTest, ALineValueIsWarnedOfWhereAFormPrintsItNarrowed) {
     const char* warning;  // "" for none
   };
   const Case cases[] = {
-      {"printed narrowed and exact", 7, 123456789,
-       "\"state.returnLineValues\" entry 7 (formN.line1): 123,456,789 has more digits than Form N "
-       "prints: it prints as 123,456,792 (the file holds it as given)"},
+      {"printed narrowed and exact", 7, 33554435,
+       "\"state.returnLineValues\" entry 7 (formN.line1): 33,554,435 has more digits than Form N "
+       "prints: it prints as 33,554,436 (the file holds it as given)"},
+      {"narrowed, and too wide for the column", 38, 123456789,
+       "\"state.returnLineValues\" entry 38 (formN.line2): 123,456,789 has more digits than Form N "
+       "prints: it prints as 123,456,792 (the file holds it as given); wider than the amount column of "
+       "Form N (99,999,999 at most): it prints as %123,456,792"},
+      {"too wide, printed with every digit", 40, 123456789,
+       "\"state.returnLineValues\" entry 40 (formE.line5): 123,456,789 is wider than the amount column of "
+       "Form E (99,999,999 at most): it prints as %123,456,789"},
+      {"too wide at any width", 40, 18446744073709551616.0,
+       "entry 40 (formE.line5): 18,446,744,073,709,551,616 is wider than the amount column of Form E "
+       "(99,999,999 at most): it prints as %18,446,744,073,709,551,616"},
       {"a negative one", 38, -33554435,
        "\"state.returnLineValues\" entry 38 (formN.line2): -33,554,435 has more digits than Form "
        "N prints: it prints as -33,554,436"},
       {"one a single holds", 38, 16777216, ""},
-      {"printed with every digit only", 40, 123456789, ""},
+      {"printed with every digit only", 40, 33554435, ""},
       {"printed by no form", 99, 123456789, ""},
   };
   for (const Case& c : cases) {

@@ -149,5 +149,46 @@ TEST(NewUserMessagesTest, ControlBytesAreRefusedInNamesAndEscapedInMessages) {
   }
 }
 
+// A client is held to every bound its run will meet before anything is
+// written: a module would refuse the run's state file or the client's
+// files half-way through the run, after the client was written.
+TEST(NewUserMessagesTest, AClientBeyondTheBoundsOfARunIsRefusedBeforeAnythingIsWritten) {
+  const std::string longNames(20 << 20, 'n');
+  std::string forms;
+  for (int i = 0; i < 1000; ++i) forms += std::string(i == 0 ? "" : ", ") + R"({"form": "3903"})";
+  struct Case {
+    const char* name;
+    std::string description;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"names larger than a state file", R"({"client": "BIG", "state": {"returnNames": ")" + longNames + R"("}})",
+       "would make a run's state file of 2097"},
+      {"more forms than a directory holds", R"({"client": "BIG", "forms": [)" + forms + "]}",
+       "\"forms\" lists 1000 forms, more than a client's files hold (at most 997)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* command : {"write big.json", "print --client big.json --device out.prn"}) {
+      SCOPED_TRACE(command);
+      ScratchClient client;
+      client.writeFile("big.json", c.description);
+      const RunResult run = qzmain(client, command);
+      EXPECT_EQ(run.status, 2) << run.errors;
+      EXPECT_TRUE(contains(run.errors, c.says)) << run.errors.substr(0, 400);
+      EXPECT_EQ(namesIn(client), (std::set<std::string>{"big.json"}));
+    }
+  }
+  // Names kept beside existing files, as large: refused as the run is checked.
+  ScratchClient client;
+  client.writeFile("alder.json", kAlder);
+  ASSERT_EQ(qzmain(client, "write alder.json").status, 0);
+  client.writeFile("ALDER.state.json", R"({"returnNames": ")" + longNames + R"("})");
+  const RunResult run = qzmain(client, "print --base ALDER --device out.prn");
+  EXPECT_EQ(run.status, 2) << run.errors.substr(0, 400);
+  EXPECT_TRUE(contains(run.errors, "shorten \"state.returnNames\"")) << run.errors.substr(0, 400);
+  EXPECT_FALSE(fs::exists(client.path("out.prn")));
+}
+
 }  // namespace
 }  // namespace qz
