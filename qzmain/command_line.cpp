@@ -62,7 +62,8 @@ constexpr const char* kReferenceFooter =
     "Exit statuses: 0 the page was written; 2 the output file could not be written.\n";
 
 constexpr const char* kBatchFooter =
-    "Every client is printed with every module, in print order. A folder's clients are its "
+    "Every client is printed as print prints it by default (every module with something of the "
+    "client's to print), in print order. A folder's clients are its "
     "client files (NAME.CLI, NAME.FOR, NAME.Not in any letter case), each printed with the "
     "names kept beside it (NAME.state.json) as print --base does; the files are only read.\n"
     "Exit statuses: 0 every client printed normally; 1 some client did not; 2 the arguments are "
@@ -111,7 +112,7 @@ void addPrint(CLI::App& app, PrintRequest& request) {
 }
 
 void addBatch(CLI::App& app, BatchRequest& request) {
-  CLI::App* batch = app.add_subcommand("batch", "print many clients, each with every module");
+  CLI::App* batch = app.add_subcommand("batch", "print many clients, each as print does");
   batch->footer(kBatchFooter);
   batch->add_option("clients", request.clients,
                     "the clients: JSON descriptions, base names of client files (or one of a "
