@@ -147,6 +147,16 @@ TEST(NewUserMessagesTest, ControlBytesAreRefusedInNamesAndEscapedInMessages) {
       EXPECT_EQ(namesIn(client), (std::set<std::string>{"given.json"}));
     }
   }
+  // Files of such a name in an archive's folder (the --base a user gives is
+  // theirs): the batch refuses the name, escaped.
+  ScratchClient client;
+  client.writeFile("alder.json", kAlder);
+  fs::create_directory(client.path("archive"));
+  ASSERT_EQ(qzmain(client, "write alder.json --base \"$(printf 'archive/A\\033[2JB')\"").status, 0);
+  const RunResult run = qzmain(client, "batch archive --out prints");
+  EXPECT_EQ(run.status, 2) << run.errors;
+  EXPECT_TRUE(contains(run.errors, "\"A\\x1B[2JB\", is not a client name")) << run.errors;
+  EXPECT_FALSE(contains(run.errors, "\x1b")) << run.errors;
 }
 
 // A client is held to every bound its run will meet before anything is

@@ -29,9 +29,11 @@ std::string clientName(const std::string& path) {
 
 void checkPlainName(const Client& client, const std::string& given) {
   const std::string& name = client.name;
-  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
-    throw DescriptionError("the client name taken from " + given + ", \"" + escapedControls(name) +
-                           "\", is not a client name: a plain file name is needed (rename the " +
+  // Printable text too: the name goes into file names, logs and the summary.
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+      firstControlByte(name))
+    throw DescriptionError("the client name taken from " + escapedControls(given) + ", \"" + escapedControls(name) +
+                           "\", is not a client name: a plain printable file name is needed (rename the " +
                            (client.baseName.empty() ? "description)" : "client's files)"));
 }
 
