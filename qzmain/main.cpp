@@ -40,7 +40,7 @@ int writeFiles(const CommandLine& line) {
   // What the description gives, then what the files written hold, that
   // the paper would show otherwise.
   for (const std::string& warning : files.warnings)
-    std::fprintf(stderr, "QZMAIN: warning: %s\n", warning.c_str());
+    std::fprintf(stderr, "QZMAIN: warning: %s\n", escapedControls(warning).c_str());
   for (const std::string& warning : clientWarnings(base))
     std::fprintf(stderr, "QZMAIN: warning: %s\n", warning.c_str());
   std::string written = directoryPath(base) + ", " + returnDataPath(base);
@@ -112,10 +112,11 @@ int main(int argc, char** argv) {
   try {
     return dispatch(*line);
   } catch (const DescriptionError& problem) {
-    std::fprintf(stderr, "QZMAIN: %s\n", problem.what());
+    // A message may quote what others wrote: never raw to the terminal.
+    std::fprintf(stderr, "QZMAIN: %s\n", escapedControls(problem.what()).c_str());
     return kRunUnusable;
   } catch (const std::exception& failure) {
-    std::fprintf(stderr, "QZMAIN: %s\n", failure.what());
+    std::fprintf(stderr, "QZMAIN: %s\n", escapedControls(failure.what()).c_str());
     return kRunSomeFailed;
   }
 }

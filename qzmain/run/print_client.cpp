@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "frame/amount_format.h"
+#include "platform/message_text.h"
 #include "platform/process.h"
 #include "clientfiles/client_checks.h"
 #include "clientfiles/client_lock.h"
@@ -100,7 +101,7 @@ int printClient(const PrintRequest& given) {
   warnOfBlankHeads(run.state, run.files.has_value());
   if (run.files)
     for (const std::string& warning : run.files->warnings)
-      std::fprintf(stderr, "QZMAIN: warning: %s\n", warning.c_str());
+      std::fprintf(stderr, "QZMAIN: warning: %s\n", escapedControls(warning).c_str());
   for (const std::string& warning : clientWarnings(run.baseName))
     std::fprintf(stderr, "QZMAIN: warning: %s\n", warning.c_str());
   prepareRunState(run, request);

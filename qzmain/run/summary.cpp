@@ -5,6 +5,7 @@
 #include "frame/error_box.h"
 #include "modules/statements/form_info.h"
 #include "platform/cp437.h"
+#include "platform/message_text.h"
 #include "clientfiles/exit_status.h"
 
 namespace qz::run {
@@ -54,7 +55,8 @@ void saveSummary(SharedState& state, const Json& summary) { state.otherKeys[kSum
 int sayRun(const Json& summary) {
   int printed = 0, nothing = 0, failed = 0;
   for (const Json& line : summary) {
-    std::fprintf(stderr, "%s\n", line.value("line", std::string()).c_str());
+    // What a module reported may quote the client's data.
+    std::fprintf(stderr, "%s\n", escapedControls(line.value("line", std::string())).c_str());
     const std::string outcome = line.value("outcome", std::string());
     if (outcome == "printed") ++printed;
     else if (outcome == "nothing") ++nothing;
