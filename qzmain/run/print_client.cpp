@@ -126,10 +126,12 @@ int printClient(const PrintRequest& given) {
     ::clock_gettime(CLOCK_REALTIME, &started);
     started.tv_sec -= 1;  // a file system's times may be coarser than the clock's
     if (renderPreview(request.device, statePath, request.previewPath)) {
-      std::string names;
-      for (const std::string& name : previewFilesWritten(request.previewPath, started))
-        names += (names.empty() ? "" : ", ") + name;
-      std::fprintf(stderr, "QZMAIN: preview in %s\n", (names.empty() ? request.previewPath : names).c_str());
+      const std::vector<std::string> written = previewFilesWritten(request.previewPath, started);
+      std::string names = written.empty() ? request.previewPath : written.front();
+      if (written.size() == 2) names += ", " + written.back();
+      if (written.size() > 2)
+        names += " to " + written.back() + " (" + std::to_string(written.size()) + " pages)";
+      std::fprintf(stderr, "QZMAIN: preview in %s\n", names.c_str());
     } else
       status = kRunSomeFailed;
   }
