@@ -80,10 +80,10 @@ def plain_print(bin_dir, archive, base, work):
 class Server:
     """QZSERVE on `archive` at a free port, its work folder under `tmp`."""
 
-    def __init__(self, bin_dir, archive, devices, tmp, listen="127.0.0.1:0"):
+    def __init__(self, bin_dir, archive, devices, tmp, listen="127.0.0.1:0", more=()):
         self.tmp = tmp
         self.process = subprocess.Popen(
-            [os.path.join(bin_dir, "QZMAIN"), "serve", archive, "--listen", listen, "--devices", devices],
+            [os.path.join(bin_dir, "QZMAIN"), "serve", archive, "--listen", listen, "--devices", devices, *more],
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
             env=dict(os.environ, TMPDIR=tmp), text=True)
         line = self.process.stdout.readline()
