@@ -16,6 +16,7 @@
 #include "clientfiles/client_checks.h"
 #include "description/description_error.h"
 #include "description/directory_description.h"
+#include "description/return_line_names.h"
 
 namespace qz::serve {
 namespace {
@@ -42,10 +43,14 @@ void takeNames(const Json& state, ArchiveClient& client, ClientHoldings& holding
   client.names = textAt(state, "returnNames");
   if (client.names.empty()) client.names = textAt(state, "taxpayerName");
   client.number = textAt(state, "taxpayerSsn");
-  if (auto lines = state.find("returnLineValues"); lines != state.end() && lines->is_object())
-    for (const auto& [key, value] : lines->items())
-      if (!key.empty() && key.size() < 6 && key.find_first_not_of("0123456789") == std::string::npos)
-        holdings.returnLineKeys.insert(std::stoi(key));
+  // A description may name a key by its form line ("form6251.line1").
+  const auto lines = state.find("returnLineValues");
+  const Json numbered = lines != state.end() && lines->is_object()
+                            ? numberedLineValues(*lines, registeredReturnLines())
+                            : Json::object();
+  for (const auto& [key, value] : numbered.items())
+    if (!key.empty() && key.size() < 6 && key.find_first_not_of("0123456789") == std::string::npos)
+      holdings.returnLineKeys.insert(std::stoi(key));
 }
 
 std::string trimmed(std::string_view text) {

@@ -1,7 +1,5 @@
 #include "qzmain/run/module_choice.h"
 
-#include <algorithm>
-
 #include "modules/registry.h"
 
 namespace qz::run {
@@ -11,18 +9,16 @@ bool fromLineValuesOnly(const RegisteredModule& module) {
   return module.form->formCode.empty() && !module.form->returnLines.empty();
 }
 
-bool holdsLineOf(const RegisteredModule& module, const SharedState& state) {
-  return std::any_of(module.form->returnLines.begin(), module.form->returnLines.end(),
-                     [&](const ReturnLine& line) { return state.returnLineValues.contains(line.key); });
-}
-
 }  // namespace
 
 std::vector<std::string> modulesForClient(const SharedState& state) {
+  // The modules that read the client's files run for every client (each
+  // says when it has nothing to print); the others by the archive's rule.
+  ClientHoldings holdings;
+  for (const auto& [key, value] : state.returnLineValues) holdings.returnLineKeys.insert(key);
   std::vector<std::string> modules;
   for (const RegisteredModule& module : registeredModules())
-    if (!fromLineValuesOnly(module) || holdsLineOf(module, state))
-      modules.emplace_back(module.identity.name);
+    if (!fromLineValuesOnly(module) || printsFor(module, holdings)) modules.emplace_back(module.identity.name);
   return modules;
 }
 
