@@ -37,11 +37,10 @@ std::vector<std::string> queueOf(const std::vector<std::string>& asked) {
     if (!known) {
       std::string list;
       for (const std::string& module : knownModules()) list += (list.empty() ? "" : ", ") + module;
-      const bool prefixed = name.size() >= 3 && std::toupper(static_cast<unsigned char>(name[0])) == 'Q' &&
-                            std::toupper(static_cast<unsigned char>(name[1])) == 'Z' &&
-                            std::toupper(static_cast<unsigned char>(name[2])) == 'P';
+      // The nearest module to the name as a program's name: "2201" as QZP2201.
+      const bool program = editDistance(name.substr(0, 3), "QZP") == 0;
       throw DescriptionError("no module \"" + escapedControls(name) + "\"; the modules are " + list +
-                             didYouMean(prefixed ? name : "QZP" + name, knownModules()));
+                             didYouMean(program ? name : "QZP" + name, knownModules()));
     }
     queue.push_back(*known);
   }
