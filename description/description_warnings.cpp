@@ -163,8 +163,17 @@ void warnOfField(const RecordLayout& layout, const FieldSpec& field, const Json&
   if ((field.kind == FieldKind::mbfDouble || field.kind == FieldKind::mbfSingle) &&
       value.is_number()) {
     warnOfUnkept(value, where, "the file", warnings);
-    if (field.kind == FieldKind::mbfSingle || printsNarrowed(layout))
+    if (field.kind == FieldKind::mbfSingle || printsNarrowed(layout)) {
+      const std::size_t before = warnings.size();
       warnOfNarrowing(layout.name, value.get<double>(), where, warnings);
+      // Narrowed past the column (99,999,999 becomes 100,000,000): what
+      // prints in its place, as for a line value. A value already wider is
+      // said of the file written (clientfiles/client_checks.h).
+      const std::string overflow = overflowOf(static_cast<float>(value.get<double>()));
+      if (warnings.size() > before && !overflow.empty())
+        warnings.back() += "; wider than the amount column of " + std::string(layout.name) +
+                           " (99,999,999 at most): it prints as " + overflow;
+    }
     return;
   }
   if (hasValueNames(layout, field) && value.is_string()) {

@@ -273,7 +273,8 @@ TEST(DescriptionMessagesTest, WhatThePaperWouldShowOtherwiseIsWarnedOfAndStoredA
       {"a dump's record",
        R"({"records": [{"record": 3, "layout": "ME", "fields": {"amount1": 99999999}}]})",
        "records[0].amount1: 99,999,999 has more digits than Form 3903 prints: it prints as "
-       "100,000,000"},
+       "100,000,000 (the file holds it as given); wider than the amount column of Form 3903 (99,999,999 at "
+       "most): it prints as %100,000,000"},
       {"a line value Form 1040EZ prints",
        R"({"state": {"returnLineValues": {"form1040ez.line7": 123456789}}})",
        "\"state.returnLineValues\" entry 55 (form1040ez.line7): 123,456,789 has more digits than "
