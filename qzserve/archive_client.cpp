@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <set>
 
@@ -13,6 +14,7 @@
 #include "modules/registry.h"
 #include "platform/files.h"
 #include "platform/json_text.h"
+#include "platform/message_text.h"
 #include "clientfiles/client_checks.h"
 #include "description/description_error.h"
 #include "description/directory_description.h"
@@ -189,6 +191,13 @@ std::optional<std::string> descriptionBase(const std::string& text, const std::s
 void summarizeClient(const std::string& folder, ArchiveClient& client) {
   for (const auto& file : client.files)
     if (file) client.changed = std::max(client.changed, file->changed);
+  // A name with a control byte has no address: said, not linked to a 400.
+  if (const std::optional<ControlByte> control = firstControlByte(client.base)) {
+    char code[8];
+    std::snprintf(code, sizeof code, "0x%02X", control->value);
+    client.damage = "its name holds the control byte " + std::string(code) + ": rename its files to view or print it";
+    return;
+  }
   ClientHoldings holdings;
   holdings.notepad = client.file(FileKind::notepad).has_value();
   readNames(folder, client, holdings);

@@ -44,6 +44,9 @@ class ServeHttp(unittest.TestCase):
         with open(secret, "wb") as f:
             f.write(b"S" * 1024)
         os.symlink(secret, os.path.join(a, "OUTSIDE.CLI"))
+        # A client whose name holds a control byte: listed as damaged.
+        for ending in (".FOR", ".CLI"):
+            shutil.copy(os.path.join(a, "QUILL" + ending), os.path.join(a, "ESC\x1b[2J" + ending))
         # A client whose files carry three letter cases.
         for ending, name in ((".CLI", "Casey.CLI"), (".FOR", "CASEY.for"), (".state.json", "casey.STATE.JSON")):
             shutil.copy(os.path.join(a, "QUILL" + ending), os.path.join(a, name))
@@ -136,12 +139,13 @@ class ServeHttp(unittest.TestCase):
         self.assertEqual(status, 200)
         rows = dict(re.findall(r'<tr class="client[^"]*" data-base="([^"]+)"[^>]*>(.*?)</tr>', page))
         expected = {base for base, _ in support.sample_clients()} | {"BROKEN", "GARBLED", "OUTSIDE", "Casey",
-                                                                      "DESCRIBED", "CHANGING", "NOTED"}
+                                                                      "DESCRIBED", "CHANGING", "NOTED", "ESC\x1b[2J"}
         self.assertEqual(set(rows), expected)
         self.assertIn("Harriet M. &amp; Oskar T. Quill", rows["QUILL"])
         self.assertIn("Form 2210", rows["QUILL"])
         self.assertIn("Harriet M. &amp; Oskar T. Quill", rows["Casey"])  # its kept values, any case
         for damaged, why in [("BROKEN", "part of a record"), ("GARBLED", "not a JSON object"),
+                             ("ESC\x1b[2J", "its name holds the control byte 0x1B"),
                              ("OUTSIDE", "leads out of its folder")]:
             self.assertIn("damaged", rows[damaged])
             self.assertIn(why, rows[damaged])
