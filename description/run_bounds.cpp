@@ -10,7 +10,7 @@ namespace {
 
 void checkSize(const std::string& file, long long size, long long most, const std::string& what) {
   if (size <= most) return;
-  throw DescriptionError("the " + file + " would be " + std::to_string(size) + " bytes, more than the modules read (at most " +
+  throw Refusal("the " + file + " would be " + std::to_string(size) + " bytes, more than the modules read (at most " +
                          std::to_string(most) + "): " + what);
 }
 
@@ -38,7 +38,7 @@ void checkStateBounds(const SharedState& values, const std::string& from) {
       longest = it.key();
       longestSize = n;
     }
-  throw DescriptionError("the state of " + from + " would make a run's state file of " +
+  throw Refusal("the state of " + from + " would make a run's state file of " +
                          std::to_string(text.size()) + " bytes, more than a module reads (at most " +
                          std::to_string(most) + " with room for the run's own values): shorten \"state." +
                          longest + "\" (" + std::to_string(longestSize) + " bytes)");

@@ -17,10 +17,10 @@ struct ClientFiles;
 // the device and base names (each a path), the queue and the summary.
 inline constexpr long long kRunStateRoom = 256LL << 10;
 
-// Throws DescriptionError when the files exceed what the modules read.
+// Throws Refusal when the files exceed what the modules read.
 void checkClientFileBounds(const ClientFiles& files);
 
-// Throws DescriptionError when a run's state file with these values would
+// Throws Refusal when a run's state file with these values would
 // be larger than a module reads (kMaxStateFileBytes, less kRunStateRoom);
 // `from` names where the values came from.
 void checkStateBounds(const SharedState& values, const std::string& from);

@@ -49,13 +49,16 @@ TEST(NewUserMessagesTest, EachMistakeSaysWhatToTypeAndWritesNothing) {
   struct Case {
     const char* arguments;
     const char* says;
+    int status = 2;  // 64 for a wrong argument, 2 for a request refused
   };
   const Case cases[] = {
-      {"print -c alder.json", "QZMAIN: print has no option -c; did you mean --client? (print takes"},
+      {"print -c alder.json", "QZMAIN: print has no option -c; did you mean --client? (print takes", 64},
       {"print --client alder.json --run-mode abc",
-       "\"abc\" is not a number: give a whole number from -32768 to 32767, such as 0, 1 or 3"},
-      {"print --client alder.json --run-mode 40000", "40000 is out of range: give a whole number from -32768 to 32767"},
-      {"batch alder.json --out prints --jobs none", "\"none\" is not a number: give a whole number from 1 to 1024"},
+       "\"abc\" is not a number: give a whole number from -32768 to 32767, such as 0, 1 or 3", 64},
+      {"print --client alder.json --run-mode 40000", "40000 is out of range: give a whole number from -32768 to 32767",
+       64},
+      {"batch alder.json --out prints --jobs none", "\"none\" is not a number: give a whole number from 1 to 1024",
+       64},
       {"print --client alder.json --device SCRN",
        "QZMAIN: --device SCRN is a device name without its colon: did you mean SCRN:? (for a file of that name "
        "give ./SCRN)"},
@@ -63,8 +66,8 @@ TEST(NewUserMessagesTest, EachMistakeSaysWhatToTypeAndWritesNothing) {
       {"print --client alder.json --modules 2201", "; did you mean QZP2210?"},
       {"print --client alder.json --modules 1040EZ", "; did you mean QZP1040Z?"},
       {"print --client nothere.json", "QZMAIN: cannot read nothere.json: No such file or directory\n"},
-      {"print --client sub", "QZMAIN: cannot read sub: it is a folder, not a description file\n"},
-      {"write sub", "QZMAIN: cannot read sub: it is a folder, not a description file\n"},
+      {"print --client sub", "QZMAIN: sub is a folder, not a file\n"},
+      {"write sub", "QZMAIN: sub is a folder, not a file\n"},
       {"print --client alder.json --device LPT1:",
        "QZMAIN: cannot open LPT1: (/dev/qz-no-such-port in the device table): No such file or directory; nothing "
        "was printed\n"},
@@ -77,7 +80,7 @@ TEST(NewUserMessagesTest, EachMistakeSaysWhatToTypeAndWritesNothing) {
     fs::create_directory(client.path("sub"));
     const std::set<std::string> before = namesIn(client);
     const RunResult run = qzmain(client, c.arguments, "QZDEVICES=devices.json");
-    EXPECT_EQ(run.status, 2) << run.errors;
+    EXPECT_EQ(run.status, c.status) << run.errors;
     EXPECT_TRUE(contains(run.errors, c.says)) << run.errors;
     // Said once, by QZMAIN: no module was started.
     EXPECT_FALSE(contains(run.errors, ": error ")) << run.errors;
@@ -189,11 +192,12 @@ TEST(NewUserMessagesTest, AClientBeyondTheBoundsOfARunIsRefusedBeforeAnythingIsW
       EXPECT_EQ(namesIn(client), (std::set<std::string>{"big.json"}));
     }
   }
-  // Names kept beside existing files, as large: refused as the run is checked.
+  // Names kept beside existing files, within a kept state's bound but with
+  // no room left for the run's own values: refused as the run is checked.
   ScratchClient client;
   client.writeFile("alder.json", kAlder);
   ASSERT_EQ(qzmain(client, "write alder.json").status, 0);
-  client.writeFile("ALDER.state.json", R"({"returnNames": ")" + longNames + R"("})");
+  client.writeFile("ALDER.state.json", R"({"returnNames": ")" + std::string((16 << 20) - (100 << 10), 'n') + R"("})");
   const RunResult run = qzmain(client, "print --base ALDER --device out.prn");
   EXPECT_EQ(run.status, 2) << run.errors.substr(0, 400);
   EXPECT_TRUE(contains(run.errors, "shorten \"state.returnNames\"")) << run.errors.substr(0, 400);

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -12,7 +11,9 @@
 
 #include "platform/message_text.h"
 #include "clientfiles/client_folder.h"
-#include "description/description_error.h"
+#include "errors/refusal.h"
+#include "platform/path_names.h"
+#include "platform/text_case.h"
 
 namespace qz::batch {
 namespace {
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 // A client's name is its description's file name up to the last dot, as
 // QZMAIN print names a client from its description.
 std::string clientName(const std::string& path) {
-  std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+  std::string name = nameOf(path);
   if (const std::string::size_type dot = name.rfind('.'); dot != std::string::npos) name.erase(dot);
   return name;
 }
@@ -32,14 +33,9 @@ void checkPlainName(const Client& client, const std::string& given) {
   // Printable text too: the name goes into file names, logs and the summary.
   if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
       firstControlByte(name))
-    throw DescriptionError("the client name taken from " + escapedControls(given) + ", \"" + escapedControls(name) +
+    throw Refusal("the client name taken from " + escapedControls(given) + ", \"" + escapedControls(name) +
                            "\", is not a client name: a plain printable file name is needed (rename the " +
                            (client.baseName.empty() ? "description)" : "client's files)"));
-}
-
-std::string lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
 }
 
 // The clients a request names, each with the name it was given by.
@@ -80,7 +76,7 @@ void addNamed(const std::string& given, Folders& folders, std::vector<Named>& na
   std::error_code problem;
   if (fs::is_directory(given, problem)) {
     const std::vector<ClientFileNames> clients = folders.of(given).clients();
-    if (clients.empty()) throw DescriptionError("the folder " + given + " holds no client files");
+    if (clients.empty()) throw Refusal("the folder " + given + " holds no client files");
     for (const ClientFileNames& files : clients)
       named.push_back({existingFiles(fs::path(given) / files.base, files), given});
     return;
@@ -94,7 +90,7 @@ void addNamed(const std::string& given, Folders& folders, std::vector<Named>& na
         return;
       }
     }
-    if (!fs::is_regular_file(given, problem)) throw DescriptionError("cannot read the description " + given);
+    if (!fs::is_regular_file(given, problem)) throw Refusal("cannot read the description " + given);
     named.push_back({{clientName(given), given, "", {}}, given});
     return;
   }
@@ -104,8 +100,8 @@ void addNamed(const std::string& given, Folders& folders, std::vector<Named>& na
       named.push_back({existingFiles(path, files), given});
       return;
     }
-  if (lower(given).ends_with(".json")) throw DescriptionError("cannot read the description " + given);
-  throw DescriptionError("no client " + given + ": neither a description, a folder nor a base name with "
+  if (endsWithIgnoringCase(given, ".json")) throw Refusal("cannot read the description " + given);
+  throw Refusal("no client " + given + ": neither a description, a folder nor a base name with "
                          "client files (" + given + ".CLI, .FOR or .Not)");
 }
 
@@ -141,8 +137,8 @@ std::vector<std::string> outputNames(const std::string& client, bool preview) {
 }
 
 CheckedBatch checkBatch(const BatchRequest& request) {
-  if (request.clients.empty()) throw DescriptionError("name the clients: descriptions, base names or folders");
-  if (request.outFolder.empty()) throw DescriptionError("name the folder to print into: --out");
+  if (request.clients.empty()) throw Refusal("name the clients: descriptions, base names or folders");
+  if (request.outFolder.empty()) throw Refusal("name the folder to print into: --out");
   std::vector<Named> named;
   Folders folders;
   for (const std::string& given : request.clients) addNamed(given, folders, named);
@@ -155,12 +151,12 @@ CheckedBatch checkBatch(const BatchRequest& request) {
     const Client& client = one.client;
     if (!client.baseName.empty()) {
       const fs::path folder = fs::absolute(client.baseName).lexically_normal().parent_path();
-      if (!filesSeen.emplace(folder.string(), lower(client.name)).second) continue;
+      if (!filesSeen.emplace(folder.string(), lowerCase(client.name)).second) continue;
     }
     checkPlainName(client, one.given);
     if (const auto [it, added] = byName.emplace(client.name, &one); !added) {
       const bool descriptions = client.baseName.empty() && it->second->client.baseName.empty();
-      throw DescriptionError(std::string("two ") + (descriptions ? "descriptions" : "clients") + " print to " +
+      throw Refusal(std::string("two ") + (descriptions ? "descriptions" : "clients") + " print to " +
                              client.name + ".prn: " + it->second->given + " and " + one.given);
     }
     batch.clients.push_back(client);
@@ -186,7 +182,7 @@ CheckedBatch checkBatch(const BatchRequest& request) {
       if (!replaced) continue;
       for (const Input& input : inputs)
         if (input.files.count(*replaced))
-          throw DescriptionError(output + " is the same file as " + input.path +
+          throw Refusal(output + " is the same file as " + input.path +
                                  ", which the batch would replace: print into another folder");
     }
   // Each client runs in a folder of its own: every path it is given is
@@ -197,7 +193,7 @@ CheckedBatch checkBatch(const BatchRequest& request) {
   std::error_code problem;
   fs::create_directories(request.outFolder, problem);
   if (problem || !fs::is_directory(request.outFolder))
-    throw DescriptionError("cannot make the folder " + request.outFolder);
+    throw Refusal("cannot make the folder " + request.outFolder);
   batch.outFolder = fs::absolute(request.outFolder).lexically_normal().string();
   if (batch.outFolder.size() > 1 && batch.outFolder.back() == '/') batch.outFolder.pop_back();
   return batch;

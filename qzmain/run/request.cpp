@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -13,6 +12,8 @@
 #include "platform/device_table.h"
 #include "platform/files.h"
 #include "qzmain/run/module_choice.h"
+#include "platform/path_names.h"
+#include "platform/text_case.h"
 #include "qzmain/run/module_list.h"
 #include "clientfiles/same_file.h"
 #include "description/nearest_name.h"
@@ -35,22 +36,14 @@ std::vector<std::string> queueOf(const std::vector<std::string>& asked) {
     // A form's number alone ("2210", "w2") is its module's.
     if (!known) known = knownModule("QZP" + name);
     if (!known) {
-      std::string list;
-      for (const std::string& module : knownModules()) list += (list.empty() ? "" : ", ") + module;
       // The nearest module to the name as a program's name: "2201" as QZP2201.
       const bool program = editDistance(name.substr(0, 3), "QZP") == 0;
-      throw DescriptionError("no module \"" + escapedControls(name) + "\"; the modules are " + list +
+      throw Refusal("no module \"" + escapedControls(name) + "\"; the modules are " + joined(knownModules()) +
                              didYouMean(program ? name : "QZP" + name, knownModules()));
     }
     queue.push_back(*known);
   }
   return queue;
-}
-
-std::string folderOf(const std::string& path) {
-  const std::string::size_type slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // A file the run will create or empty, and write: an existing plain file
@@ -60,28 +53,20 @@ void checkWritableFile(const std::string& path, const std::string& what) {
   struct stat found;
   if (::stat(path.c_str(), &found) == 0) {
     if (!S_ISREG(found.st_mode) && !S_ISCHR(found.st_mode))
-      throw DescriptionError(what + " " + path + " is not a plain file" +
+      throw Refusal(what + " " + path + " is not a plain file" +
                              (S_ISDIR(found.st_mode) ? " but a folder" : ""));
     if (::access(path.c_str(), W_OK) != 0)
-      throw DescriptionError("cannot write " + what + " " + path + ": " + std::strerror(errno));
+      throw Refusal("cannot write " + what + " " + path + ": " + std::strerror(errno));
     return;
   }
   if (errno != ENOENT)
-    throw DescriptionError("cannot write " + what + " " + path + ": " + std::strerror(errno));
+    throw Refusal("cannot write " + what + " " + path + ": " + std::strerror(errno));
   const std::string folder = folderOf(path);
   struct stat parent;
   if (::stat(folder.c_str(), &parent) != 0 || !S_ISDIR(parent.st_mode))
-    throw DescriptionError("cannot write " + what + " " + path + ": there is no folder " + folder);
+    throw Refusal("cannot write " + what + " " + path + ": there is no folder " + folder);
   if (::access(folder.c_str(), W_OK | X_OK) != 0)
-    throw DescriptionError("cannot write " + what + " " + path + ": " + std::strerror(errno));
-}
-
-bool endsWithAnyCase(const std::string& text, const std::string& ending) {
-  if (text.size() < ending.size()) return false;
-  for (std::size_t i = 0; i < ending.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[text.size() - ending.size() + i])) != ending[i])
-      return false;
-  return true;
+    throw Refusal("cannot write " + what + " " + path + ": " + std::strerror(errno));
 }
 
 // A printer's port or file, opened as a module opens it but never created:
@@ -98,7 +83,7 @@ void checkPrinterTarget(const std::string& device, const std::string& target) {
     checkWritableFile(target, "the file of " + device);
     return;
   }
-  throw DescriptionError("cannot open " + device + " (" + target + " in the device table): " +
+  throw Refusal("cannot open " + device + " (" + target + " in the device table): " +
                          std::strerror(errno) + "; nothing was printed");
 }
 
@@ -114,18 +99,18 @@ void refuseDeviceWithoutColon(const std::string& device) {
     known = known || named == port;
   known = known || lookUpPrinter(named).errorNumber == 0;
   if (known)
-    throw DescriptionError("--device " + escapedControls(device) + " is a device name without its colon: did you mean " +
+    throw Refusal("--device " + escapedControls(device) + " is a device name without its colon: did you mean " +
                            named + "? (for a file of that name give ./" + escapedControls(device) + ")");
 }
 
 // The device once, before anything is written: a printer the table has and
 // whose port opens, a file that can be written.
 void checkDevice(const std::string& device) {
-  if (device.empty()) throw DescriptionError("no output device: give --device");
+  if (device.empty()) throw Refusal("no output device: give --device");
   if (device == kScreenDevice) return;
   if (device.back() == ':') {
     const PrinterEntry entry = lookUpPrinter(device);
-    if (entry.errorNumber != 0) throw DescriptionError(entry.detail);
+    if (entry.errorNumber != 0) throw Refusal(entry.detail);
     checkPrinterTarget(device, entry.target);
     return;
   }
@@ -135,8 +120,8 @@ void checkDevice(const std::string& device) {
 
 void checkPreview(const std::string& previewPath) {
   if (previewPath.empty()) return;
-  if (!endsWithAnyCase(previewPath, ".pdf") && !endsWithAnyCase(previewPath, ".png"))
-    throw DescriptionError("the preview " + previewPath + " must end in .pdf or .png");
+  if (!endsWithIgnoringCase(previewPath, ".pdf") && !endsWithIgnoringCase(previewPath, ".png"))
+    throw Refusal("the preview " + previewPath + " must end in .pdf or .png");
   checkWritableFile(previewPath, "the preview");
 }
 
@@ -164,12 +149,12 @@ CheckedRun checkClient(const PrintRequest& request) {
     if (run.baseName.empty()) run.baseName = descriptionBaseName(description, request.descriptionPath);
     return run;
   }
-  if (run.baseName.empty()) throw DescriptionError("name a client: --client or --base");
+  if (run.baseName.empty()) throw Refusal("name a client: --client or --base");
   if (!resolveAnyCase(directoryPath(run.baseName)) && !resolveAnyCase(returnDataPath(run.baseName)))
-    throw DescriptionError("no client files " + run.baseName + ".FOR or " + run.baseName + ".CLI");
+    throw Refusal("no client files " + run.baseName + ".FOR or " + run.baseName + ".CLI");
   // The state values QZMAIN write kept beside the files.
   if (std::optional<std::string> saved = resolveAnyCase(savedStatePath(run.baseName)))
-    applyDescriptionState(nlohmann::json{{"state", readDescriptionFile(*saved)}}, run.state);
+    applyDescriptionState(nlohmann::json{{"state", readDescriptionFile(*saved, FileKind::keptState)}}, run.state);
   return run;
 }
 
