@@ -28,6 +28,7 @@
 #include "qzserve/archive_listing.h"
 #include "qzserve/client_print.h"
 #include "qzserve/page_cache.h"
+#include "qzserve/page_drawing.h"
 #include "qzserve/request_guard.h"
 #include "qzserve/routes.h"
 #include "qzserve/stop_signals.h"
@@ -82,6 +83,11 @@ int main(int argc, char** argv) {
   app.add_option("--devices", devices, "the device table (default $QZDEVICES)");
   app.add_option("--default-printer", defaultPrinter,
                  "the printer a client's print menu starts at (default the device table's first)");
+  // For tests: a notepad bound low enough to pass with a small file.
+  long long notepadLimit = kMaxNotepadPrinted;
+  app.add_option("--notepad-limit", notepadLimit, "the largest notepad a view prints, in bytes")
+      ->check(CLI::NonNegativeNumber)
+      ->group("");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& help) {
@@ -110,7 +116,8 @@ int main(int argc, char** argv) {
   try {
     Archive archive(std::filesystem::absolute(folder).lexically_normal().string());
     ServerFolder work;
-    PageCache cache(work, archive.folder(), kKeptViews);
+    const DrawingCaches drawingCaches;  // ends after the cache, which draws
+    PageCache cache(work, archive.folder(), kKeptViews, notepadLimit);
     Printing printing(work, archive.folder());
     printing.preferPrinter(defaultPrinter);
     const bool loopback = isLoopback(address->host);
