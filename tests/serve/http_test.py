@@ -203,7 +203,7 @@ class ServeHttp(unittest.TestCase):
         # A notepad's markup on the client's page.
         status, page = self.request("GET", "/clients/NOTED/")
         self.assertEqual(status, 200)
-        notepad = re.search(r'<pre id="notepad">(.*?)</pre>', page, re.S).group(1)
+        notepad = re.search(r'<pre id="notepad"[^>]*>(.*?)</pre>', page, re.S).group(1)
         self.assertIn("&lt;b&gt;Owes &amp; pays&lt;/b&gt; &lt;script&gt;alert(1)&lt;/script&gt; a &gt; b", notepad)
         self.assertNotIn("<b>Owes", page)
         self.assertNotIn("<script>alert", page)
