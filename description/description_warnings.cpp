@@ -78,8 +78,11 @@ void warnOfUnkept(const Json& value, const std::string& where, const char* holde
 // A value as given, with its cents when it has any.
 std::string givenText(double value) {
   const bool cents = std::round(value) != value;
-  return (value < 0 ? "-" : "") +
-         trimmed(formatWithPattern(value, cents ? "###,###,###,###,###,###,###,###.##" : "###,###,###,###,###,###,###,###"));
+  // The sign appended to, not put in front of, the digits: g++ 12 warns
+  // falsely of overlapping copies for the latter.
+  std::string text = value < 0 ? "-" : "";
+  text += trimmed(formatWithPattern(value, cents ? "###,###,###,###,###,###,###,###.##" : "###,###,###,###,###,###,###,###"));
+  return text;
 }
 
 // A line value too wide for the forms' amount column, which prints it as
