@@ -234,4 +234,6 @@ std::string messagePage(const std::string& title, const std::string& message) {
                            escaped(message) + "</p>\n");
 }
 
+std::string pageLayout(const std::string& title, const std::string& body) { return layout(title, body); }
+
 }  // namespace qz::serve

@@ -34,4 +34,7 @@ std::string printedPage(const ArchiveClient& client, const std::string& device, 
 
 std::string messagePage(const std::string& title, const std::string& message);
 
+// A whole page of the server's look around `body` (already HTML).
+std::string pageLayout(const std::string& title, const std::string& body);
+
 }  // namespace qz::serve
