@@ -16,7 +16,7 @@ std::string signInPage(const std::string& problem, const std::string& next) {
       "<p><label for=\"password\">Password</label><br><input id=\"password\" name=\"password\" type=\"password\" "
       "autocomplete=\"current-password\" required></p>"
       "<p><label for=\"code\">Six-digit code from the authenticator app (or a recovery code)</label><br>"
-      "<input id=\"code\" name=\"code\" autocomplete=\"one-time-code\" inputmode=\"numeric\" required></p>"
+      "<input id=\"code\" name=\"code\" autocomplete=\"one-time-code\" required></p>"
       "<p><button id=\"go\">Sign in</button></p></form>\n";
   return pageLayout("Sign in - client archive", body);
 }
