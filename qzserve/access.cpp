@@ -154,6 +154,8 @@ void Access::signInAttempt(const httplib::Request& request, httplib::Response& r
                        request.get_param_value("code"), request.remote_addr);
   switch (result.kind) {
     case SignInResult::Kind::signedIn:
+      // The session the browser held before, if any, ends: one browser, one.
+      if (const std::string before = cookieValue(request); !before.empty()) accounts_->endSession(before);
       response.set_header("Set-Cookie", std::string(kCookie) + "=" + result.session +
                                             "; HttpOnly; SameSite=Strict; Path=/" + (secureCookie_ ? "; Secure" : ""));
       response.set_header("Cache-Control", "no-store");

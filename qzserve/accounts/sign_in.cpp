@@ -47,7 +47,13 @@ SignInResult SignIn::attempt(const std::string& name, const std::string& passwor
   const std::optional<Account> account = accounts_.find(name);
   // Both checks run whatever the first said, against stand-ins where there
   // is no account: every wrong answer takes the same time.
-  const bool passwordRight = passwordMatches(account ? account->passwordHash : standInHash_, password);
+  bool passwordRight = false;
+  {
+    // Each check takes 64 MiB for a moment: a flood of sign-ins waits here
+    // rather than taking the machine's memory.
+    std::lock_guard slot(checking_);
+    passwordRight = passwordMatches(account ? account->passwordHash : standInHash_, password);
+  }
   bool codeRight = false;
   if (account && passwordRight) codeRight = secondFactor(*account, code, at);
   else (void)totpStep(account ? account->key : standInKey_, code, at);  // the work a right password does

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <semaphore>
 #include <string>
 
 #include "qzserve/accounts/account_store.h"
@@ -58,6 +59,12 @@ class SignIn {
   AuditTrail& audit_;
   SignInTimes times_;
   std::string standInHash_, standInKey_;
+  // At most a few password checks at once (Argon2id's memory).
+  struct Slots {
+    std::counting_semaphore<4> free{4};
+    void lock() { free.acquire(); }
+    void unlock() { free.release(); }
+  } checking_;
 };
 
 }  // namespace qz::serve
