@@ -155,7 +155,8 @@ class SignedInOffice(unittest.TestCase):
 
     def test_sign_in_cookie_and_sign_out(self):
         client = Client(self.server)
-        status, _, headers = client.sign_in("lee", support.totp(self.office.keys["lee"][0]))
+        # The code of the step before now is still good (one step either side).
+        status, _, headers = client.sign_in("lee", support.totp(self.office.keys["lee"][0], step=-1))
         self.assertEqual(status, 303)
         cookie = headers["Set-Cookie"]
         self.assertRegex(cookie, r"^qz_session=[0-9a-f]{64};")
@@ -178,7 +179,8 @@ class SignedInOffice(unittest.TestCase):
         answers = set()
         # Failures from addresses of their own: 127.0.0.1 must not wait.
         for name, password, given in [("nobody", PASSWORD, code), ("once", "another long password", code),
-                                      ("once", PASSWORD, wrong_code)]:
+                                      ("once", PASSWORD, wrong_code),
+                                      ("once", PASSWORD, support.totp(key, step=2))]:  # out of the window
             status, page, _ = Client(self.server, "127.0.0.3").sign_in(name, given, password)
             answers.add((status, re.search(r'id="problem"[^>]*>([^<]*)', page).group(1)))
         self.assertEqual(len(answers), 1, answers)
