@@ -105,7 +105,7 @@ class SignedInOffice(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.office = Office([("ada", "admin"), ("pat", "preparer"), ("vic", "viewer"), ("once", "viewer"),
-                             ("rex", "viewer"), ("lee", "viewer")])
+                             ("rex", "viewer"), ("lee", "viewer"), ("kim", "viewer")])
         cls.server = cls.office.server
 
     @classmethod
@@ -204,6 +204,28 @@ class SignedInOffice(unittest.TestCase):
         self.assertEqual(Client(self.server).sign_in("rex", codes[1])[0], 303)
         listed = run_main("users", "list", "--home", self.office.home).stdout
         self.assertRegex(listed, r"rex\s+viewer\s+-\s+8")
+
+    def test_passwd_reset_factor_and_remove(self):
+        home = self.office.home
+        key = self.office.keys["kim"][0]
+        changed = subprocess.run([os.path.join(BIN, "QZMAIN"), "users", "passwd", "kim", "--home", home],
+                                 input="the new long password\n", capture_output=True, text=True)
+        self.assertEqual(changed.returncode, 0, changed.stderr)
+        failing = Client(self.server, "127.0.0.6")
+        self.assertEqual(failing.sign_in("kim", support.totp(key))[0], 401)  # the old password
+        self.assertEqual(Client(self.server).sign_in("kim", support.totp(key), "the new long password")[0], 303)
+        reset = run_main("users", "reset-factor", "kim", "--home", home)
+        self.assertEqual(reset.returncode, 0, reset.stderr)
+        new_key = re.search(r"secret=([A-Z2-7]+)", reset.stdout).group(1)
+        self.assertNotEqual(new_key, key)
+        self.assertEqual(failing.sign_in("kim", support.totp(key, step=1), "the new long password")[0], 401)
+        self.assertEqual(Client(self.server).sign_in("kim", support.totp(new_key), "the new long password")[0], 303)
+        self.assertEqual(run_main("users", "remove", "kim", "--home", home).returncode, 0)
+        self.assertEqual(failing.sign_in("kim", support.totp(new_key, step=1), "the new long password")[0], 401)
+        self.assertEqual(run_main("users", "remove", "kim", "--home", home).returncode, 1)
+        actions = [row["action"] for row in json.loads(self.office.audit("--user", "kim", "--json").stdout)]
+        for action in ("account added", "password changed", "second factor reset", "account removed"):
+            self.assertIn(action, actions)
 
     def test_roles_and_a_token_that_prints_once(self):
         viewer, preparer, admin = (self.office.signed_in(name) for name in ("vic", "pat", "ada"))
