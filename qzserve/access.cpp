@@ -48,18 +48,31 @@ bool homeHasAccounts(const std::string& home) {
 }
 
 Access::Access(const std::string& home, SignInTimes times, bool secureCookie, const RequestGuard& guard)
-    : secureCookie_(secureCookie), guard_(guard) {
-  if (::access(databasePath(home).c_str(), F_OK) != 0) return;
-  makeHome(home);
-  db_ = std::make_unique<Database>(databasePath(home));
-  accounts_ = std::make_unique<AccountStore>(*db_);
-  audit_ = std::make_unique<AuditTrail>(*db_);
-  signIn_ = std::make_unique<SignIn>(*accounts_, *audit_, times);
+    : home_(home), times_(times), secureCookie_(secureCookie), guard_(guard) {
+  opened();
 }
 
 Access::~Access() = default;
 
-bool Access::accountsExist() { return accounts_ && accounts_->any(); }
+bool Access::opened() {
+  if (opened_) return true;
+  // A server with no database yet looks for one at each request: a stat.
+  if (::access(databasePath(home_).c_str(), F_OK) != 0) return false;
+  std::lock_guard lock(opening_);
+  if (opened_) return true;
+  makeHome(home_);
+  db_ = std::make_unique<Database>(databasePath(home_));
+  accounts_ = std::make_unique<AccountStore>(*db_);
+  audit_ = std::make_unique<AuditTrail>(*db_);
+  signIn_ = std::make_unique<SignIn>(*accounts_, *audit_, times_);
+  opened_ = true;
+  return true;
+}
+
+bool Access::signInAsked() {
+  if (!asked_ && opened() && accounts_->any()) asked_ = true;
+  return asked_;
+}
 
 std::string Access::cookieValue(const httplib::Request& request) const {
   const std::string cookies = request.get_header_value("Cookie");
@@ -75,7 +88,7 @@ std::string Access::cookieValue(const httplib::Request& request) const {
 
 void Access::record(const Caller& caller, const httplib::Request& request, const std::string& client,
                     const std::string& action, const std::string& outcome) {
-  if (audit_) audit_->record(caller.account, request.remote_addr, client, action, outcome);
+  if (opened()) audit_->record(caller.account, request.remote_addr, client, action, outcome);
 }
 
 std::string Access::withAccountBar(const Caller& caller, std::string html) const {
@@ -90,7 +103,7 @@ std::optional<Caller> Access::admit(const httplib::Request& request, httplib::Re
                                     const Target& target) {
   const auto& parts = target.parts;
   const bool own = parts.size() == 1 && (parts[0] == "sign-in" || parts[0] == "sign-out" || parts[0] == "audit");
-  if (!accountsExist()) {
+  if (!signInAsked()) {
     if (!own) return Caller{};
     page(response, 404, messagePage("Not found", "this server has no accounts: nobody signs in"));
     return std::nullopt;

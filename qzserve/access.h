@@ -11,13 +11,18 @@
 //
 // Without accounts the server is one person's on one machine, as it always
 // was: every request may do everything but read the audit trail (kept all
-// the same when the server's folder has a database).
+// the same when the server's folder has a database). The first account
+// made while the server runs takes effect at once; once there were
+// accounts, sign-in stays asked until the server stops, even when the last
+// one is removed (then nobody gets in).
 //
 // Every request that reads a client, prints or is refused is a row of the
 // audit trail. Thread-safe.
 #pragma once
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -43,13 +48,13 @@ bool homeHasAccounts(const std::string& home);
 
 class Access {
  public:
-  // Opens the database in `home` when there is one. `secureCookie`: the
-  // server speaks HTTPS, or is not on the loopback.
+  // Opens the database in `home` when there is one (else once there is).
+  // `secureCookie`: the server speaks HTTPS, or is not on the loopback.
   Access(const std::string& home, SignInTimes times, bool secureCookie, const RequestGuard& guard);
   ~Access();
 
-  // Whether sign-in is asked (the database holds an account).
-  bool accountsExist();
+  // Whether sign-in is asked (the database holds, or held, an account).
+  bool signInAsked();
 
   // The caller of `request` when the router is to go on with it; nullopt
   // when it was answered here (a sign-in page, a redirect, a refusal).
@@ -71,7 +76,12 @@ class Access {
   void signInAttempt(const httplib::Request& request, httplib::Response& response);
   void auditPage(const httplib::Request& request, httplib::Response& response, const Caller& caller);
   std::string cookieValue(const httplib::Request& request) const;
+  bool opened();  // opens the database when it has come since
 
+  std::string home_;
+  SignInTimes times_;
+  std::mutex opening_;
+  std::atomic<bool> opened_{false}, asked_{false};
   std::unique_ptr<Database> db_;
   std::unique_ptr<AccountStore> accounts_;
   std::unique_ptr<AuditTrail> audit_;

@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
     PrintTokens tokens;
     Services services{archive, cache, printing, guard, access, tokens};
     addRoutes(server, services);
-    if (!access.accountsExist())
+    if (!access.signInAsked())
       std::fprintf(stderr, "QZSERVE: no accounts in %s: nobody signs in (one person on one machine)\n",
                    homeFolder(home).c_str());
     if (!loopback)

@@ -3,7 +3,8 @@ session; the sign-in with the password and a TOTP code computed from the
 key `QZMAIN users add` printed, each code good once, recovery codes, locks;
 the cookie's flags; roles; the print token good once and its answer a
 redirect; lockout after failures; sessions ended idle and in all (times
-made short with --test-times); and the audit trail, whose chain `QZMAIN
+made short with --test-times); the first account asking sign-in of a
+running server at once, and for good; and the audit trail, whose chain `QZMAIN
 audit --verify` finds broken at a row edited or removed. Arguments: the
 build's bin folder."""
 
@@ -320,6 +321,21 @@ class SignedInOffice(unittest.TestCase):
                 status, said = broken(change)
                 self.assertEqual(status, 1)
                 self.assertIn("broken at row %d" % row, said)
+
+
+class FirstAccount(unittest.TestCase):
+    def test_first_account_asks_sign_in_at_once_and_for_good(self):
+        office = Office([])
+        try:
+            anyone = Client(office.server)
+            self.assertEqual(anyone.request("GET", "/clients/QUILL/dump.json")[0], 200)  # one person, one machine
+            self.assertFalse(os.path.exists(office.home))  # the server makes no home of its own
+            support.add_account(BIN, office.home, "first", "admin", PASSWORD)
+            self.assertEqual(anyone.request("GET", "/clients/QUILL/dump.json")[0], 401)
+            self.assertEqual(run_main("users", "remove", "first", "--home", office.home).returncode, 0)
+            self.assertEqual(anyone.request("GET", "/clients/QUILL/dump.json")[0], 401)
+        finally:
+            office.close()
 
 
 class ShortTimes(unittest.TestCase):
