@@ -18,7 +18,7 @@ std::string signInPage(const std::string& problem, const std::string& next) {
       "<p><label for=\"code\">Six-digit code from the authenticator app (or a recovery code)</label><br>"
       "<input id=\"code\" name=\"code\" autocomplete=\"one-time-code\" required></p>"
       "<p><button id=\"go\">Sign in</button></p></form>\n";
-  return pageLayout("Sign in - client archive", body);
+  return htmlPage("Sign in - client archive", body);
 }
 
 std::string auditPage(const std::vector<AuditRow>& rows, const AuditFilter& filter, bool whole, long long brokenAt) {
@@ -38,7 +38,7 @@ std::string auditPage(const std::vector<AuditRow>& rows, const AuditFilter& filt
             escaped(row.account) + "</td><td>" + escaped(row.address) + "</td><td>" + escaped(row.client) +
             "</td><td>" + escaped(row.action) + "</td><td>" + escaped(row.outcome) + "</td></tr>\n";
   body += "</tbody></table>\n";
-  return pageLayout("Audit trail - client archive", body);
+  return htmlPage("Audit trail - client archive", body);
 }
 
 std::string accountBar(const std::string& account, const std::string& role, bool admin) {

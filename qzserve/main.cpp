@@ -1,7 +1,7 @@
 // QZSERVE: an office's archive of client files in a browser (what
 // `QZMAIN serve` starts).
 //
-//   QZSERVE FOLDER [--listen ADDR:PORT] [--devices TABLE] [--home DIR]
+//   QZSERVE FOLDER [--listen ADDR:PORT] [--devices TABLE] [--default-printer NAME] [--home DIR]
 //   QZSERVE users ...   the accounts (qzserve/accounts/commands.h)
 //   QZSERVE audit ...   the audit trail
 //
@@ -16,6 +16,7 @@
 // (the folder, the address), 64 a wrong argument.
 
 #include <arpa/inet.h>
+#include <malloc.h>
 #include <signal.h>
 
 #include <chrono>
@@ -96,10 +97,12 @@ int main(int argc, char** argv) {
                "the PDF, the dump, the notepad, and printing to the device table's printers"};
   app.footer("The archive is only read: every view and print works on private copies.\n"
              "Exit statuses: 0 stopped (Ctrl-C, SIGTERM), 1 the server could not start, 64 a wrong argument.\n");
-  std::string folder, listen = "127.0.0.1:8089", devices, home, testTimes;
+  std::string folder, listen = "127.0.0.1:8089", devices, defaultPrinter, home, testTimes;
   app.add_option("FOLDER", folder, "the folder of client files (and descriptions)")->required();
   app.add_option("--listen", listen, "the address and port to listen on (default 127.0.0.1:8089)");
   app.add_option("--devices", devices, "the device table (default $QZDEVICES)");
+  app.add_option("--default-printer", defaultPrinter,
+                 "the printer a client's print menu starts at (default the device table's first)");
   app.add_option("--home", home,
                  "the server's folder of accounts and audit trail (default $XDG_STATE_HOME/qzserve, else "
                  "~/.local/state/qzserve)");
@@ -134,12 +137,17 @@ int main(int argc, char** argv) {
     ::setenv("QZDEVICES", std::filesystem::absolute(table).c_str(), 1);
   // A browser that goes away mid-answer is a failed write, not an end.
   ::signal(SIGPIPE, SIG_IGN);
+  // A page image is drawn in a buffer of megabytes, on any of the server's
+  // threads: such buffers are mapped and given back whole, not kept in each
+  // thread's heap (which would hold one per thread for good).
+  ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
 
   try {
     Archive archive(std::filesystem::absolute(folder).lexically_normal().string());
     ServerFolder work;
     PageCache cache(work, archive.folder(), kKeptViews);
     Printing printing(work, archive.folder());
+    printing.preferPrinter(defaultPrinter);
     const bool loopback = isLoopback(address->host);
     httplib::Server server;
     server.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
