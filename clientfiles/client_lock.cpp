@@ -8,17 +8,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "description/description_error.h"
+#include "errors/refusal.h"
+#include "platform/path_names.h"
 
 namespace qz::run {
 
 ClientLock::ClientLock(const std::string& baseName, ClientAccess access) {
-  const std::string::size_type slash = baseName.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? "." : (slash == 0 ? "/" : baseName.substr(0, slash));
+  const std::string folder = folderOf(baseName);
   fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd_ < 0)
-    throw DescriptionError("cannot open the client's folder " + folder + ": " + std::strerror(errno));
+    throw Refusal("cannot open the client's folder " + folder + ": " + std::strerror(errno));
   const int kind = access == ClientAccess::writes ? LOCK_EX : LOCK_SH;
   if (::flock(fd_, kind | LOCK_NB) == 0) return;
   std::fprintf(stderr, "QZMAIN: another run is using the client files in %s; waiting for it to end\n",

@@ -40,12 +40,13 @@
 #include "qzserve/routes.h"
 #include "qzserve/stop_signals.h"
 #include "qzserve/work_folder.h"
+#include "platform/exit_status.h"
 
 namespace {
 
 using namespace qz::serve;
+using qz::kUsageStatus;
 
-constexpr int kUsageStatus = 64;
 constexpr std::size_t kKeptViews = 64;
 constexpr int kThreads = 32;
 

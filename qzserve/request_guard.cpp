@@ -2,9 +2,9 @@
 
 #include <sys/random.h>
 
-#include <stdexcept>
 
 #include "qzserve/content_hash.h"
+#include "errors/run_time_error.h"
 
 namespace qz::serve {
 namespace {
@@ -70,7 +70,7 @@ RequestGuard::RequestGuard(std::string host, int port, bool loopback) {
   }
   secret_.resize(32);
   if (::getrandom(secret_.data(), secret_.size(), 0) != static_cast<ssize_t>(secret_.size()))
-    throw std::runtime_error("cannot draw the server's secret");
+    throw RunTimeError(err::kIllegalFunctionCall, "cannot draw the server's secret");
 }
 
 bool RequestGuard::hostAllowed(const std::string& host) const {
