@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "qzserve/html_text.h"
+#include "platform/text_case.h"
 
 namespace qz::serve {
 
@@ -14,7 +14,7 @@ void startSodium() {
 
 std::string passwordProblem(const std::string& account, const std::string& password) {
   if (password.size() < 12) return "a password needs at least 12 characters";
-  if (lowered(password) == lowered(account)) return "a password may not be the account's name";
+  if (equalIgnoringCase(password, account)) return "a password may not be the account's name";
   return "";
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "platform/text_case.h"
 #include "qzserve/accounts/password.h"
 #include "qzserve/content_hash.h"
 #include "qzserve/html_text.h"
@@ -114,7 +115,7 @@ std::vector<std::string> newRecoveryCodes() {
 
 std::string recoveryCodeHash(const std::string& code) {
   std::string plain;
-  for (char c : lowered(code))
+  for (char c : lowerCase(code))
     if (c != '-' && c != ' ') plain += c;
   return hashOf("recovery:" + plain);
 }
