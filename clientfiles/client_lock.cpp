@@ -10,8 +10,36 @@
 
 #include "errors/refusal.h"
 #include "platform/path_names.h"
+#include "platform/write_journal.h"
 
 namespace qz::run {
+namespace {
+
+void lockWaiting(int fd, int kind, const std::string& folder) {
+  if (::flock(fd, kind | LOCK_NB) == 0) return;
+  std::fprintf(stderr, "QZMAIN: another run is using the client files in %s; waiting for it to end\n",
+               folder.c_str());
+  while (::flock(fd, kind) != 0 && errno == EINTR) {
+  }
+}
+
+// A write of the folder's client files that was killed is finished or
+// undone before anyone reads or writes them, under the lock held alone.
+void finishCutWriteIn(int fd, int kind, const std::string& folder) {
+  if (!cutWritePending(folder)) return;
+  if (kind != LOCK_EX) lockWaiting(fd, LOCK_EX, folder);
+  const CutWriteRecovery recovery = finishCutWrite(folder);
+  if (recovery.errorNumber != 0)
+    std::fprintf(stderr, "QZMAIN: warning: a write of the client files in %s was cut short and cannot be made whole: %s\n",
+                 folder.c_str(), recovery.detail.c_str());
+  else if (recovery.what != CutWrite::none)
+    std::fprintf(stderr, "QZMAIN: a write of the client files in %s was cut short; %s\n", folder.c_str(),
+                 recovery.what == CutWrite::finished ? "it is finished now (the files are the new ones)"
+                                                     : "it is undone (the files are as they were before it)");
+  if (kind != LOCK_EX) lockWaiting(fd, kind, folder);
+}
+
+}  // namespace
 
 ClientLock::ClientLock(const std::string& baseName, ClientAccess access) {
   const std::string folder = folderOf(baseName);
@@ -19,11 +47,8 @@ ClientLock::ClientLock(const std::string& baseName, ClientAccess access) {
   if (fd_ < 0)
     throw Refusal("cannot open the client's folder " + folder + ": " + std::strerror(errno));
   const int kind = access == ClientAccess::writes ? LOCK_EX : LOCK_SH;
-  if (::flock(fd_, kind | LOCK_NB) == 0) return;
-  std::fprintf(stderr, "QZMAIN: another run is using the client files in %s; waiting for it to end\n",
-               folder.c_str());
-  while (::flock(fd_, kind) != 0 && errno == EINTR) {
-  }
+  lockWaiting(fd_, kind, folder);
+  finishCutWriteIn(fd_, kind, folder);
 }
 
 ClientLock::~ClientLock() {

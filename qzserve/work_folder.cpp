@@ -4,18 +4,20 @@
 
 #include "clientfiles/client_copy.h"
 #include "platform/private_folder.h"
+#include "clientfiles/client_lock.h"
 #include "qzserve/archive_client.h"
 #include "qzserve/content_hash.h"
 #include "errors/run_time_error.h"
 
 namespace qz::serve {
-ServerFolder::ServerFolder() {
-  const MadeFolder made = makePrivateFolder(temporaryFolder(), "qzserve-");
-  if (made.errorNumber != 0) throw RunTimeError(made.errorNumber, "cannot make a work folder: " + made.detail);
-  path_ = made.path;
+ServerFolder::ServerFolder()
+    // What killed servers and runs left there goes first.
+    : folder_((removeAbandonedTemporaryFolders(), temporaryFolder()), kServerFolderPrefix) {
+  if (folder_.made().errorNumber != 0) throw RunTimeError(folder_.made().errorNumber, "cannot make a work folder: " + folder_.made().detail);
+  path_ = folder_.path();
 }
 
-ServerFolder::~ServerFolder() { removeFolderTree(path_); }
+ServerFolder::~ServerFolder() = default;
 
 std::string ServerFolder::newFolder(const std::string& prefix) const {
   const MadeFolder made = makePrivateFolder(path_, prefix + "-");
@@ -24,6 +26,9 @@ std::string ServerFolder::newFolder(const std::string& prefix) const {
 }
 
 ClientCopy copyClient(const ServerFolder& work, const std::string& archiveFolder, const ArchiveClient& client) {
+  // Read while no run writes the archive's client files (and after a write
+  // that was killed is made whole): a copy is of one version.
+  const run::ClientLock lock(archiveFolder + "/", run::ClientAccess::readOnly);
   ClientCopy copy;
   copy.folder = work.newFolder("copy");
   copy.base = copy.folder + "/" + kCopyBase;
