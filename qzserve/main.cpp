@@ -35,6 +35,7 @@
 #include "qzserve/archive_listing.h"
 #include "qzserve/client_print.h"
 #include "qzserve/page_cache.h"
+#include "qzserve/page_drawing.h"
 #include "qzserve/print_tokens.h"
 #include "qzserve/request_guard.h"
 #include "qzserve/routes.h"
@@ -104,6 +105,11 @@ int main(int argc, char** argv) {
   app.add_option("--devices", devices, "the device table (default $QZDEVICES)");
   app.add_option("--default-printer", defaultPrinter,
                  "the printer a client's print menu starts at (default the device table's first)");
+  // For tests: a notepad bound low enough to pass with a small file.
+  long long notepadLimit = kMaxNotepadPrinted;
+  app.add_option("--notepad-limit", notepadLimit, "the largest notepad a view prints, in bytes")
+      ->check(CLI::NonNegativeNumber)
+      ->group("");
   app.add_option("--home", home,
                  "the server's folder of accounts and audit trail (default $XDG_STATE_HOME/qzserve, else "
                  "~/.local/state/qzserve)");
@@ -146,7 +152,8 @@ int main(int argc, char** argv) {
   try {
     Archive archive(std::filesystem::absolute(folder).lexically_normal().string());
     ServerFolder work;
-    PageCache cache(work, archive.folder(), kKeptViews);
+    const DrawingCaches drawingCaches;  // ends after the cache, which draws
+    PageCache cache(work, archive.folder(), kKeptViews, notepadLimit);
     Printing printing(work, archive.folder());
     printing.preferPrinter(defaultPrinter);
     const bool loopback = isLoopback(address->host);

@@ -230,11 +230,16 @@ class Router {
                   const Caller& caller) {
     const std::shared_ptr<const ClientView> view = s_.cache.view(client);
     s_.access.record(caller, request, client.base, "view", "shown");
+    // The notepad's page asked for (?notes=N), read bounded from its file.
+    const std::string asked = request.get_param_value("notes");
+    std::optional<NotepadPage> notes;
+    if (view->hasNotepad) notes = readNotepadPage(view->notepadFile, allDigits(asked) ? std::stoul(asked) : 1);
     // A viewer's page has no print form: it may not print.
     const std::vector<PrinterChoice> printers =
         Access::mayPrint(caller) ? printerChoices(s_.printing.preferredPrinter()) : std::vector<PrinterChoice>{};
     const std::string token = printers.empty() ? "" : s_.tokens.issue(caller.session, client.base);
-    html(response, 200, s_.access.withAccountBar(caller, serve::clientPage(client, *view, printers, token)));
+    html(response, 200,
+         s_.access.withAccountBar(caller, serve::clientPage(client, *view, printers, token, notes ? &*notes : nullptr)));
   }
 
   void refuse(const httplib::Request& request, httplib::Response& response, const Caller& caller,
