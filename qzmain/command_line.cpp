@@ -197,6 +197,13 @@ std::variant<CommandLine, int> parseCommandLine(int argc, char** argv) {
   CLI::App* serve = app.add_subcommand("serve", "the archive of a folder of client files in a browser");
   serve->prefix_command();
   serve->set_help_flag();
+  // So are the server's accounts and its audit trail, kept in its folder.
+  CLI::App* users = app.add_subcommand("users", "the accounts that sign in to the archive's server (QZSERVE)");
+  users->prefix_command();
+  users->set_help_flag();
+  CLI::App* audit = app.add_subcommand("audit", "the audit trail of the archive's server (QZSERVE)");
+  audit->prefix_command();
+  audit->set_help_flag();
 
   CLI::App* schema = app.add_subcommand("schema", "print the JSON Schema of client descriptions");
   schema->footer(kSchemaFooter);
@@ -219,10 +226,17 @@ std::variant<CommandLine, int> parseCommandLine(int argc, char** argv) {
                  : app.got_subcommand(dump)      ? Command::dump
                  : app.got_subcommand("batch")   ? Command::batch
                  : app.got_subcommand(serve)     ? Command::serve
+                 : app.got_subcommand(users)     ? Command::serve
+                 : app.got_subcommand(audit)     ? Command::serve
                  : app.got_subcommand(schema)    ? Command::schema
                  : app.got_subcommand(reference) ? Command::reference
                                                  : Command::print;
-  if (line.command == Command::serve) line.serveArguments = serve->remaining();
+  if (app.got_subcommand(serve)) line.serveArguments = serve->remaining();
+  for (CLI::App* handed : {users, audit})
+    if (app.got_subcommand(handed)) {
+      line.serveArguments = handed->remaining();
+      line.serveArguments.insert(line.serveArguments.begin(), handed->get_name());
+    }
   return line;
 }
 

@@ -9,6 +9,9 @@
 //                CLIENTS: descriptions, base names, folders of client files
 //   QZMAIN serve FOLDER [--listen ADDR:PORT] [--devices TABLE]
 //                                             the archive in a browser (QZSERVE)
+//   QZMAIN users add|passwd|remove|lock|unlock|list|reset-factor ... [--home DIR]
+//   QZMAIN audit [--client BASE] [--user NAME] [--since DATE] [--json] [--verify] [--home DIR]
+//                                             the server's accounts and audit trail (QZSERVE)
 //   QZMAIN schema [--output FILE]             the JSON Schema of descriptions
 //   QZMAIN reference [--output FILE]          the reference page, Markdown
 #pragma once
@@ -32,7 +35,7 @@ struct CommandLine {
   std::string output;       // dump, schema, reference: "" for standard output
   run::PrintRequest print;
   batch::BatchRequest batch;
-  std::vector<std::string> serveArguments;  // serve: handed to QZSERVE as they are
+  std::vector<std::string> serveArguments;  // serve, users, audit: handed to QZSERVE (users and audit first)
 };
 
 // The command asked for; when there is none to run (help asked for, or

@@ -1,12 +1,16 @@
 // QZSERVE: an office's archive of client files in a browser (what
 // `QZMAIN serve` starts).
 //
-//   QZSERVE FOLDER [--listen ADDR:PORT] [--devices TABLE] [--default-printer NAME]
+//   QZSERVE FOLDER [--listen ADDR:PORT] [--devices TABLE] [--default-printer NAME] [--home DIR]
+//   QZSERVE users ...   the accounts (qzserve/accounts/commands.h)
+//   QZSERVE audit ...   the audit trail
 //
 // Lists the clients of FOLDER, shows each client's forms as they print,
 // gives the PDF and the dump, and prints to a printer of the device table.
 // FOLDER is only read. Listens on 127.0.0.1:8089 unless told otherwise,
 // prints the address to open on standard output and stops on Ctrl-C.
+// Where the server's folder (--home) holds accounts, every request needs a
+// signed-in session (qzserve/access.h).
 //
 // Exit statuses: 0 stopped by a signal, 1 the server could not start
 // (the folder, the address), 64 a wrong argument.
@@ -25,10 +29,14 @@
 #include <CLI/CLI.hpp>
 #include <httplib.h>
 
+#include "qzserve/access.h"
+#include "qzserve/accounts/commands.h"
+#include "qzserve/accounts/home_folder.h"
 #include "qzserve/archive_listing.h"
 #include "qzserve/client_print.h"
 #include "qzserve/page_cache.h"
 #include "qzserve/page_drawing.h"
+#include "qzserve/print_tokens.h"
 #include "qzserve/request_guard.h"
 #include "qzserve/routes.h"
 #include "qzserve/stop_signals.h"
@@ -66,6 +74,18 @@ bool isLoopback(const std::string& host) {
   return ::inet_pton(AF_INET, host.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
 }
 
+// "IDLE:TOTAL:WAIT" in seconds, for tests that cannot wait 15 minutes.
+std::optional<SignInTimes> parseTimes(const std::string& text) {
+  SignInTimes times;
+  char end = 0;
+  long long idle = 0, total = 0, wait = 0;
+  if (std::sscanf(text.c_str(), "%lld:%lld:%lld%c", &idle, &total, &wait, &end) != 3 || idle <= 0 || total <= 0 ||
+      wait <= 0)
+    return std::nullopt;
+  times.idle = idle, times.total = total, times.firstWait = wait;
+  return times;
+}
+
 std::string hostForUrl(const std::string& host) {
   return host.find(':') != std::string::npos ? "[" + host + "]" : host;
 }
@@ -73,11 +93,13 @@ std::string hostForUrl(const std::string& host) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "users") return usersCommand(argc - 1, argv + 1);
+  if (argc > 1 && std::string(argv[1]) == "audit") return auditCommand(argc - 1, argv + 1);
   CLI::App app{"Shows an archive of client files in a browser: each client's forms as they print, "
                "the PDF, the dump, the notepad, and printing to the device table's printers"};
   app.footer("The archive is only read: every view and print works on private copies.\n"
              "Exit statuses: 0 stopped (Ctrl-C, SIGTERM), 1 the server could not start, 64 a wrong argument.\n");
-  std::string folder, listen = "127.0.0.1:8089", devices, defaultPrinter;
+  std::string folder, listen = "127.0.0.1:8089", devices, defaultPrinter, home, testTimes;
   app.add_option("FOLDER", folder, "the folder of client files (and descriptions)")->required();
   app.add_option("--listen", listen, "the address and port to listen on (default 127.0.0.1:8089)");
   app.add_option("--devices", devices, "the device table (default $QZDEVICES)");
@@ -88,6 +110,11 @@ int main(int argc, char** argv) {
   app.add_option("--notepad-limit", notepadLimit, "the largest notepad a view prints, in bytes")
       ->check(CLI::NonNegativeNumber)
       ->group("");
+  app.add_option("--home", home,
+                 "the server's folder of accounts and audit trail (default $XDG_STATE_HOME/qzserve, else "
+                 "~/.local/state/qzserve)");
+  // Short session and wait times, for the tests only: not in --help.
+  app.add_option("--test-times", testTimes)->group("");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& help) {
@@ -95,6 +122,15 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& problem) {
     std::fprintf(stderr, "QZSERVE: %s\nRun with --help for more information.\n", problem.what());
     return kUsageStatus;
+  }
+  SignInTimes times;
+  if (!testTimes.empty()) {
+    const std::optional<SignInTimes> given = parseTimes(testTimes);
+    if (!given) {
+      std::fprintf(stderr, "QZSERVE: --test-times %s is not IDLE:TOTAL:WAIT in seconds\n", testTimes.c_str());
+      return kUsageStatus;
+    }
+    times = *given;
   }
   const std::optional<Address> address = parseAddress(listen);
   if (!address) {
@@ -131,8 +167,16 @@ int main(int argc, char** argv) {
       return 1;
     }
     RequestGuard guard(address->host, port, loopback);
-    Services services{archive, cache, printing, guard};
+    // A plain-HTTP server on the loopback is the one case whose cookie may
+    // go without Secure (browsers hold such a server secure as it is).
+    const bool tls = false;
+    Access access(homeFolder(home), times, tls || !loopback, guard);
+    PrintTokens tokens;
+    Services services{archive, cache, printing, guard, access, tokens};
     addRoutes(server, services);
+    if (!access.signInAsked())
+      std::fprintf(stderr, "QZSERVE: no accounts in %s: nobody signs in (one person on one machine)\n",
+                   homeFolder(home).c_str());
     if (!loopback)
       std::fprintf(stderr,
                    "QZSERVE: listening on %s, not on this machine's loopback address: whoever reaches it can "

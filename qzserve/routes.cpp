@@ -79,6 +79,17 @@ void download(httplib::Response& response, const std::string& path, const char* 
   response.set_content(bytes, type);
 }
 
+// The pages a print run's summary counts ("...: printed, 3 pages").
+long pagesOf(const std::string& summary) {
+  long pages = 0;
+  const std::string mark = ": printed, ";
+  for (std::size_t at = 0; (at = summary.find(mark, at)) != std::string::npos;) {
+    at += mark.size();
+    pages += std::strtol(summary.c_str() + at, nullptr, 10);
+  }
+  return pages;
+}
+
 bool allDigits(std::string_view text) {
   return !text.empty() && text.size() < 10 && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
@@ -107,11 +118,13 @@ class Router {
       return message(response, 421, "Not this server", "the request names another host than this server's");
     const std::optional<Target> target = checkTarget(request.target);
     if (!target) return message(response, 400, "Refused", "the address holds a part that names no client or page");
+    const std::optional<Caller> caller = s_.access.admit(request, response, *target);
+    if (!caller) return;
     const std::vector<std::string>& parts = target->parts;
     const bool get = request.method == "GET" || request.method == "HEAD";
     if (parts.empty()) {
       if (!get) return wrongMethod(response, "GET");
-      return archivePage(request, response);
+      return archivePage(request, response, *caller);
     }
     if (parts[0] != "clients" || parts.size() < 2) return message(response, 404, "Not found", "no such page");
     // A page image is found by the hash of its view; everything else reads
@@ -128,12 +141,16 @@ class Router {
     if (parts.size() == 2) {
       if (!get) return wrongMethod(response, "GET");
       if (!target->trailingSlash) return response.set_redirect(clientUrl(client->base), 301);
-      return clientPage(request, *client, response);
+      return clientPage(request, *client, response, *caller);
     }
     const std::string& what = parts[2];
     if (parts.size() == 3 && what == "print") {
       if (request.method != "POST") return wrongMethod(response, "POST");
-      return print(request, *client, response);
+      return print(request, *client, response, *caller);
+    }
+    if (parts.size() == 4 && what == "printed") {
+      if (!get) return wrongMethod(response, "GET");
+      return printedResult(*client, parts[3], response, *caller);
     }
     const bool pdf = parts.size() == 3 && what == "client.pdf", dump = parts.size() == 3 && what == "dump.json";
     if (!pdf && !dump && !page) return message(response, 404, "Not found", "no such page of " + client->base);
@@ -147,6 +164,7 @@ class Router {
       return message(response, 404, pdf ? "No PDF" : "No dump",
                      client->base + (pdf ? " has no PDF" : " could not be dumped") + (why.empty() ? "" : ": " + why));
     }
+    s_.access.record(*caller, request, client->base, pdf ? "PDF" : "dump", "sent");
     download(response, made.path, pdf ? "application/pdf" : "application/json",
              downloadName(client->base, pdf ? ".pdf" : ".json"));
   }
@@ -157,7 +175,7 @@ class Router {
     message(response, 405, "Wrong method", std::string("this address takes ") + allowed + " only");
   }
 
-  void archivePage(const httplib::Request& request, httplib::Response& response) {
+  void archivePage(const httplib::Request& request, httplib::Response& response, const Caller& caller) {
     const ListRequest asked =
         listRequestOf(request.get_param_value("q"), request.get_param_value("sort"), request.get_param_value("dir"),
                       request.get_param_value("page"), request.get_param_value("size"));
@@ -183,14 +201,18 @@ class Router {
       byBase.sort = Column::base;
       byBase.descending = false;
       const FirstReading reading{read, of};
-      return html(response, 200, serve::archivePage(page, byBase, s_.archive.folder(), &reading));
+      s_.access.record(caller, request, "", "list", "first " + std::to_string(page.rows.size()) + " clients");
+      return html(response, 200,
+                  s_.access.withAccountBar(caller, serve::archivePage(page, byBase, s_.archive.folder(), &reading)));
     }
     // The list is as the folder is now; an archive of thousands, whose every
     // file is stated to tell that, as it was at most kListingAge ago.
     const bool large = last->clients.size() >= kLargeArchive;
     const std::shared_ptr<const ListIndex> index =
         indexOf(s_.archive.listing(large ? kListingAge : std::chrono::milliseconds(0)));
-    html(response, 200, serve::archivePage(index->page(asked), asked, s_.archive.folder()));
+    s_.access.record(caller, request, "", "list", std::to_string(index->listing()->clients.size()) + " clients");
+    html(response, 200,
+         s_.access.withAccountBar(caller, serve::archivePage(index->page(asked), asked, s_.archive.folder())));
   }
 
   std::shared_ptr<const ListIndex> indexOf(const std::shared_ptr<const Listing>& listing) {
@@ -204,15 +226,26 @@ class Router {
     return index;
   }
 
-  void clientPage(const httplib::Request& request, const ArchiveClient& client, httplib::Response& response) {
+  void clientPage(const httplib::Request& request, const ArchiveClient& client, httplib::Response& response,
+                  const Caller& caller) {
     const std::shared_ptr<const ClientView> view = s_.cache.view(client);
+    s_.access.record(caller, request, client.base, "view", "shown");
     // The notepad's page asked for (?notes=N), read bounded from its file.
     const std::string asked = request.get_param_value("notes");
     std::optional<NotepadPage> notes;
     if (view->hasNotepad) notes = readNotepadPage(view->notepadFile, allDigits(asked) ? std::stoul(asked) : 1);
+    // A viewer's page has no print form: it may not print.
+    const std::vector<PrinterChoice> printers =
+        Access::mayPrint(caller) ? printerChoices(s_.printing.preferredPrinter()) : std::vector<PrinterChoice>{};
+    const std::string token = printers.empty() ? "" : s_.tokens.issue(caller.session, client.base);
     html(response, 200,
-         serve::clientPage(client, *view, printerChoices(s_.printing.preferredPrinter()), s_.guard.tokenFor(client.base),
-                           notes ? &*notes : nullptr));
+         s_.access.withAccountBar(caller, serve::clientPage(client, *view, printers, token, notes ? &*notes : nullptr)));
+  }
+
+  void refuse(const httplib::Request& request, httplib::Response& response, const Caller& caller,
+              const std::string& client, int status, const std::string& title, const std::string& why) {
+    s_.access.record(caller, request, client, "print", "refused: " + why);
+    message(response, status, title, why);
   }
 
   void pageImage(const std::string& hash, const std::string& file, httplib::Response& response) {
@@ -230,21 +263,52 @@ class Router {
     response.set_content(bytes, "image/png");
   }
 
-  void print(const httplib::Request& request, const ArchiveClient& client, httplib::Response& response) {
+  void print(const httplib::Request& request, const ArchiveClient& client, httplib::Response& response,
+             const Caller& caller) {
+    const std::string& base = client.base;
+    if (!Access::mayPrint(caller))
+      return refuse(request, response, caller, base, 403, "Refused", "a viewer may not print");
     if (!s_.guard.sameOrigin(request.get_header_value("Host"), request.get_header_value("Origin"),
                              request.get_header_value("Referer")))
-      return message(response, 403, "Refused", "a print must come from this server's own page");
-    if (!s_.guard.tokenMatches(client.base, request.get_param_value("token")))
-      return message(response, 403, "Refused", "the print lacks the token of " + client.base + "'s page; load it again");
+      return refuse(request, response, caller, base, 403, "Refused", "a print must come from this server's own page");
+    const std::string token = request.get_param_value("token");
+    const PrintTokens::State state = s_.tokens.state(caller.session, base, token);
+    if (state == PrintTokens::State::used) {
+      // The same form sent again (a reload, Back): its result, not a print.
+      if (const std::optional<std::string> id = s_.tokens.resultOf(token))
+        return response.set_redirect(clientUrl(base, "printed/" + *id), 303);
+      return message(response, 409, "Printing", "this print is on its way already; it prints once");
+    }
+    if (state != PrintTokens::State::fresh)
+      return refuse(request, response, caller, base, 403, "Refused",
+                    "the print lacks the token of " + base + "'s page; load it again");
     const std::string device = request.get_param_value("device");
     if (!isTablePrinter(device))
-      return message(response, 400, "No such printer", "\"" + device + "\" is not a printer of the device table");
+      return refuse(request, response, caller, base, 400, "No such printer",
+                    "\"" + device + "\" is not a printer of the device table");
     const std::string module = request.get_param_value("module");
     if (!module.empty() && !registeredModule(module))
-      return message(response, 400, "No such form", "\"" + module + "\" is not a module of this system");
+      return refuse(request, response, caller, base, 400, "No such form",
+                    "\"" + module + "\" is not a module of this system");
     if (request.get_param_value("confirm") != "yes")
-      return html(response, 200, confirmPage(client, device, s_.guard.tokenFor(client.base), module, unreachable(device)));
-    html(response, 200, printedPage(client, device, s_.printing.print(client, device, module)));
+      return html(response, 200, confirmPage(client, device, token, module, unreachable(device)));
+    if (!s_.tokens.take(caller.session, base, token))
+      return message(response, 409, "Printing", "this print is on its way already; it prints once");
+    const PrintResult result = s_.printing.print(client, device, module);
+    s_.access.record(caller, request, base, "print",
+                     std::string(result.normal ? "printed" : "did not print normally") +
+                         (module.empty() ? "" : " " + module) + " to " + device + ", " +
+                         std::to_string(pagesOf(result.summary)) + " pages");
+    const std::string id = s_.tokens.keep(caller.session, token, {base, device, result});
+    response.set_redirect(clientUrl(base, "printed/" + id), 303);
+  }
+
+  void printedResult(const ArchiveClient& client, const std::string& id, httplib::Response& response,
+                     const Caller& caller) {
+    const std::optional<PrintedResult> kept = s_.tokens.result(caller.session, id);
+    if (!kept || kept->base != client.base)
+      return message(response, 404, "Not found", "no such print of " + client.base + " is kept");
+    html(response, 200, s_.access.withAccountBar(caller, printedPage(client, kept->device, kept->result)));
   }
 
   Services& s_;

@@ -486,7 +486,7 @@ TEST(DescriptionMessagesTest, ACommandLineSlipGetsTheNearestName) {
   const std::pair<const char*, const char*> cases[] = {
       {"prnt --client a.json",
        "QZMAIN: no subcommand \"prnt\"; did you mean print? (the subcommands are write, dump, "
-       "print, batch, serve, schema, reference)"},
+       "print, batch, serve, users, audit, schema, reference)"},
       {"print --client a.json --module QZP2210",
        "QZMAIN: print has no option --module; did you mean --modules? (print takes --help, "
        "--client, --base,"},

@@ -81,6 +81,10 @@ class ServeHttp(unittest.TestCase):
         assert len(folders) == 1 and status == 0 and left == [], (folders, status, said, left)
 
     def request(self, method, target, body=None, headers=None):
+        status, text, _ = self.request_full(method, target, body, headers)
+        return status, text
+
+    def request_full(self, method, target, body=None, headers=None):
         connection = http.client.HTTPConnection("127.0.0.1", self.server.port, timeout=300)
         own = {"Host": "127.0.0.1:%d" % self.server.port}
         own.update(headers or {})
@@ -97,7 +101,7 @@ class ServeHttp(unittest.TestCase):
         answer = connection.getresponse()
         text = answer.read().decode("utf-8", "replace")
         connection.close()
-        return answer.status, text
+        return answer.status, text, dict(answer.getheaders())
 
     def token(self, base):
         status, page = self.request("GET", "/clients/%s/" % base)
@@ -192,7 +196,11 @@ class ServeHttp(unittest.TestCase):
         archive_only = lambda hashes: {p: h for p, h in hashes.items() if p.startswith(self.archive + os.sep)}
         before = archive_only(support.tree_hashes(self.tmp))
         token = self.token("DESCRIBED")
-        status, page = self.post_print("DESCRIBED", {"token": token, "device": "FILE:", "confirm": "yes"})
+        status, _, headers = self.request_full("POST", "/clients/DESCRIBED/print",
+                                              "token=%s&device=FILE:&confirm=yes" % token,
+                                              {"Origin": self.server.url.rstrip("/")})
+        self.assertEqual(status, 303)  # to the print's result
+        status, page = self.request("GET", headers["Location"])
         self.assertEqual(status, 200)
         self.assertIn("QZP4137: printed, 2 pages", page)
         self.assertTrue(os.path.getsize(self.printed) > 0)
@@ -244,16 +252,21 @@ class ServeHttp(unittest.TestCase):
         self.assertFalse(os.path.exists(self.printed))  # asked, not printed
 
     def test_prints_of_one_client_do_not_interleave(self):
-        token = self.token("HOUSEHOLD")
+        # A token prints once: each print its own page's.
+        tokens = [self.token("HOUSEHOLD") for _ in range(3)]
         plain, _ = support.plain_print(BIN, self.archive, "HOUSEHOLD", self.tmp)
         modules = support.module_count(BIN)
         out = os.path.join(self.tmp, "printer.prn")
         answers = []
 
-        def one():
-            answers.append(self.post_print("HOUSEHOLD", {"token": token, "device": "FILE:", "confirm": "yes"}))
+        def one(token):
+            body = "token=%s&device=FILE:&confirm=yes" % token
+            status, _, headers = self.request_full("POST", "/clients/HOUSEHOLD/print", body,
+                                                  {"Origin": self.server.url.rstrip("/")})
+            self.assertEqual(status, 303)
+            answers.append(self.request("GET", headers["Location"]))
 
-        threads = [threading.Thread(target=one) for _ in range(3)]
+        threads = [threading.Thread(target=one, args=(token,)) for token in tokens]
         for thread in threads:
             thread.start()
         for thread in threads:

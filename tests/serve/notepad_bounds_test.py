@@ -45,7 +45,7 @@ class NotepadBounds(unittest.TestCase):
         devices = os.path.join(cls.tmp, "devices.json")
         with open(devices, "w") as f:
             f.write('{"FILE:": "%s"}' % os.path.join(cls.tmp, "printer.prn"))
-        cls.server = support.Server(BIN, cls.archive, devices, cls.tmp, more=("--notepad-limit", str(LIMIT)))
+        cls.server = support.Server(BIN, cls.archive, devices, cls.tmp, extra=("--notepad-limit", str(LIMIT)))
 
     @classmethod
     def tearDownClass(cls):

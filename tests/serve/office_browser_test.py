@@ -71,7 +71,7 @@ class OfficeBrowser(unittest.TestCase):
         with open(cls.devices, "w") as f:
             json.dump({"BACK:": os.path.join(cls.tmp, "back.prn"), "FRONT:": cls.printed,
                        "GONE:": os.path.join(cls.tmp, "no-such-folder", "out.prn")}, f)
-        cls.server = support.Server(BIN, cls.archive, cls.devices, cls.tmp, more=("--default-printer", "FRONT:"))
+        cls.server = support.Server(BIN, cls.archive, cls.devices, cls.tmp, extra=("--default-printer", "FRONT:"))
         options = webdriver.ChromeOptions()
         options.binary_location = "/usr/bin/chromium"
         for argument in ["--headless=new", "--no-sandbox", "--disable-dev-shm-usage", "--window-size=1280,900"]:

@@ -2,14 +2,18 @@
 QZMAIN as binary files beside their descriptions, a device table with one
 printer that is a file, and QZSERVE started on them (and stopped)."""
 
+import base64
 import hashlib
+import hmac
 import json
 import os
 import re
 import shutil
 import signal
+import struct
 import subprocess
 import tempfile
+import time
 import urllib.request
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -84,12 +88,15 @@ def plain_print(bin_dir, archive, base, work):
 
 
 class Server:
-    """QZSERVE on `archive` at a free port, its work folder under `tmp`."""
+    """QZSERVE on `archive` at a free port, its work folder under `tmp`, its
+    own folder `home` (by default one under `tmp` that holds no accounts)."""
 
-    def __init__(self, bin_dir, archive, devices, tmp, listen="127.0.0.1:0", more=()):
+    def __init__(self, bin_dir, archive, devices, tmp, listen="127.0.0.1:0", home=None, extra=()):
         self.tmp = tmp
+        self.home = home or os.path.join(tmp, "server-home")
         self.process = subprocess.Popen(
-            [os.path.join(bin_dir, "QZMAIN"), "serve", archive, "--listen", listen, "--devices", devices, *more],
+            [os.path.join(bin_dir, "QZMAIN"), "serve", archive, "--listen", listen, "--devices", devices,
+             "--home", self.home, *extra],
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
             env=dict(os.environ, TMPDIR=tmp), text=True)
         line = self.process.stdout.readline()
@@ -122,3 +129,25 @@ def fetch(url):
 
 def new_tmp():
     return tempfile.mkdtemp(prefix="qzserve-test-")
+
+
+def add_account(bin_dir, home, name, role, password):
+    """`QZMAIN users add` with the password on a pipe: the second factor's
+    key from the printed URI and the recovery codes."""
+    made = subprocess.run([os.path.join(bin_dir, "QZMAIN"), "users", "add", name, "--role", role, "--home", home],
+                          input=password + "\n", capture_output=True, text=True)
+    assert made.returncode == 0, made.stderr
+    uri = re.search(r"otpauth://totp/\S+", made.stdout).group(0)
+    key = re.search(r"[?&]secret=([A-Z2-7]+)", uri).group(1)
+    codes = re.findall(r"^  ([a-z2-9]{5}-[a-z2-9]{5})$", made.stdout, re.M)
+    return key, codes
+
+
+def totp(key, at=None, step=0):
+    """The six-digit code of `key` (base 32) at `at`, `step` steps on: RFC
+    6238 with SHA-1 and 30-second steps, written out here to check the
+    server's against."""
+    counter = int((time.time() if at is None else at) // 30) + step
+    digest = hmac.new(base64.b32decode(key + "=" * (-len(key) % 8)), struct.pack(">Q", counter), "sha1").digest()
+    offset = digest[-1] & 0x0F
+    return "%06d" % ((struct.unpack(">I", digest[offset:offset + 4])[0] & 0x7FFFFFFF) % 1000000)
