@@ -2,17 +2,26 @@
 // `QZMAIN serve` starts).
 //
 //   QZSERVE FOLDER [--listen ADDR:PORT] [--devices TABLE]
+//                  [--cert FILE --key FILE] [--name HOST]... [--home DIR]
+//   QZSERVE --make-cert --name HOST... [--home DIR]
 //
 // Lists the clients of FOLDER, shows each client's forms as they print,
 // gives the PDF and the dump, and prints to a printer of the device table.
 // FOLDER is only read. Listens on 127.0.0.1:8089 unless told otherwise,
-// prints the address to open on standard output and stops on Ctrl-C.
+// over HTTPS with --cert and --key, prints the address to open on standard
+// output and stops on Ctrl-C or SIGTERM (within two seconds, whatever its
+// connections do). Off this machine's loopback address it will not start
+// without a certificate and an account. --make-cert makes a self-signed
+// certificate for the names in the server's home and prints its
+// fingerprint.
 //
-// Exit statuses: 0 stopped by a signal, 1 the server could not start
-// (the folder, the address), 64 a wrong argument.
+// Exit statuses: 0 stopped by a signal (or the certificate made), 1 the
+// server could not start (the folder, the address, the certificate, no
+// TLS or accounts off the loopback), 64 a wrong argument.
 
-#include <arpa/inet.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -20,16 +29,24 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 #include <httplib.h>
 
+#include "platform/private_folder.h"
 #include "qzserve/archive_listing.h"
+#include "qzserve/bounded_server.h"
 #include "qzserve/client_print.h"
 #include "qzserve/page_cache.h"
+#include "qzserve/program_run.h"
 #include "qzserve/request_guard.h"
 #include "qzserve/routes.h"
+#include "qzserve/served_names.h"
+#include "qzserve/server_accounts.h"
+#include "qzserve/server_home.h"
 #include "qzserve/stop_signals.h"
+#include "qzserve/tls_certificate.h"
 #include "qzserve/work_folder.h"
 
 namespace {
@@ -57,10 +74,41 @@ std::optional<Address> parseAddress(const std::string& text) {
   return Address{host, number};
 }
 
-bool isLoopback(const std::string& host) {
-  if (host == "localhost" || host == "::1") return true;
-  in_addr address{};
-  return ::inet_pton(AF_INET, host.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
+// How long a stop waits for the requests being answered before it ends
+// them with the runs they started: the whole stop within two seconds.
+constexpr std::chrono::milliseconds kStopPatience{1200};
+// The largest body a request may send (a print's form is a few short fields).
+constexpr std::size_t kMaxBody = 16 * 1024;
+
+// What each connection costs is a descriptor: as many as the system lets
+// this process have, and the caps within them.
+ConnectionCaps connectionCaps() {
+  rlimit files{};
+  ConnectionCaps caps;
+  if (::getrlimit(RLIMIT_NOFILE, &files) != 0) return caps;
+  if (files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max == RLIM_INFINITY ? 8192 : std::min<rlim_t>(files.rlim_max, 8192);
+    ::setrlimit(RLIMIT_NOFILE, &files);
+    ::getrlimit(RLIMIT_NOFILE, &files);
+  }
+  // Room for the archive's files, the runs' pipes and the work folder's.
+  const rlim_t spare = files.rlim_cur > 256 ? files.rlim_cur - 256 : 64;
+  caps.inAll = std::min<std::size_t>(caps.inAll, spare);
+  caps.perAddress = std::min(caps.perAddress, caps.inAll);
+  return caps;
+}
+
+int printNewCertificate(const std::vector<std::string>& names, const std::string& home) {
+  const MadeCertificate made = makeCertificate(names, home);
+  std::printf("QZSERVE: made a self-signed certificate for %s\n", names.front().c_str());
+  for (std::size_t i = 1; i < names.size(); ++i) std::printf("         and %s\n", names[i].c_str());
+  std::printf("  certificate  %s\n  key          %s\n  SHA-256      %s\n", made.certificate.c_str(), made.key.c_str(),
+              made.fingerprint.c_str());
+  std::printf("Serve with: QZMAIN serve FOLDER --listen ADDR:PORT --cert %s --key %s\n"
+              "The first time a browser opens it, compare the certificate's SHA-256 fingerprint it shows with the "
+              "one above before accepting it.\n",
+              made.certificate.c_str(), made.key.c_str());
+  return 0;
 }
 
 std::string hostForUrl(const std::string& host) {
@@ -74,16 +122,48 @@ int main(int argc, char** argv) {
                "the PDF, the dump, the notepad, and printing to the device table's printers"};
   app.footer("The archive is only read: every view and print works on private copies.\n"
              "Exit statuses: 0 stopped (Ctrl-C, SIGTERM), 1 the server could not start, 64 a wrong argument.\n");
-  std::string folder, listen = "127.0.0.1:8089", devices;
-  app.add_option("FOLDER", folder, "the folder of client files (and descriptions)")->required();
+  std::string folder, listen = "127.0.0.1:8089", devices, certFile, keyFile, homeGiven;
+  std::vector<std::string> names;
+  bool makeCert = false;
+  app.add_option("FOLDER", folder, "the folder of client files (and descriptions)");
   app.add_option("--listen", listen, "the address and port to listen on (default 127.0.0.1:8089)");
   app.add_option("--devices", devices, "the device table (default $QZDEVICES)");
+  app.add_option("--cert", certFile, "serve HTTPS with this PEM certificate (with --key)");
+  app.add_option("--key", keyFile, "the certificate's PEM private key");
+  app.add_option("--name", names, "a name the server answers to, besides the loopback's and the certificate's "
+                                  "(with --make-cert: a name the certificate is for)");
+  app.add_option("--home", homeGiven, "the server's own folder (default $XDG_STATE_HOME/qzserve)");
+  app.add_flag("--make-cert", makeCert, "make a self-signed certificate for the --name names in the home, then stop");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& help) {
     return app.exit(help);
   } catch (const CLI::ParseError& problem) {
     std::fprintf(stderr, "QZSERVE: %s\nRun with --help for more information.\n", problem.what());
+    return kUsageStatus;
+  }
+  if (makeCert) {
+    if (!folder.empty()) {
+      std::fprintf(stderr, "QZSERVE: --make-cert takes no FOLDER\nRun with --help for more information.\n");
+      return kUsageStatus;
+    }
+    if (names.empty()) {
+      std::fprintf(stderr, "QZSERVE: --make-cert needs --name HOST, each name the office's browsers open\n");
+      return kUsageStatus;
+    }
+    try {
+      return printNewCertificate(names, serverHomePath(homeGiven));
+    } catch (const std::exception& failure) {
+      std::fprintf(stderr, "QZSERVE: %s\n", failure.what());
+      return 1;
+    }
+  }
+  if (folder.empty()) {
+    std::fprintf(stderr, "QZSERVE: FOLDER is required\nRun with --help for more information.\n");
+    return kUsageStatus;
+  }
+  if (certFile.empty() != keyFile.empty()) {
+    std::fprintf(stderr, "QZSERVE: --cert and --key go together\n");
     return kUsageStatus;
   }
   const std::optional<Address> address = parseAddress(listen);
@@ -100,40 +180,87 @@ int main(int argc, char** argv) {
   ::signal(SIGPIPE, SIG_IGN);
 
   try {
+    const std::string home = serverHomePath(homeGiven);
+    const bool loopback = isLoopbackHost(address->host), tls = !certFile.empty();
+    const bool accounts = hasAccounts(home);
+    if (!loopback && (!tls || !accounts)) {
+      const std::string homeOption = homeGiven.empty() ? "" : " --home " + home;
+      std::fprintf(stderr,
+                   "QZSERVE: will not listen on %s, off this machine's loopback address, without %s: whoever "
+                   "reaches it could read every client.\nFor an office, first make a certificate and an account:\n"
+                   "  QZMAIN serve --make-cert --name HOST%s\n  QZMAIN users add NAME --role admin%s\n"
+                   "then serve with\n  QZMAIN serve %s --listen %s --cert %s/server.crt --key %s/server.key%s\n",
+                   listen.c_str(), !tls && !accounts ? "TLS and accounts" : !tls ? "TLS" : "accounts",
+                   homeOption.c_str(), homeOption.c_str(), folder.c_str(), listen.c_str(), home.c_str(), home.c_str(),
+                   homeOption.c_str());
+      return 1;
+    }
+    std::vector<std::string> served = names;
+    if (tls) {
+      const std::vector<std::string> named = certificateNames(certFile);
+      served.insert(served.end(), named.begin(), named.end());
+    }
     Archive archive(std::filesystem::absolute(folder).lexically_normal().string());
     ServerFolder work;
     PageCache cache(work, archive.folder(), kKeptViews);
     Printing printing(work, archive.folder());
-    const bool loopback = isLoopback(address->host);
-    httplib::Server server;
-    server.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
+    std::unique_ptr<httplib::Server> server;
+    ConnectionHub* hub = nullptr;
+    if (tls) {
+      auto secure = std::make_unique<BoundedServer<httplib::SSLServer>>(certFile.c_str(), keyFile.c_str());
+      if (!secure->is_valid())
+        throw std::runtime_error("cannot use the certificate " + certFile + " with the key " + keyFile +
+                                 " (PEM files of one certificate and its key)");
+      SSL_CTX_set_min_proto_version(secure->ssl_context(), TLS1_2_VERSION);
+      // Browsers keep to HTTPS for the server's names from the first answer on.
+      secure->set_default_headers({{"Strict-Transport-Security", "max-age=31536000"}});
+      hub = &secure->startHub(secure->ssl_context(), connectionCaps(), kMaxBody, kThreads);
+      server = std::move(secure);
+    } else {
+      auto plain = std::make_unique<BoundedServer<httplib::Server>>();
+      hub = &plain->startHub(nullptr, connectionCaps(), kMaxBody, kThreads);
+      server = std::move(plain);
+    }
     int port = address->port;
-    if (port == 0) port = server.bind_to_any_port(address->host.c_str());
-    else if (!server.bind_to_port(address->host.c_str(), port)) port = -1;
+    if (port == 0) port = server->bind_to_any_port(address->host.c_str());
+    else if (!server->bind_to_port(address->host.c_str(), port)) port = -1;
     if (port <= 0) {
       std::fprintf(stderr, "QZSERVE: cannot listen on %s\n", listen.c_str());
       return 1;
     }
-    RequestGuard guard(address->host, port, loopback);
+    RequestGuard guard(ServedNames(address->host, port, tls, served));
     Services services{archive, cache, printing, guard};
-    addRoutes(server, services);
-    if (!loopback)
+    addRoutes(*server, services);
+    server->set_keep_alive_max_count(kMaxRequests);  // as the Keep-Alive header says it
+    if (loopback && !accounts)
       std::fprintf(stderr,
-                   "QZSERVE: listening on %s, not on this machine's loopback address: whoever reaches it can "
-                   "read the archive and print\n",
-                   listen.c_str());
+                   "QZSERVE: no accounts in %s: serving this machine's own loopback address alone, without "
+                   "sign-in, for whoever uses this machine\n",
+                   home.c_str());
     // The signals are caught before the address is said, so that a Ctrl-C
     // right after it stops cleanly; a stop asked before the server runs
     // waits for it to run, since the server forgets a stop asked earlier.
-    StopSignals stops([&server] {
-      for (int waited = 0; !server.is_running() && waited < 2000; waited += 5)
+    httplib::Server& listening = *server;
+    StopSignals stops([&listening] {
+      for (int waited = 0; !listening.is_running() && waited < 2000; waited += 5)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      server.stop();
+      listening.stop();
     });
-    std::printf("QZSERVE: the archive %s at http://%s:%d/ (Ctrl-C stops)\n", archive.folder().c_str(),
-                hostForUrl(address->host).c_str(), port);
+    std::printf("QZSERVE: the archive %s at %s://%s:%d/ (Ctrl-C stops)\n", archive.folder().c_str(),
+                tls ? "https" : "http", hostForUrl(address->host).c_str(), port);
     std::fflush(stdout);
-    server.listen_after_bind();
+    server->listen_after_bind();
+    // Every connection ends now; an answer being made may take its time
+    // only so long, then its runs are killed and the work folder removed
+    // under it.
+    hub->stop();
+    if (!hub->idle(kStopPatience)) {
+      endRunningPrograms();
+      qz::removeFolderTree(work.path());
+      std::fprintf(stderr, "QZSERVE: stopped\n");
+      std::fflush(stderr);
+      ::_exit(0);
+    }
     std::fprintf(stderr, "QZSERVE: stopped\n");
     return 0;
   } catch (const std::exception& failure) {

@@ -4,9 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
+#include "clientfiles/client_lock.h"
+#include "description/description_error.h"
 #include "platform/files.h"
 #include "platform/private_folder.h"
 #include "qzserve/archive_client.h"
@@ -14,6 +18,9 @@
 
 namespace qz::serve {
 namespace {
+
+// How long a view or print waits for a run that writes the client's folder.
+constexpr std::chrono::seconds kLockPatience{10};
 
 // Copies `from` (open) into the new file `to`, adding its bytes to `hash`.
 // Returns "" or what failed.
@@ -45,6 +52,17 @@ std::string ServerFolder::newFolder(const std::string& prefix) const {
 }
 
 ClientCopy copyClient(const ServerFolder& work, const std::string& archiveFolder, const ArchiveClient& client) {
+  // Under the folder's read lock, as QZMAIN and the batch read it: the copy
+  // is of one whole write, never half of one and half of the next.
+  std::optional<run::ClientLock> lock;
+  try {
+    lock.emplace(archiveFolder + "/" + client.base, run::ClientAccess::readOnly, kLockPatience);
+  } catch (const DescriptionError& problem) {
+    return {"", "", "", problem.what(), !client.hasClientFiles()};
+  }
+  if (!lock->held())
+    return {"", "", "", "another run is writing the client files; load the page again in a moment",
+            !client.hasClientFiles()};
   ClientCopy copy;
   copy.folder = work.newFolder("copy");
   copy.base = copy.folder + "/" + kCopyBase;

@@ -1,0 +1,20 @@
+// The server's own folder (its "home"): its certificate and key, and the
+// accounts' database. --home DIR, else $XDG_STATE_HOME/qzserve, else
+// ~/.local/state/qzserve. Made with mode 0700 when first needed; what the
+// server writes in it is 0600.
+#pragma once
+
+#include <string>
+
+namespace qz::serve {
+
+// The home's path, without making it.
+std::string serverHomePath(const std::string& given);
+// The home made (with its parents) when it is not there; throws
+// std::runtime_error when it cannot be, or is not a folder.
+void makeServerHome(const std::string& home);
+// Writes `bytes` to `path` with mode 0600, whole or not at all (a new file
+// renamed over the old). Throws std::runtime_error.
+void writePrivateFile(const std::string& path, const std::string& bytes);
+
+}  // namespace qz::serve
