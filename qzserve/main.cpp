@@ -131,7 +131,8 @@ int main(int argc, char** argv) {
   app.add_option("--cert", certFile, "serve HTTPS with this PEM certificate (with --key)");
   app.add_option("--key", keyFile, "the certificate's PEM private key");
   app.add_option("--name", names, "a name the server answers to, besides the loopback's and the certificate's "
-                                  "(with --make-cert: a name the certificate is for)");
+                                  "(with --make-cert: a name the certificate is for)")
+      ->allow_extra_args(false);
   app.add_option("--home", homeGiven, "the server's own folder (default $XDG_STATE_HOME/qzserve)");
   app.add_flag("--make-cert", makeCert, "make a self-signed certificate for the --name names in the home, then stop");
   try {

@@ -78,19 +78,20 @@ def plain_print(bin_dir, archive, base, work):
 
 
 class Server:
-    """QZSERVE on `archive` at a free port, its work folder under `tmp`."""
+    """QZSERVE on `archive` at a free port, its work folder under `tmp` and
+    its home (when not given in `more`) in `tmp`/state/qzserve."""
 
-    def __init__(self, bin_dir, archive, devices, tmp, listen="127.0.0.1:0"):
+    def __init__(self, bin_dir, archive, devices, tmp, listen="127.0.0.1:0", more=()):
         self.tmp = tmp
         self.process = subprocess.Popen(
-            [os.path.join(bin_dir, "QZMAIN"), "serve", archive, "--listen", listen, "--devices", devices],
+            [os.path.join(bin_dir, "QZMAIN"), "serve", archive, "--listen", listen, "--devices", devices, *more],
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
-            env=dict(os.environ, TMPDIR=tmp), text=True)
+            env=dict(os.environ, TMPDIR=tmp, XDG_STATE_HOME=os.path.join(tmp, "state")), text=True)
         line = self.process.stdout.readline()
-        match = re.search(r"http://[^:/]+:(\d+)/", line)
+        match = re.search(r"(https?)://[^:/]+:(\d+)/", line)
         assert match, "no address from the server: " + line + self.process.stderr.read()
-        self.port = int(match.group(1))
-        self.url = "http://127.0.0.1:%d/" % self.port
+        self.scheme, self.port = match.group(1), int(match.group(2))
+        self.url = "%s://127.0.0.1:%d/" % (self.scheme, self.port)
 
     def work_folders(self):
         return [name for name in os.listdir(self.tmp) if name.startswith("qzserve-")]
