@@ -76,7 +76,7 @@ std::optional<Address> parseAddress(const std::string& text) {
 
 // How long a stop waits for the requests being answered before it ends
 // them with the runs they started: the whole stop within two seconds.
-constexpr std::chrono::milliseconds kStopPatience{1200};
+constexpr std::chrono::milliseconds kStopPatience{1000};
 // The largest body a request may send (a print's form is a few short fields).
 constexpr std::size_t kMaxBody = 16 * 1024;
 
@@ -257,7 +257,13 @@ int main(int argc, char** argv) {
     hub->stop();
     if (!hub->idle(kStopPatience)) {
       endRunningPrograms();
-      qz::removeFolderTree(work.path());
+      // A killed run may still be ending as its files go: removed again
+      // until nothing is left, for a moment at most.
+      for (int tries = 0; tries < 20; ++tries) {
+        qz::removeFolderTree(work.path());
+        if (::access(work.path().c_str(), F_OK) != 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+      }
       std::fprintf(stderr, "QZSERVE: stopped\n");
       std::fflush(stderr);
       ::_exit(0);
