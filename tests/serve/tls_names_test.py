@@ -1,7 +1,8 @@
 """QZSERVE over TLS and the names it answers to: `serve --make-cert` makes a
 certificate a client can verify for the names given, with the fingerprint
 it printed; the server speaks TLS 1.2 and later only, sends
-Strict-Transport-Security, answers its loopback names, the certificate's
+Strict-Transport-Security, keeps no worker for a stalled handshake,
+answers its loopback names, the certificate's
 and --name's and gives any other Host a bare 421; a print's origin must be
 the server's own scheme and name; every answer says no-store; and off the
 loopback address it will not start without a certificate and accounts.
@@ -16,6 +17,7 @@ import socket
 import ssl
 import stat
 import sys
+import time
 import unittest
 
 import serve_support as support
@@ -125,6 +127,27 @@ class ServeTls(unittest.TestCase):
             except ConnectionResetError:
                 said = b""
             self.assertNotIn(b"QUILL", said)
+
+    def test_stalled_handshakes_hold_no_worker(self):
+        # 64 connections stalled in the handshake or in a request's head.
+        sockets = []
+        try:
+            for i in range(48):
+                s = socket.create_connection(("127.0.0.1", self.server.port), timeout=60)
+                if i % 2:
+                    s.sendall(b"\x16\x03\x01\x00\x05")  # the start of a hello
+                sockets.append(s)
+            for _ in range(16):
+                s = self.context().wrap_socket(socket.create_connection(("127.0.0.1", self.server.port), timeout=60))
+                s.sendall(("GET / HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n" % self.server.port).encode())
+                sockets.append(s)
+            self.assertEqual(self.request("GET", "/")[0].status, 200)
+            started = time.monotonic()
+            self.assertEqual(self.request("GET", "/")[0].status, 200)
+            self.assertLess(time.monotonic() - started, 1.0)
+        finally:
+            for s in sockets:
+                s.close()
 
     def test_hosts(self):
         port = self.server.port
