@@ -78,15 +78,17 @@ def plain_print(bin_dir, archive, base, work):
 
 
 class Server:
-    """QZSERVE on `archive` at a free port, its work folder under `tmp` and
-    its home (when not given in `more`) in `tmp`/state/qzserve."""
+    """QZSERVE on `archive` at a free port, its work folder under `tmp`, its
+    own folder `home` (by default one under `tmp` that holds no accounts)."""
 
-    def __init__(self, bin_dir, archive, devices, tmp, listen="127.0.0.1:0", more=()):
+    def __init__(self, bin_dir, archive, devices, tmp, listen="127.0.0.1:0", home=None, extra=()):
         self.tmp = tmp
+        self.home = home or os.path.join(tmp, "server-home")
         self.process = subprocess.Popen(
-            [os.path.join(bin_dir, "QZMAIN"), "serve", archive, "--listen", listen, "--devices", devices, *more],
+            [os.path.join(bin_dir, "QZMAIN"), "serve", archive, "--listen", listen, "--devices", devices,
+             "--home", self.home, *extra],
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
-            env=dict(os.environ, TMPDIR=tmp, XDG_STATE_HOME=os.path.join(tmp, "state")), text=True)
+            env=dict(os.environ, TMPDIR=tmp), text=True)
         line = self.process.stdout.readline()
         match = re.search(r"(https?)://[^:/]+:(\d+)/", line)
         assert match, "no address from the server: " + line + self.process.stderr.read()
