@@ -18,8 +18,16 @@ namespace {
 
 constexpr std::string_view kBusy =
     "HTTP/1.1 503 Service Unavailable\r\nRetry-After: 5\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-constexpr std::string_view kHeadTooLarge =
-    "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+
+// The whole answer to a request refused before a worker sees it.
+std::string refusal(int status) {
+  const char* reason = status == 431   ? "Request Header Fields Too Large"
+                       : status == 413 ? "Payload Too Large"
+                       : status == 411 ? "Length Required"
+                                       : "Bad Request";
+  return "HTTP/1.1 " + std::to_string(status) + " " + reason +
+         "\r\nContent-Length: 0\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";
+}
 constexpr std::string_view kTooSlow = "HTTP/1.1 408 Request Timeout\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 
 void signal(int eventFd) {
@@ -192,8 +200,8 @@ void ConnectionHub::watch() {
         toWorkers(std::move(connection));
         continue;
       }
-      if (framing.state == RequestFraming::State::headTooLarge) {
-        connection->writeNow(kHeadTooLarge);
+      if (framing.state == RequestFraming::State::refused) {
+        connection->writeNow(refusal(framing.refusal));
         close(std::move(connection));
         continue;
       }

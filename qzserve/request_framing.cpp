@@ -31,14 +31,9 @@ RequestFraming frameRequest(std::string_view received, std::size_t maxHead, std:
   // library reads it.
   const std::size_t end = received.find("\r\n\r\n");
   const std::size_t bodyStart = end == std::string_view::npos ? end : end + 4;
-  if (bodyStart == std::string_view::npos) {
-    if (received.size() > maxHead) framing.state = RequestFraming::State::headTooLarge;
-    return framing;
-  }
-  if (bodyStart > maxHead) {
-    framing.state = RequestFraming::State::headTooLarge;
-    return framing;
-  }
+  if (bodyStart == std::string_view::npos ? received.size() > maxHead : bodyStart > maxHead)
+    return {RequestFraming::State::refused, false, 431};
+  if (bodyStart == std::string_view::npos) return framing;
   framing.headDone = true;
   // The head's lines after the request line: Content-Length and
   // Transfer-Encoding say whether a body follows.
@@ -52,12 +47,17 @@ RequestFraming frameRequest(std::string_view received, std::size_t maxHead, std:
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) continue;
     const std::string_view name = trimmed(line.substr(0, colon)), value = trimmed(line.substr(colon + 1));
-    if (sameLetters(name, "transfer-encoding")) return {RequestFraming::State::complete, true};
+    if (sameLetters(name, "transfer-encoding")) return {RequestFraming::State::refused, true, 411};
     if (sameLetters(name, "content-length")) {
-      const auto parsed = std::from_chars(value.data(), value.data() + value.size(), length);
-      // A length the worker cannot take: it answers that at once.
-      if (parsed.ec != std::errc() || parsed.ptr != value.data() + value.size() || length > maxBody)
-        return {RequestFraming::State::complete, true};
+      std::size_t given = 0;
+      const auto parsed = std::from_chars(value.data(), value.data() + value.size(), given);
+      if (parsed.ec == std::errc::result_out_of_range) return {RequestFraming::State::refused, true, 413};
+      // Two lengths that differ leave the body's end unknown.
+      if (parsed.ec != std::errc() || parsed.ptr != value.data() + value.size() || value.empty() ||
+          (sized && given != length))
+        return {RequestFraming::State::refused, true, 400};
+      if (given > maxBody) return {RequestFraming::State::refused, true, 413};
+      length = given;
       sized = true;
     }
   }

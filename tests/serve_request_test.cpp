@@ -2,8 +2,9 @@
 // answers (its loopback names, its listening address, the certificate's
 // and --name's, each with its port, and alone on the scheme's own port),
 // its own origins and pages, and where a request ends in the bytes a
-// connection has received (the head, a body of a given length, a head too
-// large, a body the worker must read or refuse).
+// connection has received (the head, a body of a given length), and what is
+// refused before a worker would wait for it or read it (a head or body too
+// large, a body in chunks, a length that is no number).
 
 #include <gtest/gtest.h>
 
@@ -70,33 +71,40 @@ TEST(ServedNamesTest, LoopbackHosts) {
 
 TEST(RequestFramingTest, WhereARequestEnds) {
   using State = RequestFraming::State;
-  constexpr std::size_t kHead = 64, kBody = 16;
+  constexpr std::size_t kHead = 128, kBody = 16;
   const std::string head = "GET / HTTP/1.1\r\nHost: a\r\n";
   const struct {
     std::string received;
     State state;
     bool headDone;
+    int refusal;
   } cases[] = {
-      {"", State::incomplete, false},
-      {head, State::incomplete, false},
-      {head + "\r", State::incomplete, false},
-      {head + "\r\n", State::complete, true},
-      {"GET / HTTP/1.1\n\n", State::incomplete, false},  // the library ends a head at CRLF only
-      {head + "Content-Length: 5\r\n\r\nabc", State::incomplete, true},
-      {head + "content-length:  5 \r\n\r\nabcde", State::complete, true},
-      {head + "Content-Length: 0\r\n\r\n", State::complete, true},
-      // A body the worker refuses (too long, a bad length) or reads under
-      // its own bound (chunked) goes to it at once.
-      {head + "Content-Length: 17\r\n\r\n", State::complete, true},
-      {head + "Content-Length: 5x\r\n\r\n", State::complete, true},
-      {head + "Transfer-Encoding: chunked\r\n\r\n", State::complete, true},
-      {head + std::string(kHead, 'x'), State::headTooLarge, false},
-      {head + "X: " + std::string(kHead, 'x') + "\r\n\r\n", State::headTooLarge, false},
+      {"", State::incomplete, false, 0},
+      {head, State::incomplete, false, 0},
+      {head + "\r", State::incomplete, false, 0},
+      {head + "\r\n", State::complete, true, 0},
+      {"GET / HTTP/1.1\n\n", State::incomplete, false, 0},  // the library ends a head at CRLF only
+      {head + "Content-Length: 5\r\n\r\nabc", State::incomplete, true, 0},
+      {head + "content-length:  5 \r\n\r\nabcde", State::complete, true, 0},
+      {head + "Content-Length: 5\r\nContent-Length: 5\r\n\r\nabcde", State::complete, true, 0},
+      {head + "Content-Length: 0\r\n\r\n", State::complete, true, 0},
+      // What a worker would have to wait for, or cannot take, is refused
+      // before one sees it.
+      {head + std::string(kHead, 'x'), State::refused, false, 431},
+      {head + "X: " + std::string(kHead, 'x') + "\r\n\r\n", State::refused, false, 431},
+      {head + "Content-Length: 17\r\n\r\n", State::refused, true, 413},
+      {head + "Content-Length: 99999999999999999999999\r\n\r\n", State::refused, true, 413},
+      {head + "Transfer-Encoding: chunked\r\n\r\n", State::refused, true, 411},
+      {head + "Content-Length: 5x\r\n\r\n", State::refused, true, 400},
+      {head + "Content-Length: -1\r\n\r\n", State::refused, true, 400},
+      {head + "Content-Length:\r\n\r\n", State::refused, true, 400},
+      {head + "Content-Length: 5\r\nContent-Length: 6\r\n\r\nabcdef", State::refused, true, 400},
   };
   for (const auto& c : cases) {
     const RequestFraming framing = frameRequest(c.received, kHead, kBody);
     EXPECT_EQ(framing.state, c.state) << c.received;
     EXPECT_EQ(framing.headDone, c.headDone) << c.received;
+    EXPECT_EQ(framing.refusal, c.refusal) << c.received;
   }
 }
 
