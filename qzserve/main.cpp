@@ -121,6 +121,7 @@ int main(int argc, char** argv) {
   CLI::App app{"Shows an archive of client files in a browser: each client's forms as they print, "
                "the PDF, the dump, the notepad, and printing to the device table's printers"};
   app.footer("The archive is only read: every view and print works on private copies.\n"
+             "Off this machine's loopback address it needs --cert, --key and an account (QZMAIN users add).\n"
              "Exit statuses: 0 stopped (Ctrl-C, SIGTERM), 1 the server could not start, 64 a wrong argument.\n");
   std::string folder, listen = "127.0.0.1:8089", devices, certFile, keyFile, homeGiven;
   std::vector<std::string> names;
