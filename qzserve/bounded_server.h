@@ -5,6 +5,7 @@
 #pragma once
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <functional>
 #include <memory>
@@ -41,6 +42,13 @@ class BoundedServer final : public Base {
         },
         tls, caps, maxBody, workers);
     return *hub_;
+  }
+
+  // After binding: a queue of connections not yet accepted as long as the
+  // system allows (the library's is 5), so that a burst of connections is
+  // not turned away before the hub sees it.
+  void widenBacklog() {
+    if (this->svr_sock_ != INVALID_SOCKET) ::listen(this->svr_sock_, SOMAXCONN);
   }
 
  private:

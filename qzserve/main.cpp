@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -208,6 +209,7 @@ int main(int argc, char** argv) {
     Printing printing(work, archive.folder());
     std::unique_ptr<httplib::Server> server;
     ConnectionHub* hub = nullptr;
+    std::function<void()> widenBacklog;
     if (tls) {
       auto secure = std::make_unique<BoundedServer<httplib::SSLServer>>(certFile.c_str(), keyFile.c_str());
       if (!secure->is_valid())
@@ -217,10 +219,12 @@ int main(int argc, char** argv) {
       // Browsers keep to HTTPS for the server's names from the first answer on.
       secure->set_default_headers({{"Strict-Transport-Security", "max-age=31536000"}});
       hub = &secure->startHub(secure->ssl_context(), connectionCaps(), kMaxBody, kThreads);
+      widenBacklog = [s = secure.get()] { s->widenBacklog(); };
       server = std::move(secure);
     } else {
       auto plain = std::make_unique<BoundedServer<httplib::Server>>();
       hub = &plain->startHub(nullptr, connectionCaps(), kMaxBody, kThreads);
+      widenBacklog = [s = plain.get()] { s->widenBacklog(); };
       server = std::move(plain);
     }
     int port = address->port;
@@ -230,6 +234,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "QZSERVE: cannot listen on %s\n", listen.c_str());
       return 1;
     }
+    widenBacklog();
     RequestGuard guard(ServedNames(address->host, port, tls, served));
     Services services{archive, cache, printing, guard};
     addRoutes(*server, services);
