@@ -168,6 +168,9 @@ void ConnectionHub::watch() {
   std::vector<std::unique_ptr<Connection>> waiting;
   std::vector<pollfd> watched;
   while (!stopped_) {
+    // Those that came since the last round are looked at once: one given
+    // back may hold its next request already.
+    const std::size_t firstNew = waiting.size();
     {
       std::lock_guard lock(incomingMutex_);
       for (auto& connection : incoming_) waiting.push_back(std::move(connection));
@@ -189,13 +192,15 @@ void ConnectionHub::watch() {
     still.reserve(waiting.size());
     for (std::size_t i = 0; i < waiting.size(); ++i) {
       std::unique_ptr<Connection>& connection = waiting[i];
-      // A connection given back may hold its next request already.
-      const bool touched = i + 1 < watched.size() && watched[i + 1].revents != 0;
+      const bool touched = watched[i + 1].revents != 0;
       if (touched && connection->advance() == Connection::Progress::closed) {
         close(std::move(connection));
         continue;
       }
-      const RequestFraming framing = frameRequest(connection->received(), kMaxHead, maxBody_);
+      // Only what received more (or is new) can have come further.
+      const RequestFraming framing = touched || i >= firstNew
+                                         ? frameRequest(connection->received(), kMaxHead, maxBody_)
+                                         : RequestFraming{RequestFraming::State::incomplete, false, 0};
       if (framing.state == RequestFraming::State::complete) {
         toWorkers(std::move(connection));
         continue;
