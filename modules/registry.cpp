@@ -70,4 +70,15 @@ const RegisteredModule* registeredModule(std::string_view name) {
   return nullptr;
 }
 
+bool printsFor(const RegisteredModule& module, const ClientHoldings& client) {
+  if (const std::string_view code = module.formCode(); !code.empty()) {
+    std::string_view trimmed = code;
+    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
+    const bool everyClient = module.form->runsWithoutEntries && module.form->formText == nullptr;
+    return everyClient || client.formCodes.contains(std::string(trimmed));
+  }
+  if (!module.form->returnLines.empty()) return true;
+  return client.notepad;
+}
+
 }  // namespace qz

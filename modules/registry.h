@@ -14,7 +14,9 @@
 // Adding a module: its folder, one row here, its sample, its reviewed page.
 #pragma once
 
+#include <set>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "frame/form_page.h"
@@ -44,5 +46,23 @@ std::span<const RegisteredModule> registeredModules();
 
 // The row of the program named exactly `name`, or null.
 const RegisteredModule* registeredModule(std::string_view name);
+
+// What decides which modules print a client: the form codes its directory
+// holds (without their trailing spaces), whether it has a notepad, and the
+// keys of the return's line values its kept state holds.
+struct ClientHoldings {
+  std::set<std::string> formCodes;
+  bool notepad = false;
+  std::set<int> returnLineKeys;
+};
+
+// Whether a print run of such a client prints pages with `module`: a form
+// of the directory when it holds entries of its code (a listing without a
+// form text of its own runs, and prints, without them), the notepad's listing
+// when there is a notepad, a form printed from the shared values (no code of
+// its own, line values by key) whenever the run starts it, which a full
+// run always does. What the archive lists as a client's forms and what a
+// print prints come from this one rule.
+bool printsFor(const RegisteredModule& module, const ClientHoldings& client);
 
 }  // namespace qz

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -35,11 +36,16 @@ std::string textAt(const Json& object, const char* key) {
   return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-// Names and number from state values (kept, or a description's "state").
-void takeNames(const Json& state, ArchiveClient& client) {
+// Names, number and the keys of the return's line values from state values
+// (kept, or a description's "state").
+void takeNames(const Json& state, ArchiveClient& client, ClientHoldings& holdings) {
   client.names = textAt(state, "returnNames");
   if (client.names.empty()) client.names = textAt(state, "taxpayerName");
   client.number = textAt(state, "taxpayerSsn");
+  if (auto lines = state.find("returnLineValues"); lines != state.end() && lines->is_object())
+    for (const auto& [key, value] : lines->items())
+      if (!key.empty() && key.size() < 6 && key.find_first_not_of("0123456789") == std::string::npos)
+        holdings.returnLineKeys.insert(std::stoi(key));
 }
 
 std::string trimmed(std::string_view text) {
@@ -47,17 +53,7 @@ std::string trimmed(std::string_view text) {
   return std::string(text);
 }
 
-// A form's title in a few words ("Form 2210"), by its directory code.
-std::string formTitle(const std::string& code) {
-  for (const RegisteredModule& row : registeredModules()) {
-    if (row.formCode().empty() || trimmed(row.formCode()) != trimmed(code)) continue;
-    std::string_view title = row.identity.title;
-    return std::string(title.substr(0, title.find_first_of(",:")));
-  }
-  return "form code \"" + trimmed(code) + "\"";
-}
-
-void readDirectory(const std::string& folder, ArchiveClient& client) {
+void readDirectory(const std::string& folder, ArchiveClient& client, ClientHoldings& holdings) {
   const auto& file = client.file(FileKind::directory);
   if (!file) return;
   FileBytes directory = readArchiveFile(folder, file->name, FileKind::directory);
@@ -68,11 +64,20 @@ void readDirectory(const std::string& folder, ArchiveClient& client) {
   if (directory.bytes->size() % kDirectoryRecordLength != 0)
     client.damage = file->name + " ends in a part of a record (" + std::to_string(directory.bytes->size()) +
                     " bytes, records of " + std::to_string(kDirectoryRecordLength) + ")";
-  for (const auto& [record, code] : formCodesByRecord(*directory.bytes)) {
-    std::string title = formTitle(code);
-    if (std::find(client.forms.begin(), client.forms.end(), title) == client.forms.end())
-      client.forms.push_back(std::move(title));
+  for (const auto& [record, code] : formCodesByRecord(*directory.bytes)) holdings.formCodes.insert(trimmed(code));
+}
+
+// The forms a print of the client prints, by their titles in print order
+// (the notepad has a column of its own); a code no module prints, said.
+void listForms(ArchiveClient& client, const ClientHoldings& holdings) {
+  std::set<std::string> known;
+  for (const RegisteredModule& row : registeredModules()) {
+    if (!row.formCode().empty()) known.insert(trimmed(row.formCode()));
+    if (row.form->formText == nullptr && row.formCode().empty() && row.form->returnLines.empty()) continue;
+    if (printsFor(row, holdings)) client.forms.emplace_back(row.identity.title);
   }
+  for (const std::string& code : holdings.formCodes)
+    if (!code.empty() && !known.contains(code)) client.forms.push_back("form code \"" + code + "\"");
 }
 
 void checkReturnData(const std::string& folder, ArchiveClient& client) {
@@ -101,7 +106,7 @@ void checkNotepad(const std::string& folder, ArchiveClient& client) {
   if (opened.fd >= 0) ::close(opened.fd);
 }
 
-void readNames(const std::string& folder, ArchiveClient& client) {
+void readNames(const std::string& folder, ArchiveClient& client, ClientHoldings& holdings) {
   if (const auto& file = client.file(FileKind::savedState)) {
     FileBytes text = readArchiveFile(folder, file->name, FileKind::savedState);
     const Json state = text.bytes ? objectOf(*text.bytes) : Json(nullptr);
@@ -109,7 +114,7 @@ void readNames(const std::string& folder, ArchiveClient& client) {
       client.damage = text.bytes ? file->name + " is not a JSON object" : text.problem;
       return;
     }
-    takeNames(state, client);
+    takeNames(state, client, holdings);
     return;
   }
   if (const auto& file = client.file(FileKind::description)) {
@@ -122,7 +127,7 @@ void readNames(const std::string& folder, ArchiveClient& client) {
       return;
     }
     if (auto state = description.find("state"); state != description.end() && state->is_object())
-      takeNames(*state, client);
+      takeNames(*state, client, holdings);
   }
 }
 
@@ -179,9 +184,12 @@ std::optional<std::string> descriptionBase(const std::string& text, const std::s
 void summarizeClient(const std::string& folder, ArchiveClient& client) {
   for (const auto& file : client.files)
     if (file) client.changed = std::max(client.changed, file->changed);
-  readNames(folder, client);
+  ClientHoldings holdings;
+  holdings.notepad = client.file(FileKind::notepad).has_value();
+  readNames(folder, client, holdings);
   if (!client.hasClientFiles()) return;  // a description only: QZMAIN checks it when it writes
-  readDirectory(folder, client);
+  readDirectory(folder, client, holdings);
+  listForms(client, holdings);
   checkReturnData(folder, client);
   checkNotepad(folder, client);
   if (!client.damage.empty()) {

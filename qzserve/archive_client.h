@@ -1,6 +1,6 @@
 // One client's summary in the archive's listing: the names on its return
 // and the identifying number (from its kept state values, else its
-// description), the forms its directory holds, whether it has a notepad,
+// description), the forms a print of it prints, whether it has a notepad,
 // when its files last changed, and what makes them unusable or looks wrong.
 // Reads the archive's files only, each opened as data that others made
 // (a regular file inside the folder, of a size a client file can have).

@@ -282,13 +282,19 @@ std::shared_ptr<const Listing> Archive::listing(std::chrono::milliseconds maxAge
     // of thousands reads them all.
     const std::size_t workers =
         std::clamp<std::size_t>(toSummarize.size() / 64, 1, std::max(1u, std::thread::hardware_concurrency()));
+    summarized_ = 0;
+    toSummarize_ = toSummarize.size();
     auto work = [&](std::size_t worker) {
-      for (std::size_t i = worker; i < toSummarize.size(); i += workers) summarizeClient(folder_, clients[toSummarize[i]]);
+      for (std::size_t i = worker; i < toSummarize.size() && !abandoned_; i += workers) {
+        summarizeClient(folder_, clients[toSummarize[i]]);
+        ++summarized_;
+      }
     };
     std::vector<std::thread> threads;
     for (std::size_t w = 1; w < workers; ++w) threads.emplace_back(work, w);
     work(0);
     for (std::thread& thread : threads) thread.join();
+    if (abandoned_) throw std::runtime_error("the server is stopping");
     auto listing = std::make_shared<Listing>();
     listing->clients = std::move(clients);
     snapshot->listing = std::move(listing);
@@ -315,5 +321,25 @@ std::optional<ArchiveClient> Archive::client(const std::string& base) {
   summarizeClient(folder_, client);
   return client;
 }
+
+std::shared_ptr<const Listing> Archive::lastListing() {
+  std::lock_guard lock(mutex_);
+  return snapshot_ ? snapshot_->listing : nullptr;
+}
+
+std::pair<std::size_t, std::size_t> Archive::progress() const { return {summarized_.load(), toSummarize_.load()}; }
+
+std::vector<ArchiveClient> Archive::clientsByBase(std::size_t first, std::size_t count, std::size_t& total) {
+  std::vector<ArchiveClient> clients = clientsNow(*reading(Clock::now()), nullptr);
+  total = clients.size();
+  first = std::min(first, clients.size());
+  std::vector<ArchiveClient> page(std::make_move_iterator(clients.begin() + static_cast<std::ptrdiff_t>(first)),
+                                  std::make_move_iterator(clients.begin() + static_cast<std::ptrdiff_t>(
+                                                                                std::min(clients.size(), first + count))));
+  for (ArchiveClient& client : page) summarizeClient(folder_, client);
+  return page;
+}
+
+void Archive::abandon() { abandoned_ = true; }
 
 }  // namespace qz::serve

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -27,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qz::serve {
@@ -55,7 +57,7 @@ struct ArchiveClient {
   // The summary (archive_client.h).
   std::string names;                // "" when none are kept
   std::string number;               // the taxpayer's identifying number
-  std::vector<std::string> forms;   // the directory's forms, by title, in its order
+  std::vector<std::string> forms;   // the forms a print prints, by title, in print order (modules/registry.h)
   bool hasNotepad = false;
   std::int64_t changed = 0;         // the latest of its files', in nanoseconds
   std::string damage;               // why its files are unusable; "" when they are not
@@ -102,6 +104,19 @@ class Archive {
   // listing does.
   std::optional<ArchiveClient> client(const std::string& base);
 
+  // The last listing made, without reading anything; null before the
+  // first is done.
+  std::shared_ptr<const Listing> lastListing();
+  // While a listing is made: its clients summarized so far, and of how many.
+  std::pair<std::size_t, std::size_t> progress() const;
+  // The clients `first` to `first + count` in byte order of their base, as
+  // the folder is now, each summarized; `total` the clients it holds. For a
+  // page of the list before the first listing is done.
+  std::vector<ArchiveClient> clientsByBase(std::size_t first, std::size_t count, std::size_t& total);
+  // Makes a listing under way stop (it throws) and every later one: for
+  // the server's end.
+  void abandon();
+
  private:
   struct Reading;   // one reading of the folder's entries
   struct Snapshot;  // a listing and when its files were stated
@@ -122,6 +137,8 @@ class Archive {
   std::mutex listingMutex_;  // one makes a listing at a time
   std::shared_ptr<const Reading> reading_;
   std::shared_ptr<const Snapshot> snapshot_;
+  std::atomic<std::size_t> summarized_{0}, toSummarize_{0};
+  std::atomic<bool> abandoned_{false};
   // The base each description names, by its file's signature.
   std::map<std::string, std::string> descriptionBases_;
 };

@@ -28,7 +28,8 @@ std::vector<std::string> tablePrinters() {
   std::ostringstream text;
   text << in.rdbuf();
   if (jsonNestingProblem(text.str())) return names;
-  const nlohmann::json table = nlohmann::json::parse(text.str(), nullptr, false);
+  // In the table's own order: its first printer is the office's usual one.
+  const nlohmann::ordered_json table = nlohmann::ordered_json::parse(text.str(), nullptr, false);
   if (!table.is_object()) return names;
   for (const auto& [name, target] : table.items())
     if (isTablePrinter(name)) names.push_back(name);
@@ -46,7 +47,7 @@ std::mutex& Printing::lockOf(std::map<std::string, std::unique_ptr<std::mutex>>&
   return *slot;
 }
 
-PrintResult Printing::print(const ArchiveClient& client, const std::string& device) {
+PrintResult Printing::print(const ArchiveClient& client, const std::string& device, const std::string& module) {
   if (!isTablePrinter(device)) return {false, device + " is not a printer of the device table"};
   // Always the client first, then the device: two prints never wait on
   // each other in a circle.
@@ -57,6 +58,10 @@ PrintResult Printing::print(const ArchiveClient& client, const std::string& devi
   const std::vector<std::pair<std::string, std::string>> environment = {{"QZSTATE", copy.folder + "/qzstate.json"}};
   std::vector<std::string> arguments = {"print", "--base", copy.base, "--device", device};
   if (copy.description) arguments = {"print", "--client", copy.base + ".json", "--base", copy.base, "--device", device};
+  if (!module.empty()) {
+    arguments.push_back("--modules");
+    arguments.push_back(module);
+  }
   const ProgramRun run = runProgram("QZMAIN", arguments, "", environment, copy.folder + "/print.log", kPrintTimeoutMs);
   removeFolderTree(copy.folder);
   PrintResult result{run.normal(), run.log};

@@ -20,8 +20,8 @@
 
 namespace qz::serve {
 
-// The printers of the device table ($QZDEVICES), by name; empty when there
-// is no usable table.
+// The printers of the device table ($QZDEVICES), in its order; empty when
+// there is no usable table.
 std::vector<std::string> tablePrinters();
 
 // Whether `name` is a printer of the table.
@@ -36,13 +36,19 @@ class Printing {
  public:
   Printing(const ServerFolder& work, std::string archiveFolder) : work_(work), archiveFolder_(std::move(archiveFolder)) {}
 
-  // Prints the client to `device`, a printer of the table (checked again).
-  PrintResult print(const ArchiveClient& client, const std::string& device);
+  // Prints the client to `device`, a printer of the table (checked again):
+  // every form, or only the module named `module` (one of the registry's).
+  PrintResult print(const ArchiveClient& client, const std::string& device, const std::string& module = "");
+
+  // The printer the menu starts at (--default-printer); "" for the table's first.
+  void preferPrinter(std::string name) { preferred_ = std::move(name); }
+  const std::string& preferredPrinter() const { return preferred_; }
 
  private:
   std::mutex& lockOf(std::map<std::string, std::unique_ptr<std::mutex>>& locks, const std::string& name);
   const ServerFolder& work_;
   std::string archiveFolder_;
+  std::string preferred_;
   std::mutex mutex_;
   std::map<std::string, std::unique_ptr<std::mutex>> clients_, devices_;
 };

@@ -1,46 +1,58 @@
 #include "qzserve/html_views.h"
 
 #include <algorithm>
-#include <ctime>
 
+#include "modules/registry.h"
 #include "qzserve/html_text.h"
 
 namespace qz::serve {
 namespace {
 
 constexpr const char* kStyle = R"(
-body { font: 15px/1.4 system-ui, sans-serif; margin: 0 auto; max-width: 75rem; padding: 1rem 1.5rem; color: #222; }
+body { font: 15px/1.4 system-ui, sans-serif; margin: 0 auto; max-width: 75rem; padding: 1rem 1.5rem; color: #222; background: #fff; }
 h1 { font-size: 1.5rem; margin: .2rem 0; } h2 { font-size: 1.15rem; margin: 1.5rem 0 .3rem; }
-a { color: #0b5394; } .muted { color: #666; }
+a { color: #0b5394; } .muted { color: #595959; } p, td, pre { overflow-wrap: anywhere; }
+:focus-visible { outline: 3px solid #c25e00; outline-offset: 2px; }
+.hidden { position: absolute; width: 1px; height: 1px; overflow: hidden; clip: rect(0 0 0 0); white-space: nowrap; }
 table { border-collapse: collapse; width: 100%; } th, td { text-align: left; padding: .3rem .5rem; vertical-align: top; }
-thead th { border-bottom: 2px solid #999; white-space: nowrap; } tbody tr { border-bottom: 1px solid #ddd; }
+thead th { border-bottom: 2px solid #767676; white-space: nowrap; } tbody tr { border-bottom: 1px solid #ddd; }
 tbody tr:hover { background: #f3f7fb; } td.nowrap { white-space: nowrap; } tr.damaged td { background: #fdf0ee; }
-.search { margin: .8rem 0; display: flex; gap: .5rem; } #search { flex: 1; font-size: 1rem; padding: .35rem .5rem; }
-.bad { color: #a61b00; } .warn { color: #8a5a00; }
+ul.forms { margin: 0; padding: 0; list-style: none; } ul.forms li { margin: 0 0 .15rem; }
+.search { margin: .8rem 0 .2rem; display: flex; gap: .5rem; align-items: center; flex-wrap: wrap; }
+#search { flex: 1 1 14rem; min-width: 0; font-size: 1rem; padding: .35rem .5rem; } .hint { margin: 0 0 .6rem; font-size: .9rem; }
+select, input { font: inherit; }
+.pager { display: flex; gap: 1rem; align-items: center; justify-content: center; margin: 1rem 0; }
+.bad { color: #a61b00; } .warn { color: #7a4f00; }
 .actions { display: flex; gap: 1rem; align-items: center; flex-wrap: wrap; margin: .8rem 0; }
 .actions a, button { background: #0b5394; color: #fff; border: 0; border-radius: 4px; padding: .4rem .8rem; text-decoration: none; font-size: .95rem; cursor: pointer; }
 button.quiet, a.quiet { background: #ddd; color: #222; }
 .form { border-top: 1px solid #ccc; margin-top: 1rem; } .outcome { margin: .2rem 0 .6rem; }
-.pages { display: flex; flex-wrap: wrap; gap: 1rem; }
-img.page { width: 100%; max-width: 42rem; height: auto; border: 1px solid #bbb; box-shadow: 0 1px 4px #0002; background: #fff; }
-pre { background: #f6f6f6; padding: .8rem; overflow-x: auto; border: 1px solid #ddd; }
+.index ol { columns: 2 18rem; padding-left: 1.4rem; } .index li { margin: .1rem 0; }
+.pages { display: flex; flex-wrap: wrap; gap: 1rem; } .pages a { display: block; max-width: 42rem; width: 100%; }
+img.page { display: block; width: 100%; max-width: 42rem; height: auto; border: 1px solid #bbb; box-shadow: 0 1px 4px #0002; background: #fff; }
+pre { background: #f6f6f6; padding: .8rem; overflow-x: auto; border: 1px solid #ddd; white-space: pre-wrap; }
+#drawing { background: #fff8e1; border: 1px solid #e0c060; padding: .6rem .8rem; }
+@media (max-width: 40rem) {
+  body { padding: .6rem .8rem; }
+  #clients thead { position: absolute; width: 1px; height: 1px; overflow: hidden; clip: rect(0 0 0 0); }
+  #clients, #clients tbody, #clients tr, #clients td { display: block; width: auto; }
+  #clients tr { border: 1px solid #ccc; border-radius: 6px; margin: 0 0 .7rem; padding: .3rem .2rem; }
+  #clients td { padding: .15rem .5rem; white-space: normal; }
+  #clients td:empty { display: none; }
+  #clients td::before { content: attr(data-label) ": "; font-weight: 600; }
+}
 )";
 
-std::string layout(const std::string& title, const std::string& body, const std::string& script = "") {
+}  // namespace
+
+std::string htmlPage(const std::string& title, const std::string& body, const std::string& script) {
   return "<!doctype html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
          "<title>" + escaped(title) + "</title><style>" + kStyle + "</style></head>\n<body>\n" + body +
          (script.empty() ? "" : "<script>" + script + "</script>\n") + "</body></html>\n";
 }
 
-std::string timeText(std::int64_t nanoseconds) {
-  const std::time_t seconds = static_cast<std::time_t>(nanoseconds / 1'000'000'000);
-  std::tm local{};
-  ::localtime_r(&seconds, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
-  return text;
-}
+namespace {
 
 std::string namesText(const ArchiveClient& client) {
   return client.names.empty() ? "<span class=\"muted\">names not kept</span>" : escaped(client.names);
@@ -54,170 +66,142 @@ std::string inClientTerms(std::string text, const std::string& base) {
   return text;
 }
 
-bool matches(const ArchiveClient& client, const std::string& query) {
-  if (query.empty()) return true;
-  const std::string needle = lowered(query);
-  for (const std::string* field : {&client.base, &client.names, &client.number})
-    if (lowered(*field).find(needle) != std::string::npos) return true;
-  return false;
-}
-
-constexpr const char* kSearchScript = R"(
+// The printer menu says at once when the one chosen cannot be reached.
+constexpr const char* kClientScript = R"(
 (function () {
-  var box = document.getElementById('search');
-  var rows = Array.prototype.slice.call(document.querySelectorAll('#clients tr.client'));
-  var count = document.getElementById('shown');
-  function narrow() {
-    var needle = box.value.toLowerCase(), shown = 0;
-    rows.forEach(function (row) {
-      var hit = row.getAttribute('data-search').indexOf(needle) >= 0;
-      row.hidden = !hit;
-      if (hit) shown++;
+  var menu = document.getElementById('device'), reach = document.getElementById('reach');
+  if (!menu || !reach) return;
+  function say() {
+    var problem = menu.options[menu.selectedIndex].getAttribute('data-problem');
+    Array.prototype.forEach.call(reach.querySelectorAll('.unreachable'), function (line) {
+      line.hidden = line.getAttribute('data-printer') !== menu.value;
     });
-    count.textContent = shown;
+    menu.setAttribute('aria-invalid', problem ? 'true' : 'false');
   }
-  box.addEventListener('input', narrow);
+  menu.addEventListener('change', say);
+  say();
 })();
 )";
 
-std::string sortLink(const char* key, const char* label, const std::string& query) {
-  return "<a href=\"/?sort=" + std::string(key) + (query.empty() ? "" : "&amp;q=" + escaped(urlPart(query))) + "\">" +
-         label + "</a>";
-}
-
 }  // namespace
 
-SortBy sortByName(const std::string& name) {
-  if (name == "name") return SortBy::name;
-  if (name == "number") return SortBy::number;
-  if (name == "changed") return SortBy::changed;
-  return SortBy::base;
-}
-
-std::string archivePage(const Listing& listing, const std::string& folder, const std::string& query, SortBy sort) {
-  std::vector<const ArchiveClient*> shown;
-  for (const ArchiveClient& client : listing.clients)
-    if (matches(client, query)) shown.push_back(&client);
-  auto byKey = [sort](const ArchiveClient* a, const ArchiveClient* b) {
-    switch (sort) {
-      case SortBy::name:
-        if (a->names.empty() != b->names.empty()) return b->names.empty();
-        if (lowered(a->names) != lowered(b->names)) return lowered(a->names) < lowered(b->names);
-        break;
-      case SortBy::number:
-        if (a->number.empty() != b->number.empty()) return b->number.empty();
-        if (a->number != b->number) return a->number < b->number;
-        break;
-      case SortBy::changed:
-        if (a->changed != b->changed) return a->changed > b->changed;
-        break;
-      case SortBy::base: break;
-    }
-    return a->base < b->base;
-  };
-  std::stable_sort(shown.begin(), shown.end(), byKey);
-
-  std::string body = "<header><h1>Client archive</h1><p class=\"muted\">" + escaped(folder) + " &middot; <span id=\"shown\">" +
-                     std::to_string(shown.size()) + "</span> of " + std::to_string(listing.clients.size()) +
-                     " clients</p></header>\n";
-  static const char* const sortNames[] = {"name", "number", "base", "changed"};
-  body += "<form class=\"search\" method=\"get\" action=\"/\"><input id=\"search\" name=\"q\" type=\"search\" value=\"" +
-          escaped(query) + "\" placeholder=\"Name, number or base name\" autofocus autocomplete=\"off\">"
-          "<input type=\"hidden\" name=\"sort\" value=\"" + sortNames[static_cast<int>(sort)] +
-          "\"><button>Search</button></form>\n";
-  body += "<table id=\"clients\"><thead><tr><th>" + sortLink("base", "Base name", query) + "</th><th>" +
-          sortLink("name", "Names on the return", query) + "</th><th>" + sortLink("number", "Number", query) +
-          "</th><th>Forms</th><th>Notepad</th><th>" + sortLink("changed", "Last changed", query) +
-          "</th><th>Files</th></tr></thead>\n<tbody>\n";
-  for (const ArchiveClient* client : shown) {
-    std::string forms;
-    for (const std::string& form : client->forms) forms += (forms.empty() ? "" : ", ") + form;
-    std::string state = client->damage.empty() ? (client->warning.empty() ? "" : "<span class=\"warn\">" + escaped(client->warning) + "</span>")
-                                               : "<span class=\"bad\">damaged: " + escaped(client->damage) + "</span>";
-    if (!client->hasClientFiles()) state = "<span class=\"muted\">a description only</span> " + state;
-    body += "<tr class=\"client" + std::string(client->damage.empty() ? "" : " damaged") + "\" data-base=\"" +
-            escaped(client->base) + "\" data-search=\"" +
-            escaped(lowered(client->base + " " + client->names + " " + client->number)) + "\"><td><a href=\"" +
-            escaped(clientUrl(client->base)) + "\">" + escaped(client->base) + "</a></td><td>" + namesText(*client) +
-            "</td><td class=\"nowrap\">" + escaped(client->number) + "</td><td>" + escaped(forms) + "</td><td>" +
-            (client->hasNotepad ? "yes" : "") + "</td><td class=\"nowrap\">" + timeText(client->changed) + "</td><td>" + state +
-            "</td></tr>\n";
-  }
-  body += "</tbody></table>\n";
-  return layout("Client archive", body, kSearchScript);
-}
-
-std::string clientPage(const ArchiveClient& client, const ClientView& view, const std::vector<std::string>& printers,
+std::string clientPage(const ArchiveClient& client, const ClientView& view, const std::vector<PrinterChoice>& printers,
                        const std::string& token) {
   const std::string& base = client.base;
-  std::string body = "<nav><a href=\"/\">&larr; Archive</a></nav>\n<h1>" + escaped(base) + "</h1>\n<p>" +
-                     namesText(client) + (client.number.empty() ? "" : " &middot; " + escaped(client.number)) +
-                     "</p>\n";
+  static const char* const classes[] = {"printed", "nothing", "failed", "not-run"};
+  std::string body = "<header><nav aria-label=\"Archive\"><a href=\"/\">&larr; Archive</a></nav>\n<h1>" + escaped(base) +
+                     "</h1>\n<p>" + namesText(client) +
+                     (client.number.empty() ? "" : " &middot; " + escaped(client.number)) + "</p></header>\n<main>\n";
   if (!client.damage.empty()) body += "<p class=\"bad\">Damaged: " + escaped(client.damage) + "</p>\n";
   if (!client.warning.empty()) body += "<p class=\"warn\">" + escaped(client.warning) + "</p>\n";
   for (const std::string& problem : view.problems)
     body += "<p class=\"bad problem\">" + escaped(inClientTerms(problem, base)) + "</p>\n";
 
   body += "<div class=\"actions\">";
-  if (!view.pdf.empty()) body += "<a id=\"pdf\" href=\"" + escaped(clientUrl(base, "client.pdf")) + "\" download=\"" + escaped(base) + ".pdf\">Download PDF</a>";
-  if (!view.dump.empty()) body += "<a id=\"dump\" class=\"quiet\" href=\"" + escaped(clientUrl(base, "dump.json")) + "\" download=\"" + escaped(base) + ".json\">Dump (JSON)</a>";
+  if (!view.printed.empty())
+    body += "<a id=\"pdf\" href=\"" + escaped(clientUrl(base, "client.pdf")) + "\" download=\"" + escaped(base) +
+            ".pdf\">Download PDF</a>";
+  if (!view.base.empty())
+    body += "<a id=\"dump\" class=\"quiet\" href=\"" + escaped(clientUrl(base, "dump.json")) + "\" download=\"" +
+            escaped(base) + ".json\">Dump (JSON)</a>";
   if (printers.empty()) {
     body += "<span class=\"muted\">No printer in the device table: printing is off.</span>";
   } else {
     body += "<form id=\"print\" method=\"post\" action=\"" + escaped(clientUrl(base, "print")) +
-            "\"><input type=\"hidden\" name=\"token\" value=\"" + token + "\"><label>Print to <select name=\"device\">";
-    for (const std::string& printer : printers)
-      body += "<option value=\"" + escaped(printer) + "\">" + escaped(printer) + "</option>";
-    body += "</select></label> <button>Print&hellip;</button></form>";
+            "\"><input type=\"hidden\" name=\"token\" value=\"" + token +
+            "\"><label for=\"device\">Print to</label> <select id=\"device\" name=\"device\" aria-describedby=\"reach\">";
+    for (const PrinterChoice& printer : printers)
+      body += "<option value=\"" + escaped(printer.name) + "\" data-problem=\"" + escaped(printer.problem) + "\">" +
+              escaped(printer.name) + (printer.problem.empty() ? "" : " (cannot be reached)") + "</option>";
+    body += "</select> <button>Print every form&hellip;</button></form>";
   }
-  body += "</div>\n<p id=\"pages\" data-pages=\"" + std::to_string(view.pagesPrinted) + "\">" +
+  body += "</div>\n";
+  if (!printers.empty()) {
+    body += "<div id=\"reach\" role=\"status\">";
+    for (const PrinterChoice& printer : printers)
+      if (!printer.problem.empty())
+        body += "<p class=\"bad unreachable\" data-printer=\"" + escaped(printer.name) + "\">" + escaped(printer.name) +
+                " cannot be reached: " + escaped(printer.problem) + ".</p>";
+    body += "</div>\n";
+  }
+
+  body += "<p id=\"pages\" data-pages=\"" + std::to_string(view.pagesPrinted) + "\">" +
           std::to_string(view.pagesPrinted) + (view.pagesPrinted == 1 ? " page" : " pages") + " in print order";
-  if (view.pagesPrinted > view.pages.size())
-    body += "; the first " + std::to_string(view.pages.size()) + " are shown, the PDF holds them all";
+  if (view.pagesPrinted > view.pageImages)
+    body += "; the first " + std::to_string(view.pageImages) + " are shown as images (the most the server draws)" +
+            (view.pagesPrinted > kMaxPdfPages ? ", the PDF holds the first " + std::to_string(kMaxPdfPages) +
+                                                    " (the most it holds)"
+                                              : std::string(", the PDF holds them all"));
   body += ".</p>\n";
 
+  // The index: every form the run printed, then the notepad.
+  body += "<nav class=\"index\" aria-labelledby=\"index-title\"><h2 id=\"index-title\">Forms printed</h2><ol>";
+  for (const ModuleView& module : view.modules)
+    if (module.pageCount > 0)
+      body += "<li><a href=\"#" + escaped(module.module) + "\">" + escaped(module.title) + "</a> <span class=\"muted\">(" +
+              std::to_string(module.pageCount) + (module.pageCount == 1 ? " page" : " pages") + ")</span></li>";
+  body += "<li><a href=\"#notes\">Notepad</a></li></ol></nav>\n";
+
   for (const ModuleView& module : view.modules) {
-    static const char* const classes[] = {"printed", "nothing", "failed", "not-run"};
     const char* kind = classes[static_cast<int>(module.outcome)];
-    body += "<section class=\"form\" data-module=\"" + escaped(module.module) + "\" data-outcome=\"" + kind +
-            "\" data-pages=\"" + std::to_string(module.pageCount) + "\"><h2>" + escaped(module.title) +
-            " <span class=\"muted\">" + escaped(module.module) + "</span></h2><p class=\"outcome " + kind + "\">" +
-            (module.words.empty() ? std::string("not run") : escaped(inClientTerms(module.words, base))) + "</p>";
+    body += "<section class=\"form\" id=\"" + escaped(module.module) + "\" aria-labelledby=\"title-" +
+            escaped(module.module) + "\" data-module=\"" + escaped(module.module) + "\" data-outcome=\"" + kind +
+            "\" data-pages=\"" + std::to_string(module.pageCount) + "\"><h2 id=\"title-" + escaped(module.module) + "\">" +
+            escaped(module.title) + " <span class=\"muted\">" + escaped(module.module) + "</span></h2><p class=\"outcome " +
+            kind + "\">" + (module.words.empty() ? std::string("not run") : escaped(inClientTerms(module.words, base))) +
+            "</p>";
+    if (module.pageCount > 0 && !printers.empty())
+      body += "<p><button class=\"quiet print-one\" form=\"print\" name=\"module\" value=\"" + escaped(module.module) +
+              "\">Print this form only&hellip;</button></p>";
     if (module.pageCount > 0) body += "<div class=\"pages\">";
     for (std::size_t i = 0; i < module.pageCount; ++i) {
       const std::size_t page = module.firstPage + i;
-      if (page >= view.pages.size()) break;
-      body += "<img class=\"page\" src=\"" +
-              escaped(clientUrl(base, "pages/" + view.hash + "/" + std::to_string(page + 1) + ".png")) +
-              "\" width=\"1275\" height=\"1650\" alt=\"" + escaped(module.module) + " page " + std::to_string(i + 1) +
-              " of " + std::to_string(module.pageCount) + "\">";
+      if (page >= view.pageImages) break;
+      const std::string src = clientUrl(base, "pages/" + view.hash + "/" + std::to_string(page + 1) + ".png");
+      const std::string alt = module.title + ", page " + std::to_string(i + 1) + " of " + std::to_string(module.pageCount);
+      body += "<a class=\"sheet\" href=\"" + escaped(src) + "\" target=\"_blank\" title=\"Open full size\"><img class=\"page\" src=\"" +
+              escaped(src) + "\" loading=\"lazy\" decoding=\"async\" width=\"1275\" height=\"1650\" alt=\"" + escaped(alt) +
+              "\"></a>";
     }
     if (module.pageCount > 0) body += "</div>";
     body += "</section>\n";
   }
-  body += "<h2>Notepad</h2>\n";
+  body += "<section id=\"notes\" aria-labelledby=\"notes-title\"><h2 id=\"notes-title\">Notepad</h2>\n";
   if (view.hasNotepad) {
     body += "<pre id=\"notepad\">" + escaped(view.notepad) + "</pre>\n";
-    if (view.notepadCut) body += "<p class=\"muted\">The notepad goes on: its listing (QZPNOTE) holds it all.</p>\n";
+    if (view.notepadCut)
+      body += "<p class=\"muted\">The notepad goes on: the first " + std::to_string(kMaxNotepadText / 1024) +
+              " KiB are shown (the most a page shows); its listing (QZPNOTE) prints it all.</p>\n";
   } else {
     body += "<p class=\"muted\">No notepad.</p>\n";
   }
+  body += "</section>\n";
   if (!view.runLog.empty())
     body += "<details><summary>What the run said</summary><pre id=\"run\">" + escaped(inClientTerms(view.runLog, base)) +
             "</pre></details>\n";
-  return layout(base + " - client archive", body);
+  body += "</main>\n";
+  return htmlPage(base + " - client archive", body, kClientScript);
 }
 
-std::string confirmPage(const ArchiveClient& client, const std::string& device, const std::string& token) {
-  const std::string body =
-      "<nav><a href=\"" + escaped(clientUrl(client.base)) + "\">&larr; " + escaped(client.base) + "</a></nav>\n"
-      "<h1>Print " + escaped(client.base) + "?</h1>\n<p>Every form of " + namesText(client) + " goes to <b>" +
-      escaped(device) + "</b>.</p>\n<form id=\"confirm\" method=\"post\" action=\"" + escaped(clientUrl(client.base, "print")) +
-      "\" class=\"actions\"><input type=\"hidden\" name=\"token\" value=\"" + token +
-      "\"><input type=\"hidden\" name=\"device\" value=\"" + escaped(device) +
-      "\"><input type=\"hidden\" name=\"confirm\" value=\"yes\"><button id=\"yes\">Print</button> <a class=\"quiet\" href=\"" +
-      escaped(clientUrl(client.base)) + "\">Cancel</a></form>\n";
-  return layout("Print " + client.base, body);
+std::string confirmPage(const ArchiveClient& client, const std::string& device, const std::string& token,
+                        const std::string& module, const std::string& problem) {
+  const RegisteredModule* only = module.empty() ? nullptr : registeredModule(module);
+  const std::string what = only ? std::string(only->identity.title) + " of " + namesText(client)
+                                : "Every form of " + namesText(client);
+  std::string body =
+      "<header><nav aria-label=\"Client\"><a href=\"" + escaped(clientUrl(client.base)) + "\">&larr; " + escaped(client.base) +
+      "</a></nav>\n<h1>Print " + escaped(client.base) + "?</h1></header>\n<main>\n<p>" + what + " goes to <b>" +
+      escaped(device) + "</b>.</p>\n";
+  if (!problem.empty())
+    body += "<p class=\"bad\" id=\"unreachable\">" + escaped(device) + " cannot be reached now: " + escaped(problem) +
+            ". Printing would fail; choose another printer or put it right first.</p>\n";
+  body += "<form id=\"confirm\" method=\"post\" action=\"" + escaped(clientUrl(client.base, "print")) +
+          "\" class=\"actions\"><input type=\"hidden\" name=\"token\" value=\"" + token +
+          "\"><input type=\"hidden\" name=\"device\" value=\"" + escaped(device) + "\">" +
+          (only ? "<input type=\"hidden\" name=\"module\" value=\"" + escaped(module) + "\">" : std::string()) +
+          "<input type=\"hidden\" name=\"confirm\" value=\"yes\"><button id=\"yes\">Print</button> <a class=\"quiet\" href=\"" +
+          escaped(clientUrl(client.base)) + "\">Cancel</a></form>\n</main>\n";
+  return htmlPage("Print " + client.base, body);
 }
 
 std::string printedPage(const ArchiveClient& client, const std::string& device, const PrintResult& result) {
@@ -226,11 +210,11 @@ std::string printedPage(const ArchiveClient& client, const std::string& device, 
       escaped(client.base) + (result.normal ? " printed to " : " did not print normally to ") + escaped(device) +
       "</h1>\n<pre id=\"summary\" class=\"" + (result.normal ? "normal" : "failed") + "\">" +
       escaped(inClientTerms(result.summary, client.base)) + "</pre>\n";
-  return layout("Printed " + client.base, body);
+  return htmlPage("Printed " + client.base, body);
 }
 
 std::string messagePage(const std::string& title, const std::string& message) {
-  return layout(title, "<nav><a href=\"/\">&larr; Archive</a></nav>\n<h1>" + escaped(title) + "</h1>\n<p id=\"message\">" +
+  return htmlPage(title, "<nav><a href=\"/\">&larr; Archive</a></nav>\n<h1>" + escaped(title) + "</h1>\n<p id=\"message\">" +
                            escaped(message) + "</p>\n");
 }
 

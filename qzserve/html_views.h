@@ -1,8 +1,7 @@
-// The server's pages, as HTML: the archive's list, a client's page, the
-// print's confirmation and summary, and a message. Each is a whole page
-// with its style inline; the list's search as one types is a few lines of
-// plain JavaScript over rows the server already narrowed, so that every
-// page works with JavaScript off. Everything from the archive is escaped.
+// The server's pages, as HTML: a client's page, the print's confirmation
+// and summary, and a message (the archive's list is archive_page.h). Each
+// is a whole page with its style inline, and works with JavaScript off.
+// Everything from the archive is escaped.
 #pragma once
 
 #include <string>
@@ -11,24 +10,25 @@
 #include "qzserve/archive_listing.h"
 #include "qzserve/client_print.h"
 #include "qzserve/page_cache.h"
+#include "qzserve/printer_check.h"
 
 namespace qz::serve {
 
-// How the list is sorted: by the names on the return, the identifying
-// number, the base name (the default) or the time of the last change
-// (newest first).
-enum class SortBy { name, number, base, changed };
-SortBy sortByName(const std::string& name);
+// A whole page: `body` under the title, the style inline, `script` (may be
+// "") at the end.
+std::string htmlPage(const std::string& title, const std::string& body, const std::string& script = "");
 
-// The clients that `query` finds (in their base, names or number, any
-// letter case; every client for ""), sorted.
-std::string archivePage(const Listing& listing, const std::string& folder, const std::string& query, SortBy sort);
-
-std::string clientPage(const ArchiveClient& client, const ClientView& view, const std::vector<std::string>& printers,
+// A client's page: an index of the forms printed, each form's outcome and
+// page images (loaded as they come into view, each opening full size), the
+// notepad, and printing every form or one to a printer of the menu, which
+// starts at `printers`' first and says which cannot be reached.
+std::string clientPage(const ArchiveClient& client, const ClientView& view, const std::vector<PrinterChoice>& printers,
                        const std::string& token);
 
-// Asks to confirm printing the client to `device`.
-std::string confirmPage(const ArchiveClient& client, const std::string& device, const std::string& token);
+// Asks to confirm printing the client to `device`: every form, or the
+// module `module` only; `problem` says why the printer cannot be reached.
+std::string confirmPage(const ArchiveClient& client, const std::string& device, const std::string& token,
+                        const std::string& module = "", const std::string& problem = "");
 
 std::string printedPage(const ArchiveClient& client, const std::string& device, const PrintResult& result);
 

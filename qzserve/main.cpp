@@ -1,7 +1,7 @@
 // QZSERVE: an office's archive of client files in a browser (what
 // `QZMAIN serve` starts).
 //
-//   QZSERVE FOLDER [--listen ADDR:PORT] [--devices TABLE]
+//   QZSERVE FOLDER [--listen ADDR:PORT] [--devices TABLE] [--default-printer NAME]
 //                  [--cert FILE --key FILE] [--name HOST]... [--home DIR]
 //   QZSERVE --make-cert --name HOST... [--home DIR]
 //
@@ -19,6 +19,7 @@
 // server could not start (the folder, the address, the certificate, no
 // TLS or accounts off the loopback), 64 a wrong argument.
 
+#include <malloc.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -124,12 +125,14 @@ int main(int argc, char** argv) {
   app.footer("The archive is only read: every view and print works on private copies.\n"
              "Off this machine's loopback address it needs --cert, --key and an account (QZMAIN users add).\n"
              "Exit statuses: 0 stopped (Ctrl-C, SIGTERM), 1 the server could not start, 64 a wrong argument.\n");
-  std::string folder, listen = "127.0.0.1:8089", devices, certFile, keyFile, homeGiven;
+  std::string folder, listen = "127.0.0.1:8089", devices, defaultPrinter, certFile, keyFile, homeGiven;
   std::vector<std::string> names;
   bool makeCert = false;
   app.add_option("FOLDER", folder, "the folder of client files (and descriptions)");
   app.add_option("--listen", listen, "the address and port to listen on (default 127.0.0.1:8089)");
   app.add_option("--devices", devices, "the device table (default $QZDEVICES)");
+  app.add_option("--default-printer", defaultPrinter,
+                 "the printer a client's print menu starts at (default the device table's first)");
   app.add_option("--cert", certFile, "serve HTTPS with this PEM certificate (with --key)");
   app.add_option("--key", keyFile, "the certificate's PEM private key");
   app.add_option("--name", names, "a name the server answers to, besides the loopback's and the certificate's "
@@ -181,6 +184,10 @@ int main(int argc, char** argv) {
     ::setenv("QZDEVICES", std::filesystem::absolute(table).c_str(), 1);
   // A browser that goes away mid-answer is a failed write, not an end.
   ::signal(SIGPIPE, SIG_IGN);
+  // A page image is drawn in a buffer of megabytes, on any of the server's
+  // threads: such buffers are mapped and given back whole, not kept in each
+  // thread's heap (which would hold one per thread for good).
+  ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
 
   try {
     const std::string home = serverHomePath(homeGiven);
@@ -207,6 +214,7 @@ int main(int argc, char** argv) {
     ServerFolder work;
     PageCache cache(work, archive.folder(), kKeptViews);
     Printing printing(work, archive.folder());
+    printing.preferPrinter(defaultPrinter);
     std::unique_ptr<httplib::Server> server;
     ConnectionHub* hub = nullptr;
     std::function<void()> widenBacklog;

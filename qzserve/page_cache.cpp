@@ -8,6 +8,7 @@
 #include "modules/registry.h"
 #include "platform/cp437.h"
 #include "clientfiles/exit_status.h"
+#include "qzserve/page_drawing.h"
 #include "qzserve/program_run.h"
 
 namespace qz::serve {
@@ -81,29 +82,6 @@ void readOutcomes(ClientView& view) {
   }
 }
 
-// The first kMaxPageImages pages of the printed file: its bytes up to that
-// form feed. What a page looks like depends only on what came before it.
-std::string firstPagesOf(const std::string& folder, const std::string& printed) {
-  std::ifstream in(printed, std::ios::binary);
-  const std::string part = folder + "/first-pages.prn";
-  std::ofstream out(part, std::ios::binary);
-  std::size_t feeds = 0;
-  for (char c; feeds < kMaxPageImages && in.get(c);) {
-    out.put(c);
-    feeds += c == '\f';
-  }
-  return part;
-}
-
-// The page images, page.png or page-1.png, page-2.png, ...
-std::vector<std::string> pageImages(const std::string& folder) {
-  if (exists(folder + "/page.png")) return {folder + "/page.png"};
-  std::vector<std::string> pages;
-  while (exists(folder + "/page-" + std::to_string(pages.size() + 1) + ".png"))
-    pages.push_back(folder + "/page-" + std::to_string(pages.size() + 1) + ".png");
-  return pages;
-}
-
 // A run's words without the copy's folder: "CLIENT.CLI record 27".
 std::string withoutFolder(std::string text, const std::string& folder) {
   const std::string lead = folder + "/";
@@ -134,9 +112,8 @@ void draw(ClientView& view, const std::string& base, bool description) {
     }
   }
   const std::string printed = folder + "/printed.prn";
-  const ProgramRun run =
-      runProgram("QZMAIN", {"print", "--base", base, "--device", printed, "--preview", folder + "/client.pdf"},
-                 folder, environment, folder + "/run.log", kRunTimeoutMs);
+  const ProgramRun run = runProgram("QZMAIN", {"print", "--base", base, "--device", printed}, folder, environment,
+                                    folder + "/run.log", kRunTimeoutMs);
   view.runLog = withoutFolder(run.log, folder);
   readOutcomes(view);
   const bool moduleFailed = std::any_of(view.modules.begin(), view.modules.end(), [](const ModuleView& module) {
@@ -147,12 +124,6 @@ void draw(ClientView& view, const std::string& base, bool description) {
     view.problems.push_back("QZMAIN could not print it: " + qzmainSaid(view.runLog));
   else if (!run.normal() && !(moduleFailed && run.end.exitStatus == kRunSomeFailed))
     view.problems.push_back(run.problem + (view.runLog.empty() ? "" : ": " + qzmainSaid(view.runLog)));
-  if (exists(folder + "/client.pdf")) view.pdf = folder + "/client.pdf";
-
-  const ProgramRun dumped = runProgram("QZMAIN", {"dump", "--base", base, "--output", folder + "/dump.json"}, folder,
-                                       environment, folder + "/dump.log", kRunTimeoutMs);
-  if (dumped.normal() && exists(folder + "/dump.json")) view.dump = folder + "/dump.json";
-  else view.problems.push_back("no dump: " + qzmainSaid(dumped.log));
 
   if (exists(base + ".Not")) {
     view.hasNotepad = true;
@@ -161,18 +132,9 @@ void draw(ClientView& view, const std::string& base, bool description) {
 
   std::error_code ignored;
   if (!exists(printed) || std::filesystem::file_size(printed, ignored) == 0) return;  // nothing printed
-  std::vector<std::string> arguments = {view.pagesPrinted > kMaxPageImages ? firstPagesOf(folder, printed) : printed,
-                                        "-o", folder + "/page.png"};
-  if (exists(base + ".state.json")) {
-    arguments.push_back("--state");
-    arguments.push_back(base + ".state.json");
-  }
-  const ProgramRun drawn = runProgram("QZVIEW", arguments, folder, environment, folder + "/view.log", kRunTimeoutMs);
-  if (!drawn.normal()) view.problems.push_back("the pages could not be drawn: " + drawn.log + drawn.problem);
-  view.pages = pageImages(folder);
-  if (view.pages.size() != std::min(view.pagesPrinted, kMaxPageImages) && drawn.normal())
-    view.problems.push_back("the run counted " + std::to_string(view.pagesPrinted) + " pages, the drawing " +
-                            std::to_string(view.pages.size()));
+  view.printed = printed;
+  view.codes = runPrinterCodes(folder);
+  view.pageImages = std::min(view.pagesPrinted, kMaxPageImages);
 }
 
 }  // namespace
@@ -231,6 +193,7 @@ std::shared_ptr<const ClientView> PageCache::view(const ArchiveClient& client) {
   auto view = std::make_shared<ClientView>();
   view->hash = copy.hash;
   view->folder = copy.folder;
+  view->base = copy.base;
   try {
     draw(*view, copy.base, copy.description);
   } catch (const std::exception& failure) {
@@ -250,6 +213,52 @@ std::shared_ptr<const ClientView> PageCache::view(const ArchiveClient& client) {
   }
   promise.set_value(view);
   return view;
+}
+
+std::string PageCache::pageImage(const ClientView& view, std::size_t index, std::string& problem) {
+  if (view.printed.empty() || index >= view.pageImages) {
+    problem = "no such page";
+    return "";
+  }
+  const std::string path = view.folder + "/page-" + std::to_string(index + 1) + ".png";
+  if (exists(path)) return path;
+  try {
+    drawPageImage(view.printed, view.codes, index, path);
+    return path;
+  } catch (const std::exception& failure) {
+    problem = withoutFolder(failure.what(), view.folder);
+    return "";
+  }
+}
+
+const ClientView::Made& PageCache::pdf(const ClientView& view) {
+  std::lock_guard lock(view.making);
+  if (view.pdf) return *view.pdf;
+  ClientView::Made made;
+  if (view.printed.empty()) {
+    made.problem = "it printed nothing to show";
+  } else {
+    try {
+      made.pages = drawPdf(view.printed, view.codes, kMaxPdfPages, view.folder + "/client.pdf");
+      made.path = view.folder + "/client.pdf";
+    } catch (const std::exception& failure) {
+      made.problem = withoutFolder(failure.what(), view.folder);
+    }
+  }
+  return view.pdf.emplace(std::move(made));
+}
+
+const ClientView::Made& PageCache::dump(const ClientView& view) {
+  std::lock_guard lock(view.making);
+  if (view.dump) return *view.dump;
+  ClientView::Made made;
+  const std::string out = view.folder + "/dump.json";
+  const ProgramRun dumped = runProgram("QZMAIN", {"dump", "--base", view.base, "--output", out}, view.folder,
+                                       {{"QZSTATE", view.folder + "/qzstate.json"}}, view.folder + "/dump.log",
+                                       kRunTimeoutMs);
+  if (dumped.normal() && exists(out)) made.path = out;
+  else made.problem = withoutFolder(qzmainSaid(dumped.log), view.folder);
+  return view.dump.emplace(std::move(made));
 }
 
 }  // namespace qz::serve

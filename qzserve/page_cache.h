@@ -1,12 +1,14 @@
-// A client's view: its forms as they print, drawn as page images by QZVIEW
-// (the renderer of the print preview), the run's outcome for each module,
-// the PDF of the whole run (QZMAIN print --preview), the dump and the
-// notepad's text; and the cache of views, keyed by the hash of the client's
-// files' content.
+// A client's view: its forms as they print, the run's outcome for each
+// module, page images, the PDF of the whole run, the dump and the notepad's
+// text; and the cache of views, keyed by the hash of the client's files'
+// content.
 //
-// Drawing a view runs QZMAIN and QZVIEW on a private copy of the files
-// (work_folder.h): a damaged client gives a view that says what went wrong,
-// never a failed server. A second view of the same content is the one
+// Making a view runs one QZMAIN print to a file on a private copy of the
+// files (work_folder.h); its pages are drawn inside the server with the
+// print preview's library (page_drawing.h), each page image when it is
+// first asked for, the PDF and the dump when they are first downloaded. A
+// damaged client gives a view that says what went wrong, never a failed
+// server. A second view of the same content is the one
 // drawn before, at once; a changed file gives a new hash, so it is drawn
 // again. The hash of files whose names, sizes, file numbers and times are
 // those of a view's is taken as known, without reading them: no write to a
@@ -23,16 +25,19 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "qzserve/archive_listing.h"
 #include "qzserve/work_folder.h"
+#include "qzview/printed_pages.h"
 
 namespace qz::serve {
 
-// The most pages drawn as images; the PDF holds every page.
+// The most pages drawn as images, and the most the PDF holds.
 inline constexpr std::size_t kMaxPageImages = 100;
+inline constexpr std::size_t kMaxPdfPages = 1000;
 // The most of a notepad shown as text on the client's page.
 inline constexpr std::size_t kMaxNotepadText = 1 << 20;
 
@@ -50,15 +55,25 @@ struct ClientView {
   std::string hash;
   std::string folder;               // removed with the view
   std::vector<ModuleView> modules;  // in print order
-  std::vector<std::string> pages;   // the PNG files, in print order
+  std::string printed;              // the run's printed bytes; "" when it printed nothing
+  view::PrinterCodes codes;         // those the run printed with
+  std::size_t pageImages = 0;       // pages that can be drawn as images
   std::size_t pagesPrinted = 0;     // as the run counts them
-  std::string pdf;                  // "" when there is none
-  std::string dump;                 // "" when there is none
+  std::string base;                 // the copy's files, for the dump
   std::string notepad;              // UTF-8
   bool notepadCut = false;          // longer than kMaxNotepadText
   bool hasNotepad = false;
   std::string runLog;               // what QZMAIN said
   std::vector<std::string> problems;  // what went wrong in drawing it
+
+  // Made when first asked for (PageCache::pdf, dump): the file, or why
+  // there is none.
+  struct Made {
+    std::string path, problem;
+    std::size_t pages = 0;
+  };
+  mutable std::mutex making;  // one makes the PDF or the dump at a time
+  mutable std::optional<Made> pdf, dump;
 
   ClientView() = default;
   ~ClientView();
@@ -75,6 +90,13 @@ class PageCache {
   std::shared_ptr<const ClientView> view(const ArchiveClient& client);
   // The view kept under `hash`, or null.
   std::shared_ptr<const ClientView> find(const std::string& hash);
+
+  // The view's page `index` (from 0, below pageImages) as a PNG file, drawn
+  // when first asked for; "" and `problem` when it cannot be.
+  static std::string pageImage(const ClientView& view, std::size_t index, std::string& problem);
+  // The view's PDF (its first kMaxPdfPages pages) and dump, made once.
+  static const ClientView::Made& pdf(const ClientView& view);
+  static const ClientView::Made& dump(const ClientView& view);
 
  private:
   using Shared = std::shared_ptr<const ClientView>;

@@ -5,7 +5,11 @@
 #include <memory>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
+#include "modules/registry.h"
+#include "qzserve/archive_page.h"
+#include "qzserve/client_list.h"
 #include "qzserve/html_text.h"
 #include "qzserve/html_views.h"
 
@@ -18,7 +22,12 @@ constexpr std::size_t kMaxBody = 16 * 1024;
 // says what that reads again); a page image takes one this recent, so that
 // a page of images does not state the files per image.
 constexpr std::chrono::milliseconds kListingAge{2000};
-constexpr std::size_t kKeptListPages = 16;
+// From so many clients, stating every file for each page of the list costs
+// more than the page: the list may then be up to kListingAge old.
+constexpr std::size_t kLargeArchive = 5000;
+// How long a request for the list waits for the archive's first reading
+// before it shows the first clients by base name instead.
+constexpr std::chrono::milliseconds kFirstReadWait{400}, kFirstReadPoll{10};
 
 // Every answer: nothing from the archive is taken for markup or script of
 // another origin, same-origin requests say where they came from, and no
@@ -30,7 +39,7 @@ void secure(httplib::Response& response) {
   response.set_header("Referrer-Policy", "same-origin");
   response.set_header("X-Frame-Options", "DENY");
   response.set_header("Content-Security-Policy",
-                      "default-src 'none'; img-src 'self'; style-src 'unsafe-inline'; script-src 'unsafe-inline'; "
+                      "default-src 'none'; img-src 'self'; style-src 'unsafe-inline'; script-src 'unsafe-inline'; connect-src 'self'; "
                       "form-action 'self'; frame-ancestors 'none'; base-uri 'none'");
 }
 
@@ -75,7 +84,21 @@ bool allDigits(std::string_view text) {
 
 class Router {
  public:
-  explicit Router(Services& services) : s_(services) {}
+  explicit Router(Services& services) : s_(services) {
+    firstRead_ = std::thread([this] {
+      try {
+        s_.archive.listing(std::chrono::milliseconds(0));
+      } catch (const std::exception&) {
+        // Said when a page asks for the list.
+      }
+    });
+  }
+  ~Router() {
+    s_.archive.abandon();
+    firstRead_.join();
+  }
+  Router(const Router&) = delete;
+  Router& operator=(const Router&) = delete;
 
   void operator()(const httplib::Request& request, httplib::Response& response) {
     secure(response);
@@ -97,7 +120,7 @@ class Router {
     // the client's files as they are now.
     const bool page = parts.size() == 5 && parts[2] == "pages";
     std::optional<ArchiveClient> found;
-    if (page) {
+    if (page && s_.archive.lastListing()) {
       if (const ArchiveClient* listed = s_.archive.listing(kListingAge)->find(parts[1])) found = *listed;
     } else {
       found = s_.archive.client(parts[1]);
@@ -119,15 +142,14 @@ class Router {
     if (!get) return wrongMethod(response, "GET");
     if (page) return pageImage(parts[3], parts[4], response);
     const std::shared_ptr<const ClientView> view = s_.cache.view(*client);
-    const std::string& path = pdf ? view->pdf : view->dump;
-    if (path.empty()) {
-      std::string why;
+    const ClientView::Made& made = pdf ? PageCache::pdf(*view) : PageCache::dump(*view);
+    if (made.path.empty()) {
+      std::string why = made.problem;
       for (const std::string& problem : view->problems) why += (why.empty() ? "" : "; ") + problem;
       return message(response, 404, pdf ? "No PDF" : "No dump",
-                     client->base + (pdf ? " printed nothing to show" : " could not be dumped") +
-                         (why.empty() ? "" : ": " + why));
+                     client->base + (pdf ? " has no PDF" : " could not be dumped") + (why.empty() ? "" : ": " + why));
     }
-    download(response, path, pdf ? "application/pdf" : "application/json",
+    download(response, made.path, pdf ? "application/pdf" : "application/json",
              downloadName(client->base, pdf ? ".pdf" : ".json"));
   }
 
@@ -138,27 +160,56 @@ class Router {
   }
 
   void archivePage(const httplib::Request& request, httplib::Response& response) {
-    const std::shared_ptr<const Listing> listing = s_.archive.listing(std::chrono::milliseconds(0));
-    const std::string query = request.get_param_value("q");
-    const SortBy sort = sortByName(request.get_param_value("sort"));
-    std::shared_ptr<const std::string> page;
+    const ListRequest asked =
+        listRequestOf(request.get_param_value("q"), request.get_param_value("sort"), request.get_param_value("dir"),
+                      request.get_param_value("page"), request.get_param_value("size"));
+    // The first reading of a large archive takes a while: its first pages
+    // are shown meanwhile, by base name.
+    std::shared_ptr<const Listing> last = s_.archive.lastListing();
+    for (auto waited = std::chrono::milliseconds(0); !last && waited < kFirstReadWait; waited += kFirstReadPoll) {
+      std::this_thread::sleep_for(kFirstReadPoll);
+      last = s_.archive.lastListing();
+    }
+    if (!last) {
+      const auto [read, of] = s_.archive.progress();
+      ListPage page;
+      const std::vector<ArchiveClient> clients =
+          s_.archive.clientsByBase((asked.page - 1) * asked.size, asked.size, page.total);
+      page.matching = page.total;
+      page.pages = std::max<std::size_t>(1, (page.total + asked.size - 1) / asked.size);
+      page.page = std::min(asked.page, page.pages);
+      page.first = (asked.page - 1) * asked.size;
+      for (const ArchiveClient& client : clients) page.rows.push_back(&client);
+      ListRequest byBase = asked;
+      byBase.query.clear();
+      byBase.sort = Column::base;
+      byBase.descending = false;
+      const FirstReading reading{read, of};
+      return html(response, 200, serve::archivePage(page, byBase, s_.archive.folder(), &reading));
+    }
+    // The list is as the folder is now; an archive of thousands, whose every
+    // file is stated to tell that, as it was at most kListingAge ago.
+    const bool large = last->clients.size() >= kLargeArchive;
+    const std::shared_ptr<const ListIndex> index =
+        indexOf(s_.archive.listing(large ? kListingAge : std::chrono::milliseconds(0)));
+    html(response, 200, serve::archivePage(index->page(asked), asked, s_.archive.folder()));
+  }
+
+  std::shared_ptr<const ListIndex> indexOf(const std::shared_ptr<const Listing>& listing) {
     {
-      std::lock_guard lock(pagesMutex_);
-      if (pagesOf_ != listing) pages_.clear();
-      pagesOf_ = listing;
-      if (auto it = pages_.find({query, sort}); it != pages_.end()) page = it->second;
+      std::lock_guard lock(indexMutex_);
+      if (index_ && index_->listing() == listing) return index_;
     }
-    if (!page) {
-      page = std::make_shared<const std::string>(serve::archivePage(*listing, s_.archive.folder(), query, sort));
-      std::lock_guard lock(pagesMutex_);
-      if (pagesOf_ == listing && pages_.size() < kKeptListPages) pages_.emplace(std::pair{query, sort}, page);
-    }
-    html(response, 200, *page);
+    auto index = std::make_shared<const ListIndex>(listing);
+    std::lock_guard lock(indexMutex_);
+    index_ = index;
+    return index;
   }
 
   void clientPage(const ArchiveClient& client, httplib::Response& response) {
     const std::shared_ptr<const ClientView> view = s_.cache.view(client);
-    html(response, 200, serve::clientPage(client, *view, tablePrinters(), s_.guard.tokenFor(client.base)));
+    html(response, 200,
+         serve::clientPage(client, *view, printerChoices(s_.printing.preferredPrinter()), s_.guard.tokenFor(client.base)));
   }
 
   void pageImage(const std::string& hash, const std::string& file, httplib::Response& response) {
@@ -167,9 +218,10 @@ class Router {
     if (!view || !allDigits(number))
       return message(response, 404, "Not found", "that page is no longer kept; load the client's page again");
     const std::size_t index = std::stoul(number);
-    if (index < 1 || index > view->pages.size()) return message(response, 404, "Not found", "no such page");
+    std::string problem;
+    const std::string path = index < 1 ? "" : PageCache::pageImage(*view, index - 1, problem);
     std::string bytes;
-    if (!readFile(view->pages[index - 1], bytes)) return message(response, 404, "Not found", "no such page");
+    if (path.empty() || !readFile(path, bytes)) return message(response, 404, "Not found", "no such page");
     response.set_content(bytes, "image/png");
   }
 
@@ -182,17 +234,20 @@ class Router {
     const std::string device = request.get_param_value("device");
     if (!isTablePrinter(device))
       return message(response, 400, "No such printer", "\"" + device + "\" is not a printer of the device table");
+    const std::string module = request.get_param_value("module");
+    if (!module.empty() && !registeredModule(module))
+      return message(response, 400, "No such form", "\"" + module + "\" is not a module of this system");
     if (request.get_param_value("confirm") != "yes")
-      return html(response, 200, confirmPage(client, device, s_.guard.tokenFor(client.base)));
-    html(response, 200, printedPage(client, device, s_.printing.print(client, device)));
+      return html(response, 200, confirmPage(client, device, s_.guard.tokenFor(client.base), module, unreachable(device)));
+    html(response, 200, printedPage(client, device, s_.printing.print(client, device, module)));
   }
 
   Services& s_;
-  // The list's pages drawn from the last listing, by query and order: the
-  // same listing is the same page.
-  std::mutex pagesMutex_;
-  std::shared_ptr<const Listing> pagesOf_;
-  std::map<std::pair<std::string, SortBy>, std::shared_ptr<const std::string>> pages_;
+  // The search keys and orders of the last listing.
+  std::mutex indexMutex_;
+  std::shared_ptr<const ListIndex> index_;
+  // The archive's first reading, begun as the server starts.
+  std::thread firstRead_;
 };
 
 }  // namespace

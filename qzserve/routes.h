@@ -1,6 +1,6 @@
 // The server's HTTP routes:
 //
-//   GET  /                                 the archive's list (?q= narrows, ?sort=name|number|base|changed)
+//   GET  /                                 the archive's list: ?q= narrows, ?sort=COLUMN&dir=asc|desc, ?page=N&size=N
 //   GET  /clients/BASE/                    a client's page
 //   GET  /clients/BASE/pages/HASH/N.png    page N of the client's view HASH
 //   GET  /clients/BASE/client.pdf          the whole run as a PDF (QZMAIN print --preview)

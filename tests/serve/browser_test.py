@@ -73,9 +73,15 @@ class ServeBrowser(unittest.TestCase):
         self.browser.save_screenshot(path)
         self.browser.set_window_size(1280, 900)
 
+    def rows(self):
+        """(base, search text, shown) of each row, read at one moment: the
+        list is replaced as the search narrows it."""
+        return self.browser.execute_script(
+            "return Array.from(document.querySelectorAll('#clients tr.client')).map(function (row) {"
+            " return [row.dataset.base, row.dataset.search, row.offsetParent !== null]; });")
+
     def visible_rows(self):
-        return [row.get_attribute("data-base") for row in
-                self.browser.find_elements(By.CSS_SELECTOR, "#clients tr.client") if row.is_displayed()]
+        return [base for base, _, shown in self.rows() if shown]
 
     def test_list_and_search(self):
         self.browser.get(self.server.url)
@@ -87,8 +93,8 @@ class ServeBrowser(unittest.TestCase):
         narrowed = wait_for(lambda: self.visible_rows() if len(self.visible_rows()) < len(everyone) else None,
                             "the search to narrow the list")
         self.assertIn("QUILL", narrowed)
-        for row in self.browser.find_elements(By.CSS_SELECTOR, "#clients tr.client"):
-            self.assertEqual(row.is_displayed(), "quill" in row.get_attribute("data-search"))
+        for base, search, shown in self.rows():
+            self.assertEqual(shown, "quill" in search)
 
     def test_client_pages_pdf_and_print(self):
         plain, said = support.plain_print(BIN, self.archive, "HOUSEHOLD", self.tmp)
@@ -97,8 +103,13 @@ class ServeBrowser(unittest.TestCase):
         self.browser.get(self.server.url + "clients/HOUSEHOLD/")
         images = self.browser.find_elements(By.CSS_SELECTOR, "img.page")
         self.assertEqual(len(images), pages)
-        wait_for(lambda: all(self.browser.execute_script("return arguments[0].complete && arguments[0].naturalWidth > 0", i)
-                             for i in images), "every page image to load")
+        loaded = "return arguments[0].complete && arguments[0].naturalWidth > 0"
+        # Loaded as they come into view: the last is not, until it is scrolled to.
+        self.assertFalse(self.browser.execute_script(loaded, images[-1]))
+        for image in images:
+            self.browser.execute_script("arguments[0].scrollIntoView()", image)
+            wait_for(lambda: self.browser.execute_script(loaded, image), "a page image to load")
+        self.browser.execute_script("window.scrollTo(0, 0)")
         self.screenshot(SCREENSHOT.replace(".png", "-client.png"))
         forms = self.browser.find_elements(By.CSS_SELECTOR, ".form[data-module]")
         self.assertEqual(forms[0].get_attribute("data-module"), "QZPW2")

@@ -81,12 +81,12 @@ class Server:
     """QZSERVE on `archive` at a free port, its work folder under `tmp`, its
     own folder `home` (by default one under `tmp` that holds no accounts)."""
 
-    def __init__(self, bin_dir, archive, devices, tmp, listen="127.0.0.1:0", home=None, extra=()):
+    def __init__(self, bin_dir, archive, devices, tmp, listen="127.0.0.1:0", more=(), home=None):
         self.tmp = tmp
         self.home = home or os.path.join(tmp, "server-home")
         self.process = subprocess.Popen(
             [os.path.join(bin_dir, "QZMAIN"), "serve", archive, "--listen", listen, "--devices", devices,
-             "--home", self.home, *extra],
+             "--home", self.home, *more],
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
             env=dict(os.environ, TMPDIR=tmp), text=True)
         line = self.process.stdout.readline()

@@ -72,7 +72,7 @@ class ServeTlsBrowser(unittest.TestCase):
         with open(cls.devices, "w") as f:
             f.write('{"OFFICE:": "%s"}' % cls.printed)
         cls.server = support.Server(BIN, cls.archive, cls.devices, cls.tmp, home=home,
-                                    extra=["--cert", os.path.join(home, "server.crt"),
+                                    more=["--cert", os.path.join(home, "server.crt"),
                                            "--key", os.path.join(home, "server.key")])
         options = webdriver.ChromeOptions()
         options.binary_location = "/usr/bin/chromium"
@@ -97,11 +97,15 @@ class ServeTlsBrowser(unittest.TestCase):
         self.browser.get(own + "clients/QUILL/")
         images = self.browser.find_elements(By.CSS_SELECTOR, "img.page")
         self.assertGreater(len(images), 0)
-        end = time.time() + 120
+        # Loaded as they come into view.
         script = "return arguments[0].complete && arguments[0].naturalWidth > 0"
-        while not all(self.browser.execute_script(script, image) for image in images) and time.time() < end:
-            time.sleep(0.1)
-        self.assertTrue(all(self.browser.execute_script(script, image) for image in images))
+        for image in images:
+            self.browser.execute_script("arguments[0].scrollIntoView()", image)
+            end = time.time() + 120
+            while not self.browser.execute_script(script, image) and time.time() < end:
+                time.sleep(0.1)
+            self.assertTrue(self.browser.execute_script(script, image))
+        self.browser.execute_script("window.scrollTo(0, 0)")
         Select(self.browser.find_element(By.NAME, "device")).select_by_value("OFFICE:")
         self.browser.find_element(By.CSS_SELECTOR, "#print button").click()
         WebDriverWait(self.browser, 60).until(lambda b: b.find_elements(By.ID, "yes"))

@@ -44,7 +44,7 @@ class ServeTls(unittest.TestCase):
         with open(cls.devices, "w") as f:
             f.write('{"PIPE:": "|cat >/dev/null"}')
         cls.server = support.Server(BIN, cls.archive, cls.devices, cls.tmp,
-                                    extra=["--cert", cls.cert, "--key", cls.key, "--name", "Front.Office.Test"])
+                                    more=["--cert", cls.cert, "--key", cls.key, "--name", "Front.Office.Test"])
 
     @classmethod
     def tearDownClass(cls):
