@@ -106,7 +106,9 @@ class ServeSlowClients(unittest.TestCase):
         return answer.status, body
 
     def test_a_stalled_connections_hold_no_worker(self):
-        self.assertEqual(self.get("/clients/QUILL/")[0], 200)  # drawn once, kept
+        targets = ("/", "/clients/QUILL/", "/clients/QUILL/dump.json")
+        for target in targets:
+            self.assertEqual(self.get(target)[0], 200)  # made once, kept
         head = ("GET / HTTP/1.1\r\nHost: %s\r\nX-Slow: 1\r\n" % self.host).encode()
         body = ("POST /clients/QUILL/print HTTP/1.1\r\nHost: %s\r\nContent-Length: 200\r\n\r\ntoken=" %
                 self.host).encode()
@@ -114,7 +116,7 @@ class ServeSlowClients(unittest.TestCase):
             stalled(self.server.port, 16, body)
         try:
             time.sleep(0.5)
-            for target in ("/", "/clients/QUILL/", "/clients/QUILL/dump.json"):
+            for target in targets:
                 with self.subTest(target=target):
                     started = time.monotonic()
                     status, _ = self.get(target)
