@@ -50,6 +50,7 @@
 #include "qzserve/stop_signals.h"
 #include "qzserve/tls_certificate.h"
 #include "qzserve/work_folder.h"
+#include "qzview/render.h"
 
 namespace {
 
@@ -283,9 +284,11 @@ int main(int argc, char** argv) {
       ::_exit(0);
     }
     std::fprintf(stderr, "QZSERVE: stopped\n");
-    return 0;
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "QZSERVE: %s\n", failure.what());
     return 1;
   }
+  // Every drawing thread has ended with the server.
+  qz::view::releaseDrawingCaches();
+  return 0;
 }

@@ -288,16 +288,18 @@ void Preview::add(const PrintedPage& page) { drawing_->add(page); }
 
 std::vector<std::string> Preview::finish() { return drawing_->finish(); }
 
+void releaseDrawingCaches() {
+  cairo_debug_reset_static_data();
+  FcFini();
+}
+
 std::vector<std::string> renderPrinted(const std::string& printedPath, const PrinterCodes& printerCodes,
                                        const std::string& outPath) {
   // cairo and fontconfig keep font caches for the life of the process; a
   // preview is made once, so they are given back when it is done (the
   // program holds no memory afterwards, and leak checks see none).
   struct ReleaseCaches {
-    ~ReleaseCaches() {
-      cairo_debug_reset_static_data();
-      FcFini();
-    }
+    ~ReleaseCaches() { releaseDrawingCaches(); }
   } releaseCaches;
   Preview preview(outPath);
   readPrintedFile(printedPath, printerCodes, [&](const PrintedPage& page) { preview.add(page); });

@@ -53,4 +53,9 @@ class Preview {
 std::vector<std::string> renderPrinted(const std::string& printedPath, const PrinterCodes& printerCodes,
                                        const std::string& outPath);
 
+// Gives back cairo's and fontconfig's caches, which they keep for the life
+// of the process: for a program that drew many previews, once no drawing
+// runs any more (at its end).
+void releaseDrawingCaches();
+
 }  // namespace qz::view
