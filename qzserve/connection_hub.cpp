@@ -193,14 +193,17 @@ void ConnectionHub::watch() {
     for (std::size_t i = 0; i < waiting.size(); ++i) {
       std::unique_ptr<Connection>& connection = waiting[i];
       const bool touched = watched[i + 1].revents != 0;
-      if (touched && connection->advance() == Connection::Progress::closed) {
-        close(std::move(connection));
-        continue;
-      }
+      const bool ended = touched && connection->advance() == Connection::Progress::closed;
       // Only what received more (or is new) can have come further.
       const RequestFraming framing = touched || i >= firstNew
                                          ? frameRequest(connection->received(), kMaxHead, maxBody_)
                                          : RequestFraming{RequestFraming::State::incomplete, false, 0};
+      // A client that sent its whole request and then closed its side
+      // still gets the answer.
+      if (ended && framing.state != RequestFraming::State::complete) {
+        close(std::move(connection));
+        continue;
+      }
       if (framing.state == RequestFraming::State::complete) {
         toWorkers(std::move(connection));
         continue;

@@ -153,6 +153,12 @@ class ServeSlowClients(unittest.TestCase):
         self.assertLess(time.monotonic() - started, 2.5 * HEAD_TIME)
         self.assertEqual(self.get("/")[0], 200)
 
+    def test_b_a_request_then_a_closed_side_is_answered(self):
+        with socket.create_connection(("127.0.0.1", self.server.port), timeout=60) as s:
+            s.sendall(("GET /clients/NOBODY/ HTTP/1.1\r\nHost: %s\r\n\r\n" % self.host).encode())
+            s.shutdown(socket.SHUT_WR)
+            self.assertTrue(s.recv(4096).startswith(b"HTTP/1.1 404"))
+
     def test_c_connections_beyond_the_cap_are_refused(self):
         sockets = stalled(self.server.port, PER_ADDRESS + 8)
         try:
