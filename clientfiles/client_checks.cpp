@@ -55,8 +55,8 @@ void checkRecord(const RecordBytes& record, const RecordLayout& layout, const st
 
 std::vector<std::string> clientWarnings(const std::string& baseName) {
   std::vector<std::string> found;
-  const std::optional<std::string> directory = readWholeFile(directoryPath(baseName));
-  const std::optional<std::string> data = readWholeFile(returnDataPath(baseName));
+  const std::optional<std::string> directory = readWholeFile(directoryPath(baseName), FileKind::directory);
+  const std::optional<std::string> data = readWholeFile(returnDataPath(baseName), FileKind::returnData);
   const std::size_t dataRecords = data ? data->size() / kReturnRecordLength : 0;
   const std::string dataName = returnDataPath(baseName);
 

@@ -18,7 +18,7 @@ inline constexpr std::size_t kMaxClientWarnings = 20;
 // One line per finding, naming the file, the record and the field; empty
 // when nothing looks wrong. Reads <base>.FOR and <base>.CLI as the modules
 // find them (any letter case); a file that is missing gives no warning.
-// Throws DescriptionError when a file cannot be read.
+// Throws Refusal when a file cannot be read.
 std::vector<std::string> clientWarnings(const std::string& baseName);
 
 }  // namespace qz

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <filesystem>
 #include <map>
 #include <system_error>
@@ -10,30 +9,29 @@
 
 #include "frame/client_files.h"
 #include "description/client_description.h"
-#include "description/description_error.h"
+#include "description/file_kinds.h"
+#include "errors/refusal.h"
+#include "platform/text_case.h"
 
 namespace qz {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The binary files' endings, in the order a client's spelling is taken
-// from: the return data first.
+// The client's files, in the order a client's spelling is taken from: the
+// return data first.
 enum Ending { kReturnData, kDirectory, kNotepad, kKeptState, kEndings };
-constexpr std::array<const char*, kEndings> kFoldedEndings = {".cli", ".for", ".not", ".state.json"};
+constexpr std::array<FileKind, kEndings> kKindOf = {FileKind::returnData, FileKind::directory, FileKind::notepad,
+                                                    FileKind::keptState};
 
-std::string lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
+std::size_t endingLength(Ending ending) { return endingOf(kKindOf[ending]).size(); }
 
 // Which ending `fileName` has, in any letter case, with a base before it;
-// kEndings for none.
-Ending endingOf(const std::string& fileName) {
-  const std::string folded = lower(fileName);
+// kEndings for none (a description's is none).
+Ending endingOfName(const std::string& fileName) {
   for (int i = 0; i < kEndings; ++i) {
-    const std::string ending = kFoldedEndings[static_cast<std::size_t>(i)];
-    if (folded.size() > ending.size() && folded.ends_with(ending)) return static_cast<Ending>(i);
+    const std::string_view ending = endingOf(kKindOf[static_cast<std::size_t>(i)]);
+    if (fileName.size() > ending.size() && endsWithIgnoringCase(fileName, ending)) return static_cast<Ending>(i);
   }
   return kEndings;
 }
@@ -60,25 +58,25 @@ std::string& fileOf(ClientFileNames& client, Ending ending) {
 }  // namespace
 
 std::optional<std::string> clientBaseOfFileName(const std::string& fileName) {
-  const Ending ending = endingOf(fileName);
+  const Ending ending = endingOfName(fileName);
   if (ending == kEndings) return std::nullopt;
-  return fileName.substr(0, fileName.size() - std::string(kFoldedEndings[ending]).size());
+  return fileName.substr(0, fileName.size() - endingLength(ending));
 }
 
 ClientFolder::ClientFolder(const std::string& folder) {
   std::error_code problem;
   fs::directory_iterator entries(folder, problem);
-  if (problem) throw DescriptionError("cannot read the folder " + folder + ": " + problem.message());
+  if (problem) throw Refusal("cannot read the folder " + folder + ": " + problem.message());
   std::map<std::string, std::array<std::vector<std::pair<std::string, bool>>, kEndings>> found;
   for (const fs::directory_entry& entry : entries) {
     const std::string name = entry.path().filename().string();
-    const Ending ending = endingOf(name);
+    const Ending ending = endingOfName(name);
     if (ending == kEndings) {
-      if (name.size() > 5 && lower(name).ends_with(".json")) jsonFiles_.push_back(name);
+      if (kindOfName(name) == FileKind::description) jsonFiles_.push_back(name);
       continue;
     }
-    const std::string base = name.substr(0, name.size() - std::string(kFoldedEndings[ending]).size());
-    found[lower(base)][ending].emplace_back(name, entry.is_directory(problem));
+    const std::string base = name.substr(0, name.size() - endingLength(ending));
+    found[lowerCase(base)][ending].emplace_back(name, entry.is_directory(problem));
   }
   std::sort(jsonFiles_.begin(), jsonFiles_.end());
   for (auto& [folded, ofEndings] : found) {
@@ -95,14 +93,15 @@ ClientFolder::ClientFolder(const std::string& folder) {
 }
 
 std::optional<ClientFileNames> ClientFolder::clientNamed(const std::string& base) const {
-  const auto found = entries_.find(lower(base));
+  const auto found = entries_.find(lowerCase(base));
   if (found == entries_.end()) return std::nullopt;
   // Named by its first file, of the first ending that has one: a folder
   // names no client.
   for (const Ending ending : {kReturnData, kDirectory, kNotepad}) {
     const std::vector<std::string>& names = found->second.names[ending];
     for (std::size_t i = 0; i < names.size(); ++i)
-      if (!found->second.isFolder[ending][i]) return filesOf(names[i].substr(0, names[i].size() - 4));
+      if (!found->second.isFolder[ending][i])
+        return filesOf(names[i].substr(0, names[i].size() - endingLength(ending)));
   }
   return std::nullopt;
 }
@@ -118,7 +117,7 @@ std::vector<ClientFileNames> ClientFolder::clients() const {
 
 ClientFileNames ClientFolder::filesOf(const std::string& base) const {
   ClientFileNames files{base, "", "", "", ""};
-  const auto found = entries_.find(lower(base));
+  const auto found = entries_.find(lowerCase(base));
   if (found == entries_.end()) return files;
   // As the modules open them: the exact name, else the first in byte order.
   for (int i = 0; i < kEndings; ++i) {

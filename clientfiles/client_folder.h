@@ -37,7 +37,7 @@ std::optional<std::string> clientBaseOfFileName(const std::string& fileName);
 // found without reading the folder again.
 class ClientFolder {
  public:
-  // Reads `folder`. Throws DescriptionError when it cannot.
+  // Reads `folder`. Throws Refusal when it cannot.
   explicit ClientFolder(const std::string& folder);
 
   // The clients, each once, in byte order of their base names: every entry

@@ -9,19 +9,15 @@
 #include <cstring>
 #include <thread>
 
-#include "description/description_error.h"
+#include "errors/refusal.h"
+#include "platform/path_names.h"
 
 namespace qz::run {
 namespace {
 
-std::string folderOf(const std::string& baseName) {
-  const std::string::size_type slash = baseName.rfind('/');
-  return slash == std::string::npos ? "." : (slash == 0 ? "/" : baseName.substr(0, slash));
-}
-
 int openFolder(const std::string& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) throw DescriptionError("cannot open the client's folder " + folder + ": " + std::strerror(errno));
+  if (fd < 0) throw Refusal("cannot open the client's folder " + folder + ": " + std::strerror(errno));
   return fd;
 }
 

@@ -15,7 +15,7 @@ enum class ClientAccess { readOnly, writes };
 class ClientLock {
  public:
   // Locks the folder of `baseName` (its path up to the last '/', "." when
-  // none). Throws DescriptionError when the folder cannot be opened.
+  // none). Throws Refusal when the folder cannot be opened.
   ClientLock(const std::string& baseName, ClientAccess access);
   // The same lock, waited for at most `patience` and without a word: a
   // server that cannot have it soon answers "busy" instead. held() says

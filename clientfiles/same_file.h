@@ -1,7 +1,5 @@
-// Whether an output would land on an input: the same file by its identity
-// when both exist, else the same name in the same folder in any letter
-// case (the modules open client files in any case, so "quill.cli" beside
-// QUILL.CLI would be taken for it).
+// Refusing an output that would land on one of a client's files, by the
+// rule of platform/same_file.h.
 #pragma once
 
 #include <string>
@@ -9,9 +7,7 @@
 
 namespace qz {
 
-bool isSameFile(const std::string& a, const std::string& b);
-
-// Throws DescriptionError, before anything is written, when `output` (what
+// Throws Refusal, before anything is written, when `output` (what
 // it is: "the device file") is the same file as one of `inputs`.
 void refuseOutputOnInput(const std::string& output, const std::string& what,
                          const std::vector<std::string>& inputs);

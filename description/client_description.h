@@ -38,20 +38,23 @@
 
 #include <nlohmann/json.hpp>
 
+#include "description/file_kinds.h"
 #include "platform/replace_files.h"
 
 #include "state/shared_state.h"
-#include "description/description_error.h"
+#include "errors/refusal.h"
 
 namespace qz {
 
-// The description in a file (see parseDescription). Throws DescriptionError
+// The description in a file (see parseDescription), or with
+// FileKind::keptState the state values QZMAIN write kept beside a client's
+// files: a regular file of at most what its kind holds. Throws Refusal
 // when it cannot be read or is not JSON.
-nlohmann::json readDescriptionFile(const std::string& path);
+nlohmann::json readDescriptionFile(const std::string& path, FileKind kind = FileKind::description);
 
 // A description's text, read from `path`: a syntax error says its line and
 // column, and a key given twice in one object is refused with both places.
-// Throws DescriptionError.
+// Throws Refusal.
 nlohmann::json parseDescription(const std::string& text, const std::string& path);
 
 // The base name a description gives its client ("client"; otherwise the
@@ -71,13 +74,13 @@ struct ClientFiles {
 };
 
 // Everything a description says, checked, and nothing written, with the
-// warnings a user should read. Throws DescriptionError on the first problem.
+// warnings a user should read. Throws Refusal on the first problem.
 ClientFiles prepareClientFiles(const nlohmann::json& description);
 
 // Writes <base>.FOR, <base>.CLI, <base>.Not when described, and the state
 // values the main module fills beside them, in <base>.state.json (see
 // savedStatePath), synced before it returns (not with Sync::none, for a
-// batch's working copies). Throws DescriptionError.
+// batch's working copies). Throws Refusal.
 void writeClientFiles(const ClientFiles& files, const std::string& baseName, Sync sync = Sync::files);
 void writeClientFiles(const nlohmann::json& description, const std::string& baseName);
 

@@ -70,10 +70,10 @@ Json describeRecords(const std::string& file, const std::map<int, std::string>& 
 
 Json dumpClientFiles(const std::string& baseName) {
   Json out = Json::object();
-  auto directoryFile = readWholeFile(directoryPath(baseName));
-  auto dataFile = readWholeFile(returnDataPath(baseName));
+  auto directoryFile = readWholeFile(directoryPath(baseName), FileKind::directory);
+  auto dataFile = readWholeFile(returnDataPath(baseName), FileKind::returnData);
   if (!directoryFile && !dataFile)
-    throw DescriptionError("no client files " + baseName + ".FOR or .CLI");
+    throw Refusal("no client files " + baseName + ".FOR or .CLI");
 
   std::map<int, std::string> codeOfRecord;
   if (directoryFile) codeOfRecord = formCodesByRecord(*directoryFile);
@@ -81,13 +81,14 @@ Json dumpClientFiles(const std::string& baseName) {
   Json records = dataFile ? describeRecords(*dataFile, codeOfRecord, out) : Json::array();
   out["directory"] = directory;
   out["records"] = records;
-  if (auto notepad = readWholeFile(notepadPath(baseName))) out["notepad"] = describeNotepad(*notepad);
-  if (auto saved = readWholeFile(savedStatePath(baseName))) {
+  if (auto notepad = readWholeFile(notepadPath(baseName), FileKind::notepad))
+    out["notepad"] = describeNotepad(*notepad);
+  if (auto saved = readWholeFile(savedStatePath(baseName), FileKind::keptState)) {
     if (std::optional<std::string> problem = jsonNestingProblem(*saved))
-      throw DescriptionError(savedStatePath(baseName) + " " + *problem);
+      throw Refusal(savedStatePath(baseName) + " " + *problem);
     Json state = Json::parse(*saved, nullptr, false);
     if (!state.is_object())
-      throw DescriptionError(savedStatePath(baseName) + " is not a JSON object");
+      throw Refusal(savedStatePath(baseName) + " is not a JSON object");
     if (state.contains("returnLineValues"))
       state["returnLineValues"] =
           namedLineValues(state["returnLineValues"], registeredReturnLines());

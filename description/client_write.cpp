@@ -19,7 +19,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-[[noreturn]] void fail(const std::string& problem) { throw DescriptionError(problem); }
+[[noreturn]] void fail(const std::string& problem) { throw Refusal(problem); }
 
 std::string trailingBytes(const Json& description, const char* key) {
   if (!description.contains(key)) return std::string();
@@ -35,8 +35,8 @@ void describedRecords(const Json& list, std::map<int, RecordBytes>& data,
     const Json& entry = list[i];
     std::string where = "records[" + std::to_string(i) + "]";
     if (!entry.is_object() || !entry.contains("record") || !entry["record"].is_number_integer() ||
-        entry["record"].get<long long>() < 1 || entry["record"].get<long long>() > kMaxRecordNumber)
-      fail(where + " needs a record number from 1 to " + std::to_string(kMaxRecordNumber) +
+        entry["record"].get<long long>() < 1 || entry["record"].get<long long>() > kMaxClientFileRecords)
+      fail(where + " needs a record number from 1 to " + std::to_string(kMaxClientFileRecords) +
            ", the numbers a client's directory can name");
     static const std::string kRecordKeys[] = {"record", "layout", "fields", "filler", "hex"};
     refuseUnknownKeys(entry, kRecordKeys, where, "key");
@@ -121,7 +121,7 @@ void writeClientFiles(const ClientFiles& files, const std::string& baseName, Syn
   if (files.state) contents.push_back({savedStatePath(baseName), files.state->dump(2) + "\n"});
   // All of them or none: a client half rewritten would be a client lost.
   const Status replaced = replaceFiles(contents, sync);
-  if (!replaced.ok()) throw DescriptionError(replaced.detail + "; the client's files are as they were");
+  if (!replaced.ok()) throw Refusal(replaced.detail + "; the client's files are as they were");
 }
 
 void writeClientFiles(const Json& description, const std::string& baseName) {

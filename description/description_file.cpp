@@ -1,20 +1,18 @@
 // Reading a description file, and the base name it gives the client.
-#include <fstream>
 #include <functional>
 #include <map>
 #include <vector>
 
+#include "platform/error_numbers.h"
+#include "platform/files.h"
 #include "platform/json_text.h"
+#include "platform/path_names.h"
 
 #include "description/client_description.h"
 
 namespace qz {
 
 using Json = nlohmann::json;
-
-// Far above any client's description (a whole household is 30 KB, a dump
-// with a long notepad a few MiB), far below what memory holds.
-constexpr std::size_t kMaxDescriptionBytes = std::size_t{64} << 20;
 
 namespace {
 
@@ -93,40 +91,35 @@ Json parseDescription(const std::string& text, const std::string& path) {
     std::string what = problem.what();
     const std::size_t said = what.find(": ", what.find("parse error"));
     what = said == std::string::npos ? std::string("not JSON") : what.substr(said + 2);
-    throw DescriptionError(path + " is not valid JSON: at " +
+    throw Refusal(path + " is not valid JSON: at " +
                            placeOf(text, problem.byte == 0 ? 0 : problem.byte - 1) + ": " + what);
   } catch (const Json::exception& problem) {
     // A number beyond a double's range, which the parser refuses with no
     // place: "[json.exception.out_of_range.406] number overflow parsing ...".
     std::string what = problem.what();
     const std::size_t said = what.find("] ");
-    throw DescriptionError(path + " is not valid JSON: " +
+    throw Refusal(path + " is not valid JSON: " +
                            (said == std::string::npos ? what : what.substr(said + 2)));
   }
   if (duplicates.key)
-    throw DescriptionError(path + " gives the key \"" + *duplicates.key + "\" twice in one object, at " +
+    throw Refusal(path + " gives the key \"" + *duplicates.key + "\" twice in one object, at " +
                            placeOf(text, keyStart(text, duplicates.first)) + " and at " +
                            placeOf(text, keyStart(text, duplicates.second)) +
                            "; give each key once");
   return description;
 }
 
-Json readDescriptionFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw DescriptionError("cannot read " + path);
-  // Read in pieces up to one byte past the bound, so that a larger file
-  // shows without the bound's worth of memory for every small one.
-  std::string text;
-  char piece[65536];
-  while (text.size() <= kMaxDescriptionBytes && in.read(piece, sizeof piece).gcount() > 0)
-    text.append(piece, static_cast<std::size_t>(in.gcount()));
-  if (in.bad()) throw DescriptionError("cannot read " + path);
-  if (text.size() > kMaxDescriptionBytes)
-    throw DescriptionError(path + " is larger than a description can be (" +
-                           std::to_string(kMaxDescriptionBytes >> 20) + " MiB)");
-  if (std::optional<std::string> problem = jsonNestingProblem(text))
-    throw DescriptionError(path + " " + *problem + "; a description is not that deep");
-  return parseDescription(text, path);
+Json readDescriptionFile(const std::string& path, FileKind kind) {
+  // Only a regular file: a pipe in its place would hold the run.
+  WholeFile file = readDataFile(path, largestFile(kind), /*insideFolder=*/false, /*anyCase=*/false);
+  const std::string what(factsOf(kind).what);
+  if (file.errorNumber == err::kPathFileAccess && file.detail.find(" is larger than ") != std::string::npos)
+    throw Refusal(path + " is larger than " + what + " can be (" + std::to_string(largestFile(kind) >> 20) + " MiB)");
+  if (file.errorNumber == err::kPathFileAccess && file.osError == 0) throw Refusal(file.detail);
+  if (file.errorNumber != 0) throw Refusal("cannot read " + path);
+  if (std::optional<std::string> problem = jsonNestingProblem(file.bytes))
+    throw Refusal(path + " " + *problem + "; " + what + " is not that deep");
+  return parseDescription(file.bytes, path);
 }
 
 namespace {
@@ -136,7 +129,7 @@ namespace {
 void checkPlainClientName(const std::string& name, const std::string& from) {
   if (name.empty() || name == "." || name == ".." ||
       name.find_first_of(std::string("/\0", 2)) != std::string::npos)
-    throw DescriptionError(from + " \"" + name +
+    throw Refusal(from + " \"" + name +
                            "\" is not a client name: a plain file name is needed, without a "
                            "folder (print existing files elsewhere with --base PATH)");
 }
@@ -144,23 +137,20 @@ void checkPlainClientName(const std::string& name, const std::string& from) {
 }  // namespace
 
 std::string descriptionBaseName(const Json& description, const std::string& descriptionPath) {
-  const std::string::size_type slash = descriptionPath.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? std::string() : descriptionPath.substr(0, slash + 1);
   std::string name;
   if (description.is_object() && description.contains("client")) {
     if (!description["client"].is_string())
-      throw DescriptionError(descriptionPath + ": \"client\" must be a text, the client's base name");
+      throw Refusal(descriptionPath + ": \"client\" must be a text, the client's base name");
     name = description["client"].get<std::string>();
     checkPlainClientName(name, descriptionPath + ": \"client\"");
   } else {
     // The description's own file name without its ending.
-    name = descriptionPath.substr(folder.size());
+    name = nameOf(descriptionPath);
     const std::string::size_type dot = name.rfind('.');
     if (dot != std::string::npos) name.erase(dot);
     checkPlainClientName(name, "the client name taken from " + descriptionPath + ",");
   }
-  return folder + name;
+  return besideOf(descriptionPath, name);
 }
 
 }  // namespace qz

@@ -39,11 +39,11 @@ void checkKind(const std::string& name, const Json& value) {
       return;
     case VariableKind::number:
       if (!value.is_number())
-        throw DescriptionError(where + " must be a number, not " + kindOfValue(value));
+        throw Refusal(where + " must be a number, not " + kindOfValue(value));
       return;
     case VariableKind::printerCodes:
       if (!value.is_array() || value.size() != 8)
-        throw DescriptionError(where + " must be a list of 8 texts, not " + kindOfValue(value) +
+        throw Refusal(where + " must be a list of 8 texts, not " + kindOfValue(value) +
                                (value.is_array() ? " of " + std::to_string(value.size()) : ""));
       for (std::size_t i = 0; i < value.size(); ++i)
         descriptionText(value[i],
@@ -51,7 +51,7 @@ void checkKind(const std::string& name, const Json& value) {
       return;
     case VariableKind::lineValues:
       if (!value.is_object())
-        throw DescriptionError(where +
+        throw Refusal(where +
                                " must be an object of entry numbers or form lines and "
                                "amounts, such as {\"12\": 1.5}, not " +
                                kindOfValue(value));
@@ -68,13 +68,13 @@ void checkLineValueKeys(const Json& values) {
     std::optional<int> number = entryNumberOf(it.key());
     if (!number) number = names.keyOf(it.key());
     if (!number)
-      throw DescriptionError("\"state.returnLineValues\" has no key \"" + it.key() +
+      throw Refusal("\"state.returnLineValues\" has no key \"" + it.key() +
                              "\": its keys are entry numbers (\"12\") or the form lines the "
                              "modules print them on" +
                              didYouMean(it.key(), names.names()));
     auto [first, isNew] = given.try_emplace(*number, it.key());
     if (!isNew)
-      throw DescriptionError("\"state.returnLineValues\" gives entry " + std::to_string(*number) +
+      throw Refusal("\"state.returnLineValues\" gives entry " + std::to_string(*number) +
                              " twice, as \"" + first->second + "\" and \"" + it.key() +
                              "\"; give it once");
   }
@@ -98,10 +98,10 @@ void applyDescriptionState(const Json& description, SharedState& state) {
   if (!description.contains("state")) return;
   const Json values = describedState(description);
   if (!values.is_object())
-    throw DescriptionError("\"state\" must be an object, not " + kindOfValue(values));
+    throw Refusal("\"state\" must be an object, not " + kindOfValue(values));
   for (auto it = values.begin(); it != values.end(); ++it) {
     if (variableRole(it.key()) != VariableRole::mainModuleInput)
-      throw DescriptionError("\"state\" has no value \"" + it.key() +
+      throw Refusal("\"state\" has no value \"" + it.key() +
                              "\" that the main module fills" + didYouMean(it.key(), inputNames()));
     checkKind(it.key(), it.value());
   }
@@ -113,7 +113,7 @@ void applyDescriptionState(const Json& description, SharedState& state) {
   try {
     given = parseSharedState(values.dump(), "the description's \"state\"");
   } catch (const StateFileError& problem) {
-    throw DescriptionError(problem.what());
+    throw Refusal(problem.what());
   }
   for (auto it = values.begin(); it != values.end(); ++it) copyVariable(it.key(), given, state);
 }

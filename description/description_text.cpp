@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "platform/cp437.h"
-#include "description/description_error.h"
+#include "errors/refusal.h"
 #include "description/hex.h"
 #include "description/nearest_name.h"
 
@@ -43,12 +43,12 @@ std::string descriptionText(const nlohmann::json& value, const std::string& wher
   if (!value.is_string()) {
     // A number where a text belongs is most often the text without quotes.
     const std::string example = value.is_number() ? " such as \"" + value.dump() + "\"" : "";
-    throw DescriptionError(where + " must be a text" + example + ", not " + kindOfValue(value));
+    throw Refusal(where + " must be a text" + example + ", not " + kindOfValue(value));
   }
   const std::string& text = value.get_ref<const std::string&>();
   auto bytes = utf8ToCp437(text);
   if (!bytes)
-    throw DescriptionError(where + " holds " + characterOutsideCp437(text) +
+    throw Refusal(where + " holds " + characterOutsideCp437(text) +
                            ", which code page 437 does not have");
   return *bytes;
 }
@@ -65,7 +65,7 @@ void refuseUnknownKeys(const nlohmann::json& object, std::span<const std::string
                        const std::string& where, const std::string& what) {
   for (auto it = object.begin(); it != object.end(); ++it) {
     if (std::find(known.begin(), known.end(), it.key()) == known.end())
-      throw DescriptionError(where + " has no " + what + " \"" + it.key() + "\"" +
+      throw Refusal(where + " has no " + what + " \"" + it.key() + "\"" +
                              didYouMean(it.key(), known));
   }
 }

@@ -10,7 +10,7 @@
 
 namespace qz {
 
-// The string's bytes in code page 437. Throws DescriptionError, naming
+// The string's bytes in code page 437. Throws Refusal, naming
 // `where`, when the value is no string (saying what it is instead) or holds
 // a character outside the page (naming the character and its place).
 std::string descriptionText(const nlohmann::json& value, const std::string& where);

@@ -11,6 +11,7 @@
 #include "platform/cp437.h"
 #include "description/field_words.h"
 #include "description/value_names.h"
+#include "platform/text_case.h"
 
 namespace qz {
 namespace {
@@ -53,9 +54,9 @@ void warnOfLineValue(int key, double value, const ReturnLineNames& lines,
   std::string forms;
   for (const PrintedReturnLine& printed : lines.lines()) {
     if (printed.key != key || !printed.module->form->narrowAmounts) continue;
-    lineNames += (lineNames.empty() ? "" : ", ") + std::string(printed.line);
+    appendListed(lineNames, printed.line);
     const std::string form(formOf(*printed.module));
-    if (forms.find(form) == std::string::npos) forms += (forms.empty() ? "" : " and ") + form;
+    if (forms.find(form) == std::string::npos) appendListed(forms, form, " and ");
   }
   if (lineNames.empty()) return;
   warnOfNarrowing(forms, value,
@@ -105,12 +106,12 @@ void warnOfField(const RecordLayout& layout, const FieldSpec& field, const Json&
       warnOfNarrowing(layout.name, value.get<double>(), where, warnings);
     return;
   }
-  if (hasValueNames(layout, field) && value.is_string()) {
+  if (hasValueNames(field) && value.is_string()) {
     std::string text = value.get<std::string>();
     while (!text.empty() && text.back() == ' ') text.pop_back();
-    if (!text.empty() && !codeOfName(layout, field, text) && !nameOfCode(layout, field, text))
+    if (!text.empty() && !codeOfName(field, text) && !nameOfCode(field, text))
       warnings.push_back(where + ": \"" + text + "\" is none of its values (" +
-                         acceptedValues(layout, field) + "); the file holds it as given");
+                         acceptedValues(field) + "); the file holds it as given");
     return;
   }
   if (&layout == &kClientRecordLayout && &field == &kClientRecordLayout.field("zipCode"))

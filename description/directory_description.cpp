@@ -5,7 +5,7 @@
 #include "frame/client_files.h"
 #include "platform/cp437.h"
 #include "description/client_file_io.h"
-#include "description/description_error.h"
+#include "errors/refusal.h"
 #include "description/description_text.h"
 #include "description/form_layouts.h"
 #include "description/record_description.h"
@@ -16,20 +16,20 @@ using Json = nlohmann::json;
 
 void layOutForms(const Json& forms, std::map<int, RecordBytes>& directory,
                  std::map<int, RecordBytes>& data, std::vector<std::string>& warnings) {
-  if (!forms.is_array()) throw DescriptionError("\"forms\" must be an array");
+  if (!forms.is_array()) throw Refusal("\"forms\" must be an array");
   const int entries = static_cast<int>(forms.size());
   std::map<std::string, std::vector<int>> instancesOf;  // code -> entry indexes
   for (int i = 0; i < entries; ++i) {
     const Json& form = forms[static_cast<std::size_t>(i)];
     std::string where = "forms[" + std::to_string(i) + "]";
     if (!form.is_object() || !form.contains("form"))
-      throw DescriptionError(where + " needs a \"form\": one of " + formNamesList());
+      throw Refusal(where + " needs a \"form\": one of " + formNamesList());
     static const std::string kFormKeys[] = {"form", "fields", "filler", "instanceNumber"};
     refuseUnknownKeys(form, kFormKeys, where, "key");
     const std::string named = descriptionText(form["form"], where + ".form");
     const RecordLayout* layout = formLayoutNamed(named);
     if (!layout)
-      throw DescriptionError(where + ".form: no form \"" + cp437ToUtf8(named) +
+      throw Refusal(where + ".form: no form \"" + cp437ToUtf8(named) +
                              "\"; the forms are " + formNamesList());
     const std::string code(layout->formCode);
     instancesOf[code].push_back(i);

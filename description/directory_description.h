@@ -15,7 +15,7 @@ namespace qz {
 // From "forms" ([{"form": code, "fields": ..., "filler": ...}, ...]): the
 // header (directory record 1), entry i in directory record 2 + i pointing at
 // return data record 3 + i, instances of one code numbered from 1 and
-// chained by nextEntry. Throws DescriptionError; adds to `warnings` what
+// chained by nextEntry. Throws Refusal; adds to `warnings` what
 // the forms would print otherwise than given.
 void layOutForms(const nlohmann::json& forms, std::map<int, RecordBytes>& directory,
                  std::map<int, RecordBytes>& data, std::vector<std::string>& warnings);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "modules/registry.h"
+#include "platform/text_case.h"
 
 namespace qz {
 namespace {
@@ -71,9 +72,7 @@ const RecordLayout* formLayoutNamed(std::string_view name) {
 std::string formNamesList() {
   std::string list;
   for (const RecordLayout* layout : formLayouts()) {
-    if (!list.empty()) list += ", ";
-    list +=
-        formName(*layout) + " (code " + std::string(withoutTrailingBlanks(layout->formCode)) + ")";
+    appendListed(list, formName(*layout) + " (code " + std::string(withoutTrailingBlanks(layout->formCode)) + ")");
   }
   return list;
 }

@@ -1,6 +1,6 @@
 #include "description/hex.h"
 
-#include "description/description_error.h"
+#include "errors/refusal.h"
 
 namespace qz {
 
@@ -20,9 +20,9 @@ RecordBytes fromHex(std::string_view hex, const std::string& where) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    throw DescriptionError(where + ": \"" + std::string(hex) + "\" is not hexadecimal");
+    throw Refusal(where + ": \"" + std::string(hex) + "\" is not hexadecimal");
   };
-  if (hex.size() % 2 != 0) throw DescriptionError(where + ": hexadecimal text of odd length");
+  if (hex.size() % 2 != 0) throw Refusal(where + ": hexadecimal text of odd length");
   RecordBytes bytes;
   bytes.reserve(hex.size() / 2);
   for (std::size_t i = 0; i < hex.size(); i += 2)

@@ -14,7 +14,7 @@ namespace qz {
 std::string toHex(std::span<const std::uint8_t> bytes);
 
 // The bytes of hexadecimal text (digits of either case). Throws
-// DescriptionError, naming `where`, for an odd length or a non-digit.
+// Refusal, naming `where`, for an odd length or a non-digit.
 RecordBytes fromHex(std::string_view hex, const std::string& where);
 
 }  // namespace qz

@@ -1,7 +1,7 @@
 #include "description/notepad_description.h"
 
 #include "platform/cp437.h"
-#include "description/description_error.h"
+#include "errors/refusal.h"
 #include "description/description_text.h"
 #include "description/hex.h"
 
@@ -14,7 +14,7 @@ std::string notepadFile(const Json& notepad) {
     RecordBytes bytes = descriptionHex(notepad["hex"], "notepad.hex");
     return std::string(bytes.begin(), bytes.end());
   }
-  if (!notepad.is_array()) throw DescriptionError("\"notepad\" must be an array of lines");
+  if (!notepad.is_array()) throw Refusal("\"notepad\" must be an array of lines");
   std::string text;
   for (std::size_t i = 0; i < notepad.size(); ++i)
     text += descriptionText(notepad[i], "notepad[" + std::to_string(i) + "]") + "\r\n";

@@ -9,7 +9,7 @@
 
 namespace qz {
 
-// The file's bytes. Throws DescriptionError.
+// The file's bytes. Throws Refusal.
 std::string notepadFile(const nlohmann::json& notepad);
 
 // The description that gives `file` back exactly.

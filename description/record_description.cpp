@@ -7,37 +7,38 @@
 
 #include "frame/field_codec.h"
 #include "platform/cp437.h"
-#include "description/description_error.h"
+#include "errors/refusal.h"
 #include "description/description_text.h"
 #include "description/description_warnings.h"
 #include "description/hex.h"
 #include "description/nearest_name.h"
 #include "description/value_names.h"
+#include "platform/text_case.h"
 
 namespace qz {
 namespace {
 
 using Json = nlohmann::json;
 
-[[noreturn]] void fail(const std::string& problem) { throw DescriptionError(problem); }
+[[noreturn]] void fail(const std::string& problem) { throw Refusal(problem); }
 
 // A value that does not fit a field with named codes is no mistyped text but
 // a name the field does not have: say which it takes.
-[[noreturn]] void failNamed(const RecordLayout& layout, const FieldSpec& field, const Json& value,
+[[noreturn]] void failNamed(const FieldSpec& field, const Json& value,
                             const std::string& where) {
   fail(where + ": " + value.dump() + " is none of its values; it takes " +
-       acceptedValues(layout, field));
+       acceptedValues(field));
 }
 
-void encodeField(RecordBytes& record, const RecordLayout& layout, const FieldSpec& field,
+void encodeField(RecordBytes& record, const FieldSpec& field,
                  int index, const Json& value, const std::string& where) {
   const std::size_t width = static_cast<std::size_t>(field.width);
-  const bool named = hasValueNames(layout, field);
+  const bool named = hasValueNames(field);
   switch (field.kind) {
     case FieldKind::text:
     case FieldKind::flag:
       if (!writeText(record, field, index, descriptionText(value, where))) {
-        if (named) failNamed(layout, field, value, where);
+        if (named) failNamed(field, value, where);
         fail(where + ": \"" + value.get<std::string>() + "\" is longer than " +
              std::to_string(width) + " characters");
       }
@@ -45,11 +46,11 @@ void encodeField(RecordBytes& record, const RecordLayout& layout, const FieldSpe
     case FieldKind::digits:
       if (value.is_number_integer()) {
         if (!writeDigits(record, field, index, value.get<long>())) {
-          if (named) failNamed(layout, field, value, where);
+          if (named) failNamed(field, value, where);
           fail(where + ": " + value.dump() + " does not fit");
         }
       } else if (!writeText(record, field, index, descriptionText(value, where))) {
-        if (named) failNamed(layout, field, value, where);
+        if (named) failNamed(field, value, where);
         fail(where + ": \"" + value.get<std::string>() + "\" is too long");
       }
       return;
@@ -129,7 +130,7 @@ std::string linesLike(const RecordLayout& layout, std::string_view name) {
   if (alike.size() > 2 && gapless)
     return std::string(alike.front().second) + " to " + std::string(alike.back().second);
   std::string list;
-  for (const auto& line : alike) list += (list.empty() ? "" : ", ") + std::string(line.second);
+  for (const auto& line : alike) appendListed(list, line.second);
   return list;
 }
 
@@ -142,7 +143,7 @@ std::string linesWithin(const RecordLayout& layout, std::string_view name) {
       const std::string_view line = lineOf(f, k);
       if (hasLineName(f, k) && line.size() > name.size() && line.ends_with(name) &&
           line[line.size() - name.size() - 1] == '.')
-        list += (list.empty() ? "" : ", ") + std::string(line);
+        appendListed(list, line);
     }
   return list;
 }
@@ -201,12 +202,12 @@ RecordBytes encodeRecord(const RecordLayout& layout, const Json& fields, const J
       if (warnings) warnOfField(layout, *known->field, *value, where + "." + it.key(), *warnings);
       Json code;
       if (value->is_string()) {
-        if (auto named = codeOfName(layout, *known->field, value->get<std::string>())) {
+        if (auto named = codeOfName(*known->field, value->get<std::string>())) {
           code = std::string(*named);
           value = &code;
         }
       }
-      encodeField(record, layout, *known->field, known->index, *value, where + "." + it.key());
+      encodeField(record, *known->field, known->index, *value, where + "." + it.key());
     }
   }
   if (filler) {
@@ -225,7 +226,7 @@ Json decodeRecord(const RecordLayout& layout, const RecordBytes& record) {
     for (int k = 1; k <= f.count; ++k) {
       Json value = decodeField(record, f, k);
       if (value.is_string()) {
-        if (auto name = nameOfCode(layout, f, value.get<std::string>())) value = std::string(*name);
+        if (auto name = nameOfCode(f, value.get<std::string>())) value = std::string(*name);
       }
       fields[describedName(f, k)] = value;
     }

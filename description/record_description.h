@@ -19,7 +19,7 @@ namespace qz {
 
 // The record `fields` (an object, or null for none) and `filler` (null for
 // zero bytes) describe; fields not given are blank texts and amounts 0.
-// Throws DescriptionError naming `where` and the field. What would print
+// Throws Refusal naming `where` and the field. What would print
 // otherwise than given goes to `warnings` when given
 // (description/description_warnings.h).
 // Whether a field or run member has a form line (neither kNotOnForm nor

@@ -6,6 +6,7 @@
 #include "description/field_words.h"
 #include "description/form_layouts.h"
 #include "description/value_names.h"
+#include "platform/text_case.h"
 
 namespace qz {
 namespace {
@@ -20,8 +21,8 @@ std::string withoutTrailingBlanks(std::string_view text) {
 std::string listed(std::span<const ValueName> values) {
   std::string list;
   for (const ValueName& value : values)
-    list += (list.empty() ? "" : ", ") + code("\"" + std::string(value.name) + "\"") + " or " +
-            code("\"" + std::string(value.code) + "\"");
+    appendListed(list, code("\"" + std::string(value.name) + "\"") + " or " +
+                           code("\"" + std::string(value.code) + "\""));
   return list;
 }
 
@@ -120,7 +121,7 @@ void fieldsTable(std::string& page, const RecordLayout& layout) {
   for (const FieldSpec& field : layout.fields)
     for (int k = 1; k <= field.count; ++k)
       page += "| " + code(elementName(field, k)) + " | " + lineCell(field, k) + " | " +
-              kindName(field) + " | " + listed(valueNames(layout, field)) + " |\n";
+              kindName(field) + " | " + listed(valueNames(field)) + " |\n";
   page += "\n";
 }
 

@@ -15,6 +15,7 @@
 #include "description/form_layouts.h"
 #include "description/return_line_names.h"
 #include "description/value_names.h"
+#include "platform/text_case.h"
 
 namespace qz {
 namespace {
@@ -105,13 +106,13 @@ std::string fieldDescription(const RecordLayout& layout, const FieldSpec& field,
   words += kindInWords(field);
   if (field.kind == FieldKind::mbfDouble && printsNarrowed(layout) && printed)
     words += " The form prints it narrowed to single precision, about 7 significant digits.";
-  if (hasValueNames(layout, field)) words += " One of " + acceptedValues(layout, field) + ".";
+  if (hasValueNames(field)) words += " One of " + acceptedValues(field) + ".";
   return words;
 }
 
 Schema memberOf(const RecordLayout& layout, const FieldSpec& field, int index, bool byLine) {
   Schema member;
-  const std::span<const ValueName> values = valueNames(layout, field);
+  const std::span<const ValueName> values = valueNames(field);
   if (!values.empty()) {
     member = codedOf(values, field.kind == FieldKind::digits);
   } else {
@@ -196,7 +197,7 @@ Schema formNameDef() {
   std::string pattern;
   Schema examples = Schema::array();
   for (const RecordLayout* layout : formLayouts()) {
-    pattern += (pattern.empty() ? "" : "|") + formAlternatives(*layout);
+    appendListed(pattern, formAlternatives(*layout), "|");
     examples.push_back(formName(*layout));
   }
   return Schema{{"type", "string"},
@@ -241,7 +242,7 @@ Schema recordDef() {
       {"type", "object"},
       {"description", "One record of the return data: by a layout's fields, or as \"hex\"."},
       {"properties",
-       {{"record", {{"type", "integer"}, {"minimum", 1}, {"maximum", kMaxRecordNumber}}},
+       {{"record", {{"type", "integer"}, {"minimum", 1}, {"maximum", kMaxClientFileRecords}}},
         {"layout", {{"type", "string"}, {"pattern", pattern},
                     {"description", std::string(kClientRecordLayout.name) + " or a form"}}},
         {"fields", {{"type", "object"}}},

@@ -2,10 +2,7 @@
 
 #include <span>
 
-#include "modules/form3903/layout.h"
-#include "modules/form4137/layout.h"
-#include "modules/form8615/layout.h"
-#include "modules/statements/layout.h"
+#include "platform/text_case.h"
 
 namespace qz {
 namespace {
@@ -22,10 +19,10 @@ constexpr ValueName kStatementTypes[] = {
 
 constexpr ValueName kOwnerCodes[] = {{"T", "taxpayer"}, {"S", "spouse"}};
 
-// The check boxes of Form 3903's lines 17 and 18.
+// A pair of check boxes, a and b.
 constexpr ValueName kCheckBoxes[] = {{"1", "box a"}, {"2", "box b"}};
 
-// The parent's filing status on Form 8615, by the text beside its box.
+// The filing statuses, by the text beside their boxes on the forms.
 constexpr ValueName kFilingStatuses[] = {
     {"1", "single"},
     {"2", "married filing jointly"},
@@ -34,60 +31,47 @@ constexpr ValueName kFilingStatuses[] = {
     {"5", "qualifying widow(er)"},
 };
 
-struct NamedField {
-  const RecordLayout* layout;
-  const FieldSpec* field;
-  std::span<const ValueName> names;
-};
-
-const NamedField kNamedFields[] = {
-    {&kWageStatementLayout, &kWageStatementLayout.field("statementType"), kStatementTypes},
-    {&kWageStatementLayout, &kWageStatementLayout.field("ownerCode"), kOwnerCodes},
-    {&kForm3903Layout, &kForm3903Layout.field("line17CheckBox"), kCheckBoxes},
-    {&kForm3903Layout, &kForm3903Layout.field("line18CheckBox"), kCheckBoxes},
-    {&kForm4137Layout, &kForm4137Layout.field("copy1OwnerFlag"), kOwnerCodes},
-    {&kForm4137Layout, &kForm4137Layout.field("copy2OwnerFlag"), kOwnerCodes},
-    {&kForm8615Layout, &kForm8615Layout.field("parentFilingStatus"), kFilingStatuses},
-};
-
 }  // namespace
 
-std::span<const ValueName> valueNames(const RecordLayout& layout, const FieldSpec& field) {
-  for (const NamedField& named : kNamedFields)
-    if (named.layout == &layout && named.field == &field) return named.names;
+std::span<const ValueName> valueNames(const FieldSpec& field) {
+  switch (field.codes) {
+    case CodeTable::owner: return kOwnerCodes;
+    case CodeTable::statementType: return kStatementTypes;
+    case CodeTable::checkBox: return kCheckBoxes;
+    case CodeTable::filingStatus: return kFilingStatuses;
+    case CodeTable::none: break;
+  }
   return {};
 }
 
-std::optional<std::string_view> codeOfName(const RecordLayout& layout, const FieldSpec& field,
-                                           std::string_view name) {
-  for (const ValueName& value : valueNames(layout, field))
+std::optional<std::string_view> codeOfName(const FieldSpec& field, std::string_view name) {
+  for (const ValueName& value : valueNames(field))
     if (value.name == name) return value.code;
   return std::nullopt;
 }
 
-std::optional<std::string_view> nameOfCode(const RecordLayout& layout, const FieldSpec& field,
-                                           std::string_view code) {
-  for (const ValueName& value : valueNames(layout, field))
+std::optional<std::string_view> nameOfCode(const FieldSpec& field, std::string_view code) {
+  for (const ValueName& value : valueNames(field))
     if (value.code == code) return value.name;
   return std::nullopt;
 }
 
-bool hasValueNames(const RecordLayout& layout, const FieldSpec& field) {
-  return !valueNames(layout, field).empty();
+bool hasValueNames(const FieldSpec& field) {
+  return !valueNames(field).empty();
 }
 
-std::string acceptedValues(const RecordLayout& layout, const FieldSpec& field) {
+namespace {
+
+std::string listed(std::span<const ValueName> values) {
   std::string list;
-  for (const ValueName& value : valueNames(layout, field)) {
-    if (!list.empty()) list += ", ";
-    list += '"';
-    list += value.name;
-    list += "\" or \"";
-    list += value.code;
-    list += '"';
-  }
+  for (const ValueName& value : values)
+    appendListed(list, "\"" + std::string(value.name) + "\" or \"" + std::string(value.code) + "\"");
   return list;
 }
+
+}  // namespace
+
+std::string acceptedValues(const FieldSpec& field) { return listed(valueNames(field)); }
 
 std::optional<std::string_view> filingStatusCode(std::string_view name) {
   for (const ValueName& value : kFilingStatuses)
@@ -103,8 +87,6 @@ bool isFilingStatusCode(std::string_view code) {
 
 std::span<const ValueName> filingStatusNames() { return kFilingStatuses; }
 
-std::string filingStatusValues() {
-  return acceptedValues(kForm8615Layout, kForm8615Layout.field("parentFilingStatus"));
-}
+std::string filingStatusValues() { return listed(kFilingStatuses); }
 
 }  // namespace qz

@@ -20,24 +20,22 @@ struct ValueName {
 
 // The named codes of a field, in the order messages list them; empty for a
 // field without names.
-std::span<const ValueName> valueNames(const RecordLayout& layout, const FieldSpec& field);
+std::span<const ValueName> valueNames(const FieldSpec& field);
 
 // The code a name stands for in this field, or none. The code itself is no
 // name: a description may give either.
-std::optional<std::string_view> codeOfName(const RecordLayout& layout, const FieldSpec& field,
-                                           std::string_view name);
+std::optional<std::string_view> codeOfName(const FieldSpec& field, std::string_view name);
 
 // The name of a code (the field's text without its trailing blanks), or
 // none.
-std::optional<std::string_view> nameOfCode(const RecordLayout& layout, const FieldSpec& field,
-                                           std::string_view code);
+std::optional<std::string_view> nameOfCode(const FieldSpec& field, std::string_view code);
 
 // Whether the field holds a code with names.
-bool hasValueNames(const RecordLayout& layout, const FieldSpec& field);
+bool hasValueNames(const FieldSpec& field);
 
 // The accepted values of a field with names, for messages:
 // "\"taxpayer\" or \"T\", \"spouse\" or \"S\"".
-std::string acceptedValues(const RecordLayout& layout, const FieldSpec& field);
+std::string acceptedValues(const FieldSpec& field);
 
 // The return's filing status (the state's "filingStatus", the codes of
 // Form 8615's boxes): the code of a name ("married filing jointly" gives

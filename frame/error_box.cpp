@@ -100,16 +100,9 @@ namespace {
 // kMaxMessageFileBytes (any letter case of its name); nothing for anything
 // else, read or not: a pipe or a device is not waited on.
 std::optional<std::string> messageFileText(const std::string& path) {
-  const OpenedFile opened = openDataFile(path, kMaxMessageFileBytes, /*insideFolder=*/false);
-  if (opened.fd < 0) return std::nullopt;
-  std::string content;
-  char buffer[8192];
-  ssize_t n;
-  while ((n = ::read(opened.fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
-    if (n > 0) content.append(buffer, static_cast<std::size_t>(n));
-  ::close(opened.fd);
-  if (n < 0 || content.size() > static_cast<std::size_t>(kMaxMessageFileBytes)) return std::nullopt;
-  return content;
+  WholeFile file = readDataFile(path, kMaxMessageFileBytes, /*insideFolder=*/false);
+  if (file.errorNumber != 0) return std::nullopt;
+  return std::move(file.bytes);
 }
 
 std::optional<std::string> messageOf(std::string content, int errorNumber);

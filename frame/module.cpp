@@ -1,12 +1,9 @@
 #include "frame/module.h"
 
-#include <strings.h>
-#include <sys/stat.h>
-
 #include <vector>
 
 #include "frame/amount_format.h"
-#include "platform/files.h"
+#include "platform/same_file.h"
 
 namespace qz {
 
@@ -27,36 +24,6 @@ const std::string& Module::printerCode(PrinterCode code) const {
   return printerCodes_[static_cast<std::size_t>(code)];
 }
 
-namespace {
-
-std::string folderOf(const std::string& path) {
-  const std::string::size_type slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string fileNameOf(const std::string& path) {
-  const std::string::size_type slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool sameFile(const std::string& a, const std::string& b) {
-  struct stat first, second;
-  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
-// True when printing into `device` would write `file`: the same file (by
-// any name or link), or a name in the same folder that differs only in
-// letter case (which the client's files are found by).
-bool wouldWrite(const std::string& device, const std::string& file) {
-  if (sameFile(device, resolveAnyCase(file).value_or(file))) return true;
-  return ::strcasecmp(fileNameOf(device).c_str(), fileNameOf(file).c_str()) == 0 &&
-         sameFile(folderOf(device), folderOf(file));
-}
-
-}  // namespace
-
 void Module::openOutput(int lineWidth) {
   closeOutput();
   const std::string& device = state_.outputDevice;
@@ -67,7 +34,7 @@ void Module::openOutput(int lineWidth) {
              notepadPath(state_.clientBaseName)};
     if (!statePath_.empty()) own.push_back(statePath_);
     for (const std::string& file : own)
-      if (wouldWrite(device, file))
+      if (outputWouldWrite(device, file))
         throw RunTimeError(err::kPathFileAccess, "output device " + device + " is the run's own file " + file +
                                                      ": it is not written");
   }

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include "errors/run_time_error.h"
 #include "platform/cp437.h"
 #include "platform/module_start.h"
+#include "platform/text_case.h"
 
 namespace qz {
 namespace {
@@ -107,11 +107,6 @@ nlohmann::json reportOf(const ErrorHandler& handler, const RunTimeError& error) 
 }
 
 // --- the chain ---
-
-std::string upperCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // Adds the module to the state's moduleChain, the modules run since the
 // main module last ran (entries that are no program names are dropped).

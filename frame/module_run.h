@@ -39,14 +39,13 @@
 
 #include "frame/form_page.h"
 #include "platform/console.h"
+#include "platform/exit_status.h"
 
 namespace qz {
 
 inline constexpr int kReportStatus = 1;
 inline constexpr int kStartFailedStatus = 3;
 inline constexpr int kStateUnwrittenStatus = 4;
-inline constexpr int kUsageStatus = 64;
-inline constexpr int kReaderGoneStatus = 141;
 
 // Makes the module's form page on the running Module.
 using MakeForm = std::unique_ptr<FormPage> (*)(Module& module, const FormInfo& info);

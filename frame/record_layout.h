@@ -36,11 +36,23 @@ enum class FieldKind {
 // The line name of a field the form never prints.
 inline constexpr std::string_view kNotOnForm = "-";
 
+// The table of named codes a field holds, by which a description may give
+// it and a dump shows it ("taxpayer" for "T"); none for a field of other
+// values. The names of each table are QZMAIN's (description/value_names.h).
+enum class CodeTable {
+  none,
+  owner,          // "T" taxpayer, "S" spouse
+  statementType,  // a wage statement's kind, "1" to "12"
+  checkBox,       // "1" box a, "2" box b
+  filingStatus,   // "1" single to "5" qualifying widow(er)
+};
+
 // One field, or with count > 1 a run of equal fields (named name1, name2,
 // ... and numbered from 1), each `stride` bytes after the one before; a
 // stride of 0 puts them one right after the other. The bytes a stride skips
 // belong to no field. `lines` holds one form line name per member (or
-// kNotOnForm); empty while a table has no line names yet.
+// kNotOnForm); empty while a table has no line names yet. `codes` names the
+// code table of a field that holds named codes.
 struct FieldSpec {
   std::string_view name;
   int offset;
@@ -49,6 +61,7 @@ struct FieldSpec {
   int count = 1;
   int stride = 0;
   std::span<const std::string_view> lines = {};
+  CodeTable codes = CodeTable::none;
 
   constexpr int step() const { return stride == 0 ? width : stride; }
   constexpr int end() const { return offset + step() * (count - 1) + width; }

@@ -27,6 +27,7 @@
 
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/files.h"
 
 namespace qz {
 namespace {
@@ -145,16 +146,9 @@ std::string visibleText(int row, int& column, std::string_view cp437) {
   return shown;
 }
 
-void writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;  // the screen is gone; nothing better to do with the text
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
+// A screen that is gone is not written any more: nothing better to do with
+// the text.
+void toScreen(int fd, std::string_view bytes) { [[maybe_unused]] const int error = writeAll(fd, bytes); }
 
 std::string cursorTo(int row, int column) {
   return "\x1b[" + std::to_string(std::clamp(row, 1, kConsoleRows)) + ";" +
@@ -204,7 +198,7 @@ class TerminalConsole final : public Console {
 
   void beginScreen() override {
     if (screenDepth_++ > 0) return;
-    writeAll(outputFd_, kEnterAlternateScreen);
+    toScreen(outputFd_, kEnterAlternateScreen);
     gOnAlternateScreen = 1;
     quiet_ = true;
     enterMode(mode_, true);
@@ -217,11 +211,11 @@ class TerminalConsole final : public Console {
     pending_.clear();
     quiet_ = false;
     enterMode(Mode::found, true);
-    writeAll(outputFd_, kLeaveAlternateScreen);
+    toScreen(outputFd_, kLeaveAlternateScreen);
     gOnAlternateScreen = 0;
   }
 
-  void beep() override { writeAll(outputFd_, "\a"); }
+  void beep() override { toScreen(outputFd_, "\a"); }
 
   void writeAt(int row, int column, std::string_view cp437) override {
     std::string shown = visibleText(row, column, cp437);
@@ -229,10 +223,10 @@ class TerminalConsole final : public Console {
       moveCursor(row, column);
       return;
     }
-    writeAll(outputFd_, cursorTo(row, column) + cp437ToUtf8(shown));
+    toScreen(outputFd_, cursorTo(row, column) + cp437ToUtf8(shown));
   }
 
-  void moveCursor(int row, int column) override { writeAll(outputFd_, cursorTo(row, column)); }
+  void moveCursor(int row, int column) override { toScreen(outputFd_, cursorTo(row, column)); }
 
   int pollKey() override {
     if (pending_.empty()) {

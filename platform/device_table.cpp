@@ -1,12 +1,11 @@
 #include "platform/device_table.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/error_numbers.h"
+#include "platform/files.h"
 
 namespace qz {
 namespace {
@@ -34,14 +33,12 @@ std::string deviceTablePath() {
 PrinterEntry lookUpPrinter(const std::string& name) {
   const std::string tablePath = deviceTablePath();
   if (tablePath.empty()) return unavailable("no device table for " + name);
-  std::ifstream in(tablePath, std::ios::binary);
-  if (!in) return unavailable("cannot read device table " + tablePath);
-  std::ostringstream text;
-  text << in.rdbuf();
+  const WholeFile text = readDataFile(tablePath, kMaxDeviceTableBytes, /*insideFolder=*/false, /*anyCase=*/false);
+  if (text.errorNumber != 0) return unavailable("cannot read device table " + tablePath);
   const std::string unusable = "device table " + tablePath + " is unusable: ";
   nlohmann::json table;
   try {
-    table = nlohmann::json::parse(text.str());
+    table = nlohmann::json::parse(text.bytes);
   } catch (const nlohmann::json::exception& problem) {
     return unavailable(unusable + problem.what());
   }

@@ -22,6 +22,9 @@ struct PrinterEntry {
 
 PrinterEntry lookUpPrinter(const std::string& name);
 
+// Far more than any office's printers take; a larger table is unusable.
+inline constexpr long long kMaxDeviceTableBytes = 1LL << 20;
+
 // The table's path as $QZDEVICES gives it; "" when unset.
 std::string deviceTablePath();
 

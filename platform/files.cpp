@@ -3,38 +3,36 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <strings.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 
 #include "platform/error_numbers.h"
+#include "platform/path_names.h"
+#include "platform/text_case.h"
 
 namespace qz {
 namespace {
 
 std::optional<std::string> sameNameOtherCase(const std::string& path) {
-  std::string::size_type slash = path.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string name = nameOf(path);
   if (name.empty()) return std::nullopt;
-  DIR* dir = ::opendir(folder.c_str());
+  DIR* dir = ::opendir(folderOf(path).c_str());
   if (!dir) return std::nullopt;
   std::optional<std::string> best;
   while (dirent* entry = ::readdir(dir)) {
     std::string candidate = entry->d_name;
-    if (candidate.size() == name.size() && ::strcasecmp(candidate.c_str(), name.c_str()) == 0 &&
-        (!best || candidate < *best))
-      best = candidate;
+    if (equalIgnoringCase(candidate, name) && (!best || candidate < *best)) best = candidate;
   }
   ::closedir(dir);
   if (!best) return std::nullopt;
-  return (slash == std::string::npos ? std::string() : folder) + *best;
+  return besideOf(path, *best);
 }
 
 OpenedFile openAnyCase(const std::string& path, int flags, std::string* opened = nullptr) {
@@ -105,12 +103,56 @@ OpenedFile openDataFile(const std::string& path, long long maxBytes, bool inside
     return refuse("is larger than such a file can be (" + std::to_string(info.st_size) +
                   " bytes, at most " + std::to_string(maxBytes) + ")");
   if (insideFolder) {
-    const std::string::size_type slash = name.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : name.substr(0, slash));
+    const std::string folder = folderOf(name);
     if (!liesIn(opened.fd, folder)) return refuse("leads out of its folder " + folder);
   }
   ::fcntl(opened.fd, F_SETFL, ::fcntl(opened.fd, F_GETFL) & ~O_NONBLOCK);
   return opened;
+}
+
+WholeFile readDataFile(const std::string& path, long long maxBytes, bool insideFolder, bool anyCase,
+                       Beyond beyond) {
+  const long long largest = beyond == Beyond::cut ? std::numeric_limits<long long>::max() : maxBytes;
+  const OpenedFile opened = openDataFile(path, largest, insideFolder, anyCase);
+  if (opened.fd < 0) return {{}, opened.errorNumber, opened.detail, opened.osError, false};
+  WholeFile file;
+  file.opened = true;
+  char piece[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(opened.fd, piece, sizeof piece);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const int error = errno;
+      file = {{}, err::fromErrno(error), "cannot read " + path + ": " + std::strerror(error), error, true, false};
+      break;
+    }
+    if (got == 0) break;
+    if (static_cast<long long>(file.bytes.size()) + got > maxBytes && beyond == Beyond::cut) {
+      file.bytes.append(piece, static_cast<std::size_t>(maxBytes - static_cast<long long>(file.bytes.size())));
+      file.cut = true;
+      break;
+    }
+    if (static_cast<long long>(file.bytes.size()) + got > maxBytes) {
+      file = {{}, err::kPathFileAccess,
+              path + " is larger than such a file can be (at most " + std::to_string(maxBytes) + " bytes)", 0,
+              true};
+      break;
+    }
+    file.bytes.append(piece, static_cast<std::size_t>(got));
+  }
+  ::close(opened.fd);
+  return file;
+}
+
+int writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return errno;
+    if (put == 0) return EIO;
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return 0;
 }
 
 std::optional<std::string> resolveAnyCase(const std::string& path) {
@@ -130,13 +172,8 @@ Status copyFileData(int from, int to, const std::function<void(std::string_view)
     if (got < 0) return failed("cannot read it: ");
     if (got == 0) return {};
     if (seen) seen({piece, static_cast<std::size_t>(got)});
-    for (ssize_t done = 0; done < got;) {
-      const ssize_t put = ::write(to, piece + done, static_cast<std::size_t>(got - done));
-      if (put < 0 && errno == EINTR) continue;
-      if (put < 0) return failed("cannot write the copy: ");
-      if (put == 0) return {err::fromErrno(ENOSPC), "cannot write the copy: it takes nothing"};
-      done += put;
-    }
+    if (const int error = writeAll(to, {piece, static_cast<std::size_t>(got)}); error != 0)
+      return {err::fromErrno(error), std::string("cannot write the copy: ") + std::strerror(error)};
   }
 }
 
@@ -145,8 +182,7 @@ std::string programFolder() {
   ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
   if (n <= 0) return ".";
   std::string path(buffer, static_cast<std::size_t>(n));
-  std::string::size_type slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash);
+  return folderOf(path);
 }
 
 }  // namespace qz

@@ -38,6 +38,36 @@ OpenedFile openReadOnlyAnyCase(const std::string& path);
 OpenedFile openDataFile(const std::string& path, long long maxBytes, bool insideFolder,
                         bool anyCase = true);
 
+// A whole file read (platform/result.h): bytes when errorNumber is 0.
+// `opened` tells a file that could not be opened (or was refused) from one
+// whose reading failed.
+struct WholeFile {
+  std::string bytes;
+  int errorNumber = 0;
+  std::string detail;
+  int osError = 0;
+  bool opened = false;
+  bool cut = false;  // with Beyond::cut: the file holds more than `bytes`
+};
+
+// What a read does with a file larger than its bound: refuses it, or takes
+// its first bytes up to the bound (a log, a page shown in part).
+enum class Beyond { refused, cut };
+
+// The whole file, opened as openDataFile opens it, and never more than
+// `maxBytes` of it: a file that is larger, or grows past them while it is
+// read, is refused (75, "NAME is larger than such a file can be (at most N
+// bytes)"), or with Beyond::cut read up to them. A failed read: detail
+// "cannot read NAME: REASON", osError its errno. The one way the package
+// reads a whole file into memory.
+WholeFile readDataFile(const std::string& path, long long maxBytes, bool insideFolder, bool anyCase = true,
+                       Beyond beyond = Beyond::refused);
+
+// Writes all of `bytes` to `fd`, again after an interrupted or short write;
+// 0 when all are written, else the errno (EIO for a write that takes
+// nothing, so that a device taking nothing is not waited on forever).
+int writeAll(int fd, std::string_view bytes);
+
 // The name under which `path` would be opened by openReadOnlyAnyCase;
 // nullopt when there is none.
 std::optional<std::string> resolveAnyCase(const std::string& path);

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 
 #include "platform/error_numbers.h"
@@ -106,9 +105,11 @@ class PdfPrinter : public OutputDevice {
   DeviceClose handOver(const std::string& pdfPath) {
     const Status rendered = render(spoolPath_, pdfPath);
     if (!rendered.ok()) return {rendered.errorNumber, "the pages could not be rendered: " + rendered.detail};
-    std::ifstream in(pdfPath, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in.is_open()) return {err::kDeviceFault, "cannot read the rendered pages " + pdfPath};
+    // A thousand pages, the most a preview holds, are far less.
+    constexpr long long kMaxRenderedBytes = 1LL << 30;
+    const WholeFile pdf = readDataFile(pdfPath, kMaxRenderedBytes, /*insideFolder=*/false, /*anyCase=*/false);
+    if (pdf.errorNumber != 0) return {err::kDeviceFault, "cannot read the rendered pages " + pdfPath};
+    const std::string& bytes = pdf.bytes;
     // A QZVIEW that ended well but left no whole PDF (an empty or a cut
     // file, or one that could not be read to its end) has printed nothing:
     // a fault, never a job of nothing.

@@ -28,4 +28,10 @@ MadeFolder makePrivateFolder(const std::string& parent, std::string_view prefix)
 // followed.
 void removeFolderTree(const std::string& path);
 
+// Removes the entry `name` of the folder open as `parentFd` (AT_FDCWD for
+// a path from the current folder): a folder with all in it first, a link
+// as the entry it is, never followed. Returns 0 (also when there is no
+// such entry) or the errno of the first failure.
+int removeEntryAt(int parentFd, const std::string& name);
+
 }  // namespace qz

@@ -11,15 +11,11 @@
 #include <set>
 
 #include "platform/error_numbers.h"
+#include "platform/files.h"
+#include "platform/path_names.h"
 
 namespace qz {
 namespace {
-
-std::string folderOf(const std::string& path) {
-  const std::string::size_type slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 // A name beside `path` that no other program can guess: "." and the file's
 // name, then 16 random hex digits.
@@ -34,10 +30,7 @@ std::string unguessableNameBeside(const std::string& path, const std::string& pu
   }
   char hex[17];
   for (std::size_t i = 0; i < sizeof random; ++i) std::snprintf(hex + 2 * i, 3, "%02x", random[i]);
-  const std::string::size_type slash = path.rfind('/');
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  return folder + "." + name + "." + purpose + "." + hex;
+  return besideOf(path, "." + nameOf(path) + "." + purpose + "." + hex);
 }
 
 Status failure(const std::string& what, const std::string& path, int error) {
@@ -86,15 +79,7 @@ Status writeNewFile(const std::string& target, const std::string& bytes, Sync sy
   if (made.fd < 0) return failure("cannot write", target, made.osError);
   const std::string& name = made.path;
   const int fd = made.fd;
-  std::size_t done = 0;
-  int error = 0;
-  while (done < bytes.size() && error == 0) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error = errno;
-    else if (n == 0) error = EIO;  // a device that takes nothing: not forever
-    else done += static_cast<std::size_t>(n);
-  }
+  int error = writeAll(fd, bytes);
   if (error == 0 && sync == Sync::files && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error != 0) {

@@ -9,15 +9,11 @@
 #include "platform/output_device.h"
 #include "description/nearest_name.h"
 #include "qzmain/run/module_list.h"
+#include "platform/exit_status.h"
+#include "platform/text_case.h"
 
 namespace qz {
 namespace {
-
-std::string joined(const std::vector<std::string>& names) {
-  std::string list;
-  for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
-  return list;
-}
 
 // Each subcommand's help says only what that subcommand takes and how it
 // ends.
@@ -28,9 +24,9 @@ std::string printFooter() {
          "read the client's files but print nothing (except those that print in every run "
          "mode); any other number prints as usual.\n"
          "Exit statuses: 0 every module ended normally; 1 a module did not end normally (a "
-         "report, not started, died), or the run could not go on once begun; 2 the arguments, "
-         "the description or the client files are unusable (nothing was written or printed); "
-         "141 the screen's reader went away; 143 (129) the run was stopped by SIGTERM (SIGHUP).\n";
+         "report, not started, died), or the run could not go on once begun; 2 the description, "
+         "the client files or a name given are unusable (nothing was written or printed); 64 a "
+         "wrong argument; 141 the screen's reader went away; 143 (129) the run was stopped by SIGTERM (SIGHUP).\n";
 }
 
 constexpr const char* kWriteFooter =
@@ -38,34 +34,36 @@ constexpr const char* kWriteFooter =
     "position (\"line11\" or \"amount11\"); what the paper would show "
     "otherwise than the description gives is warned of on standard error. QZMAIN reference "
     "lists every form's fields and lines; QZMAIN schema gives an editor their schema.\n"
-    "Exit statuses: 0 the files were written; 1 an unexpected failure; 2 the arguments or the "
-    "description are unusable, or the files could not be written (the client's files are as "
-    "they were).\n";
+    "Exit statuses: 0 the files were written; 1 an unexpected failure; 2 the description is "
+    "unusable, or the files could not be written (the client's files are as they were); 64 a "
+    "wrong argument.\n";
 
 constexpr const char* kDumpFooter =
     "Fields are written by their form lines where they have one (\"line11\"), else by their "
     "position (\"amount24\").\n"
     "Exit statuses: 0 the description was written (what looks damaged in the files is warned of "
-    "on standard error); 1 an unexpected failure; 2 the arguments or the client files are "
-    "unusable (nothing was written).\n";
+    "on standard error); 1 an unexpected failure; 2 the client files are unusable (nothing was "
+    "written); 64 a wrong argument.\n";
 
 constexpr const char* kSchemaFooter =
     "An editor checks a description against it while it is typed: give the description a "
     "key \"$schema\" naming the schema's file, or map description files to it in the "
     "editor's settings.\n"
-    "Exit statuses: 0 the schema was written; 2 the output file could not be written.\n";
+    "Exit statuses: 0 the schema was written; 2 the output file could not be written; 64 a "
+    "wrong argument.\n";
 
 constexpr const char* kReferenceFooter =
     "The repository keeps it as docs/descriptions.md.\n"
-    "Exit statuses: 0 the page was written; 2 the output file could not be written.\n";
+    "Exit statuses: 0 the page was written; 2 the output file could not be written; 64 a "
+    "wrong argument.\n";
 
 constexpr const char* kBatchFooter =
     "Every client is printed with every module, in print order. A folder's clients are its "
     "client files (NAME.CLI, NAME.FOR, NAME.Not in any letter case), each printed with the "
     "names kept beside it (NAME.state.json) as print --base does; the files are only read.\n"
-    "Exit statuses: 0 every client printed normally; 1 some client did not; 2 the arguments are "
-    "unusable: a name that is no client, two clients of one name, an output that is an input "
-    "(nothing was printed).\n";
+    "Exit statuses: 0 every client printed normally; 1 some client did not; 2 the names given "
+    "are unusable: a name that is no client, two clients of one name, an output that is an input "
+    "(nothing was printed); 64 a wrong argument.\n";
 
 constexpr const char* kMainFooter = "QZMAIN SUBCOMMAND --help says what each subcommand takes.\n";
 
@@ -143,7 +141,7 @@ std::string hintFor(CLI::App& app, int argc, char** argv) {
 
 }  // namespace
 
-std::optional<CommandLine> parseCommandLine(int argc, char** argv, int& exitStatus) {
+std::variant<CommandLine, int> parseCommandLine(int argc, char** argv) {
   CommandLine line;
   CLI::App app{"Stand-in main module: writes, dumps and prints client files"};
   app.footer(kMainFooter);
@@ -178,12 +176,10 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, int& exitStat
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& problem) {
-    exitStatus = app.exit(problem) == 0 ? 0 : kRunUnusable;
-    if (exitStatus != 0) {
-      if (const std::string hint = hintFor(app, argc, argv); !hint.empty())
-        std::fprintf(stderr, "QZMAIN: %s\n", hint.c_str());
-    }
-    return std::nullopt;
+    if (app.exit(problem) == 0) return 0;  // help
+    if (const std::string hint = hintFor(app, argc, argv); !hint.empty())
+      std::fprintf(stderr, "QZMAIN: %s\n", hint.c_str());
+    return kUsageStatus;
   }
   line.command = app.got_subcommand(write)       ? Command::write
                  : app.got_subcommand(dump)      ? Command::dump

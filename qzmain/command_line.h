@@ -15,6 +15,7 @@
 
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "qzmain/batch/batch.h"
@@ -34,9 +35,10 @@ struct CommandLine {
   std::vector<std::string> serveArguments;  // serve: handed to QZSERVE as they are
 };
 
-// The command asked for; nullopt when there is none to run (help asked
-// for, or arguments that are wrong), with what was said already written and
-// `exitStatus` set: 0 for help, kRunUnusable for wrong arguments.
-std::optional<CommandLine> parseCommandLine(int argc, char** argv, int& exitStatus);
+// The command asked for; when there is none to run (help asked for, or
+// arguments that are wrong), what was said is written already and the
+// program's exit status is returned: 0 for help, kUsageStatus (64) for
+// wrong arguments.
+std::variant<CommandLine, int> parseCommandLine(int argc, char** argv);
 
 }  // namespace qz

@@ -49,7 +49,7 @@ int writeOutput(const std::string& text, const std::string& output) {
   if (output.empty()) {
     std::fwrite(text.data(), 1, text.size(), stdout);
   } else if (const Status written = replaceFiles({{output, text}}); !written.ok()) {
-    throw DescriptionError(written.detail);
+    throw Refusal(written.detail);
   }
   return kRunAllNormal;
 }
@@ -98,16 +98,16 @@ int main(int argc, char** argv) {
   // removed its run's folder: a write into it just fails.
   ::signal(SIGPIPE, SIG_IGN);
   if (argc == 1) return continueRun();
-  int status = 0;
-  std::optional<CommandLine> line = parseCommandLine(argc, argv, status);
-  if (!line) return status;
+  const std::variant<CommandLine, int> parsed = parseCommandLine(argc, argv);
+  if (const int* status = std::get_if<int>(&parsed)) return *status;
+  const CommandLine& line = std::get<CommandLine>(parsed);
   // An unusable request is found before anything is written; anything that
   // goes wrong after is a failed run.
   try {
-    return dispatch(*line);
-  } catch (const DescriptionError& problem) {
+    return dispatch(line);
+  } catch (const Refusal& problem) {
     std::fprintf(stderr, "QZMAIN: %s\n", problem.what());
-    return kRunUnusable;
+    return kRefusedStatus;
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "QZMAIN: %s\n", failure.what());
     return kRunSomeFailed;

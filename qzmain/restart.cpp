@@ -14,12 +14,12 @@ int continueRun() {
     state = loadSharedState(path);
   } catch (const StateFileError& problem) {
     std::fprintf(stderr, "QZMAIN: %s\n", problem.what());
-    return kRunUnusable;
+    return kRefusedStatus;
   }
   state.otherKeys.erase(kModuleChainKey);  // the hub: a new chain of modules begins here
   if (state.otherKeys.count(run::kQueueKey) == 0) {
     std::fprintf(stderr, "QZMAIN: no print run to go on with; see QZMAIN --help\n");
-    return kRunUnusable;
+    return kRefusedStatus;
   }
   try {
     return continueQueue(state, path);

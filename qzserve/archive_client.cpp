@@ -14,15 +14,13 @@
 #include "platform/files.h"
 #include "platform/json_text.h"
 #include "clientfiles/client_checks.h"
-#include "description/description_error.h"
+#include "errors/refusal.h"
 #include "description/directory_description.h"
 
 namespace qz::serve {
 namespace {
 
 using Json = nlohmann::json;
-
-constexpr long long kMaxJsonFileBytes = 64LL << 20;
 
 // A parsed JSON object, or null (also for text nested too deep to parse).
 Json objectOf(const std::string& text) {
@@ -107,8 +105,8 @@ void checkNotepad(const std::string& folder, ArchiveClient& client) {
 }
 
 void readNames(const std::string& folder, ArchiveClient& client, ClientHoldings& holdings) {
-  if (const auto& file = client.file(FileKind::savedState)) {
-    FileBytes text = readArchiveFile(folder, file->name, FileKind::savedState);
+  if (const auto& file = client.file(FileKind::keptState)) {
+    FileBytes text = readArchiveFile(folder, file->name, FileKind::keptState);
     const Json state = text.bytes ? objectOf(*text.bytes) : Json(nullptr);
     if (state.is_null()) {
       client.damage = text.bytes ? file->name + " is not a JSON object" : text.problem;
@@ -133,35 +131,12 @@ void readNames(const std::string& folder, ArchiveClient& client, ClientHoldings&
 
 }  // namespace
 
-long long largestFile(FileKind kind) {
-  switch (kind) {
-    case FileKind::directory: return maxClientFileBytes(kDirectoryRecordLength);
-    case FileKind::returnData: return maxClientFileBytes(kReturnRecordLength);
-    case FileKind::notepad: return kMaxNotepadBytes;
-    case FileKind::savedState:
-    case FileKind::description: break;
-  }
-  return kMaxJsonFileBytes;
-}
-
 FileBytes readArchiveFile(const std::string& folder, const std::string& name, FileKind kind) {
-  const OpenedFile opened = openDataFile(folder + "/" + name, largestFile(kind), true, /*anyCase=*/false);
-  if (opened.errorNumber != 0) return {std::nullopt, opened.detail};
-  std::string bytes;
-  char piece[65536];
-  for (;;) {
-    const ssize_t got = ::read(opened.fd, piece, sizeof piece);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const int error = errno;
-      ::close(opened.fd);
-      return {std::nullopt, "cannot read " + name + ": " + std::strerror(error)};
-    }
-    if (got == 0) break;
-    bytes.append(piece, static_cast<std::size_t>(got));
-  }
-  ::close(opened.fd);
-  return {std::move(bytes), ""};
+  WholeFile file = readDataFile(folder + "/" + name, largestFile(kind), true, /*anyCase=*/false);
+  if (file.errorNumber == 0) return {std::move(file.bytes), ""};
+  if (file.opened && file.osError != 0)
+    return {std::nullopt, "cannot read " + name + ": " + std::strerror(file.osError)};
+  return {std::nullopt, file.detail};
 }
 
 std::optional<std::string> descriptionBase(const std::string& text, const std::string& fileName, bool& notJson) {
@@ -205,7 +180,7 @@ void summarizeClient(const std::string& folder, ArchiveClient& client) {
       if (client.warning.starts_with(folder + "/")) client.warning.erase(0, folder.size() + 1);
       if (warnings.size() > 1) client.warning += " (and " + std::to_string(warnings.size() - 1) + " more)";
     }
-  } catch (const DescriptionError& problem) {
+  } catch (const Refusal& problem) {
     client.damage = problem.what();
   }
 }

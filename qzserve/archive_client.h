@@ -22,8 +22,6 @@ struct FileBytes {
 // The file `name` of `folder`, its exact name only, at most the size a file
 // of `kind` can have.
 FileBytes readArchiveFile(const std::string& folder, const std::string& name, FileKind kind);
-// The largest file of a kind the server reads.
-long long largestFile(FileKind kind);
 
 // Fills the summary of `client`, whose base and files are set. Never throws
 // for what the files hold: a damaged file is said in `damage`.

@@ -8,13 +8,14 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <stdexcept>
 #include <thread>
 #include <utility>
 
 #include "clientfiles/client_folder.h"
 #include "qzserve/archive_client.h"
 #include "qzserve/html_text.h"
+#include "errors/run_time_error.h"
+#include "platform/text_case.h"
 
 namespace qz::serve {
 namespace {
@@ -41,7 +42,7 @@ struct FolderStamp {
 FolderStamp stampOf(const std::string& folder) {
   struct stat info{};
   if (::stat(folder.c_str(), &info) != 0)
-    throw std::runtime_error("cannot read the archive " + folder + ": " + std::strerror(errno));
+    throw RunTimeError(err::fromErrno(errno), "cannot read the archive " + folder + ": " + std::strerror(errno));
   return {nanoseconds(info.st_mtim), nanoseconds(info.st_ctim), static_cast<unsigned long long>(info.st_dev),
           static_cast<unsigned long long>(info.st_ino)};
 }
@@ -61,7 +62,8 @@ constexpr std::size_t kKeptDescriptionBases = 1 << 14;
 class OpenFolder {
  public:
   explicit OpenFolder(const std::string& folder) : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (fd_ < 0) throw std::runtime_error("cannot read the archive " + folder + ": " + std::strerror(errno));
+    if (fd_ < 0)
+      throw RunTimeError(err::fromErrno(errno), "cannot read the archive " + folder + ": " + std::strerror(errno));
   }
   ~OpenFolder() { ::close(fd_); }
   OpenFolder(const OpenFolder&) = delete;
@@ -109,11 +111,6 @@ struct Archive::Snapshot {
   Clock::time_point began;
 };
 
-std::string_view endingOf(FileKind kind) {
-  static constexpr std::string_view endings[] = {".FOR", ".CLI", ".Not", ".state.json", ".json"};
-  return endings[static_cast<std::size_t>(kind)];
-}
-
 std::string filesSignature(const ArchiveClient& client) {
   std::string signature;
   for (const auto& file : client.files) signature += file ? signatureOf(*file) : "-";
@@ -133,8 +130,9 @@ const ArchiveClient* Listing::find(std::string_view base) const {
 Archive::Archive(std::string folder) : folder_(std::move(folder)) {
   struct stat info{};
   if (::stat(folder_.c_str(), &info) != 0)
-    throw std::runtime_error("cannot open the archive " + folder_ + ": " + std::strerror(errno));
-  if (!S_ISDIR(info.st_mode)) throw std::runtime_error("the archive " + folder_ + " is not a folder");
+    throw RunTimeError(err::fromErrno(errno), "cannot open the archive " + folder_ + ": " + std::strerror(errno));
+  if (!S_ISDIR(info.st_mode))
+    throw RunTimeError(err::kPathFileAccess, "the archive " + folder_ + " is not a folder");
 }
 
 std::shared_ptr<const Archive::Reading> Archive::reading(Clock::time_point began) {
@@ -187,8 +185,8 @@ std::vector<ArchiveClient> Archive::clientsNow(const Reading& reading, const std
     std::optional<ArchiveFile> file = fileAt(reading.open.fd(), name);
     if (!file) continue;
     std::string base = descriptionBase(*file, name.substr(0, name.size() - std::string_view(".json").size()));
-    if (base == kNoClient || (onlyKey && lowered(base) != *onlyKey)) continue;
-    described[lowered(base)].emplace_back(std::move(base), std::move(*file));
+    if (base == kNoClient || (onlyKey && lowerCase(base) != *onlyKey)) continue;
+    described[lowerCase(base)].emplace_back(std::move(base), std::move(*file));
   }
   // A client with its client files stated: alone, as it may run on any core.
   auto stated = [&reading](const ClientFileNames& names) {
@@ -197,7 +195,7 @@ std::vector<ArchiveClient> Archive::clientsNow(const Reading& reading, const std
     const std::pair<FileKind, const std::string*> kinds[] = {{FileKind::directory, &names.directory},
                                                              {FileKind::returnData, &names.returnData},
                                                              {FileKind::notepad, &names.notepad},
-                                                             {FileKind::savedState, &names.keptState}};
+                                                             {FileKind::keptState, &names.keptState}};
     for (const auto& [kind, name] : kinds)
       if (!name->empty()) client.files[static_cast<std::size_t>(kind)] = fileAt(reading.open.fd(), *name);
     return client;
@@ -206,7 +204,7 @@ std::vector<ArchiveClient> Archive::clientsNow(const Reading& reading, const std
   auto add = [&](ArchiveClient client) {
     // Of several descriptions, the first; one naming the base exactly
     // before it, unless the first's file name begins with the base.
-    if (auto it = described.find(lowered(client.base)); it != described.end()) {
+    if (auto it = described.find(lowerCase(client.base)); it != described.end()) {
       auto& slot = client.files[static_cast<std::size_t>(FileKind::description)];
       for (const auto& [named, file] : it->second)
         if (!slot || (named == client.base && slot->name.compare(0, client.base.size(), client.base) != 0))
@@ -294,7 +292,7 @@ std::shared_ptr<const Listing> Archive::listing(std::chrono::milliseconds maxAge
     for (std::size_t w = 1; w < workers; ++w) threads.emplace_back(work, w);
     work(0);
     for (std::thread& thread : threads) thread.join();
-    if (abandoned_) throw std::runtime_error("the server is stopping");
+    if (abandoned_) throw RunTimeError(err::kIllegalFunctionCall, "the server is stopping");
     auto listing = std::make_shared<Listing>();
     listing->clients = std::move(clients);
     snapshot->listing = std::move(listing);
@@ -305,7 +303,7 @@ std::shared_ptr<const Listing> Archive::listing(std::chrono::milliseconds maxAge
 }
 
 std::optional<ArchiveClient> Archive::client(const std::string& base) {
-  const std::string key = lowered(base);
+  const std::string key = lowerCase(base);
   std::vector<ArchiveClient> found = clientsNow(*reading(Clock::now()), &key);
   if (found.empty() || found.front().base != base) return std::nullopt;
   ArchiveClient& client = found.front();

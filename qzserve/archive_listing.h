@@ -31,13 +31,13 @@
 #include <utility>
 #include <vector>
 
+#include "description/file_kinds.h"
+
 namespace qz::serve {
 
-enum class FileKind { directory, returnData, notepad, savedState, description };
-inline constexpr std::size_t kFileKinds = 5;
-
-// The ending a kind's copy gets in the server's work folder.
-std::string_view endingOf(FileKind kind);
+// A client's files by kind (description/file_kinds.h); a copy in the
+// server's work folder takes its kind's ending.
+using qz::FileKind;
 
 struct ArchiveFile {
   std::string name;  // in the archive folder, as read from it
@@ -82,7 +82,7 @@ struct Listing {
 
 class Archive {
  public:
-  // `folder` must be a folder that can be read: throws std::runtime_error
+  // `folder` must be a folder that can be read: throws RunTimeError
   // saying why not.
   explicit Archive(std::string folder);
 
@@ -95,7 +95,7 @@ class Archive {
   // each client is summarized again only when its files changed. Safe from
   // many threads: a listing at hand is taken without waiting, and calls
   // that need a new one share one made after they began. Throws
-  // std::runtime_error when the folder cannot be read.
+  // RunTimeError when the folder cannot be read.
   std::shared_ptr<const Listing> listing(std::chrono::milliseconds maxAge);
 
   // The client of exactly that base as its files are now (a file added or

@@ -1,7 +1,5 @@
 #include "qzserve/client_print.h"
 
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -10,6 +8,8 @@
 #include "platform/output_device.h"
 #include "clientfiles/exit_status.h"
 #include "qzserve/program_run.h"
+#include "platform/files.h"
+#include "platform/text_case.h"
 
 namespace qz::serve {
 namespace {
@@ -24,12 +24,10 @@ std::vector<std::string> tablePrinters() {
   std::vector<std::string> names;
   const std::string path = deviceTablePath();
   if (path.empty()) return names;
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (jsonNestingProblem(text.str())) return names;
+  const WholeFile text = readDataFile(path, kMaxDeviceTableBytes, /*insideFolder=*/false, /*anyCase=*/false);
+  if (text.errorNumber != 0 || jsonNestingProblem(text.bytes)) return names;
   // In the table's own order: its first printer is the office's usual one.
-  const nlohmann::ordered_json table = nlohmann::ordered_json::parse(text.str(), nullptr, false);
+  const nlohmann::ordered_json table = nlohmann::ordered_json::parse(text.bytes, nullptr, false);
   if (!table.is_object()) return names;
   for (const auto& [name, target] : table.items())
     if (isTablePrinter(name)) names.push_back(name);
@@ -65,7 +63,7 @@ PrintResult Printing::print(const ArchiveClient& client, const std::string& devi
   const ProgramRun run = runProgram("QZMAIN", arguments, "", environment, copy.folder + "/print.log", kPrintTimeoutMs);
   removeFolderTree(copy.folder);
   PrintResult result{run.normal(), run.log};
-  if (!run.normal()) result.summary += (result.summary.empty() ? "" : "\n") + run.problem;
+  if (!run.normal()) appendListed(result.summary, run.problem, "\n");
   // The copy's folder is the server's business: "CLIENT.CLI record 27".
   const std::string lead = copy.folder + "/";
   for (std::size_t at; (at = result.summary.find(lead)) != std::string::npos;) result.summary.erase(at, lead.size());

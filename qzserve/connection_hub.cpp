@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <stdexcept>
 #include <utility>
 
+#include "errors/run_time_error.h"
 #include "qzserve/request_framing.h"
 
 namespace qz::serve {
@@ -90,7 +90,7 @@ ConnectionHub::ConnectionHub(Answer answer, SSL_CTX* tls, ConnectionCaps caps, s
     : answer_(std::move(answer)), tls_(tls), caps_(caps), maxBody_(maxBody) {
   wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   stops_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (wake_ < 0 || stops_ < 0) throw std::runtime_error("cannot make the connections' event files");
+  if (wake_ < 0 || stops_ < 0) throw RunTimeError(err::fromErrno(errno), "cannot make the connections' event files");
   watcher_ = std::thread([this] { watch(); });
   for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
 }

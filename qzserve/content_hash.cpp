@@ -1,8 +1,8 @@
 #include "qzserve/content_hash.h"
+#include "errors/run_time_error.h"
 
 #include <openssl/evp.h>
 
-#include <stdexcept>
 
 namespace qz::serve {
 
@@ -13,21 +13,21 @@ struct ContentHash::State {
 ContentHash::ContentHash() : state_(std::make_unique<State>()) {
   state_->context = EVP_MD_CTX_new();
   if (!state_->context || EVP_DigestInit_ex(state_->context, EVP_sha256(), nullptr) != 1)
-    throw std::runtime_error("cannot start a SHA-256 digest");
+    throw RunTimeError(err::kIllegalFunctionCall, "cannot start a SHA-256 digest");
 }
 
 ContentHash::~ContentHash() { EVP_MD_CTX_free(state_->context); }
 
 void ContentHash::add(std::string_view bytes) {
   if (EVP_DigestUpdate(state_->context, bytes.data(), bytes.size()) != 1)
-    throw std::runtime_error("cannot add to a SHA-256 digest");
+    throw RunTimeError(err::kIllegalFunctionCall, "cannot add to a SHA-256 digest");
 }
 
 std::string ContentHash::hex() {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   if (EVP_DigestFinal_ex(state_->context, digest, &length) != 1)
-    throw std::runtime_error("cannot end a SHA-256 digest");
+    throw RunTimeError(err::kIllegalFunctionCall, "cannot end a SHA-256 digest");
   static const char digits[] = "0123456789abcdef";
   std::string text;
   for (unsigned int i = 0; i < length; ++i) {

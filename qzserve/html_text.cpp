@@ -39,11 +39,4 @@ std::string clientUrl(std::string_view base, std::string_view below) {
   return "/clients/" + urlPart(base) + "/" + std::string(below);
 }
 
-std::string lowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 }  // namespace qz::serve

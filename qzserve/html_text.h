@@ -17,7 +17,4 @@ std::string urlPart(std::string_view part);
 // The client's own URL, "/clients/BASE/", and the ones below it.
 std::string clientUrl(std::string_view base, std::string_view below = "");
 
-// Lower case of ASCII letters, for searching and sorting.
-std::string lowered(std::string_view text);
-
 }  // namespace qz::serve

@@ -36,6 +36,7 @@
 #include <CLI/CLI.hpp>
 #include <httplib.h>
 
+#include "errors/refusal.h"
 #include "platform/private_folder.h"
 #include "qzserve/archive_listing.h"
 #include "qzserve/bounded_server.h"
@@ -51,12 +52,13 @@
 #include "qzserve/tls_certificate.h"
 #include "qzserve/work_folder.h"
 #include "qzview/render.h"
+#include "platform/exit_status.h"
 
 namespace {
 
 using namespace qz::serve;
+using qz::kUsageStatus;
 
-constexpr int kUsageStatus = 64;
 constexpr std::size_t kKeptViews = 64;
 constexpr int kThreads = 32;
 
@@ -222,7 +224,7 @@ int main(int argc, char** argv) {
     if (tls) {
       auto secure = std::make_unique<BoundedServer<httplib::SSLServer>>(certFile.c_str(), keyFile.c_str());
       if (!secure->is_valid())
-        throw std::runtime_error("cannot use the certificate " + certFile + " with the key " + keyFile +
+        throw qz::Refusal("cannot use the certificate " + certFile + " with the key " + keyFile +
                                  " (PEM files of one certificate and its key)");
       SSL_CTX_set_min_proto_version(secure->ssl_context(), TLS1_2_VERSION);
       // Browsers keep to HTTPS for the server's names from the first answer on.

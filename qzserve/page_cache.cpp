@@ -10,6 +10,8 @@
 #include "clientfiles/exit_status.h"
 #include "qzserve/page_drawing.h"
 #include "qzserve/program_run.h"
+#include "platform/files.h"
+#include "platform/text_case.h"
 
 namespace qz::serve {
 namespace {
@@ -23,13 +25,10 @@ bool exists(const std::string& path) {
 
 // Up to `limit` bytes of the file; `cut` when it holds more.
 std::string readPart(const std::string& path, std::size_t limit, bool& cut) {
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes(limit + 1, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  cut = bytes.size() > limit;
-  if (cut) bytes.resize(limit);
-  return bytes;
+  WholeFile part = readDataFile(path, static_cast<long long>(limit), /*insideFolder=*/false, /*anyCase=*/false,
+                                Beyond::cut);
+  cut = part.cut;
+  return std::move(part.bytes);
 }
 
 // The notepad as text: its lines, without their CR, control bytes other
@@ -95,7 +94,7 @@ std::string qzmainSaid(const std::string& log) {
   std::string said;
   for (std::string line; std::getline(lines, line);)
     if (line.starts_with("QZMAIN: ") && !line.starts_with("QZMAIN: warning"))
-      said += (said.empty() ? "" : "; ") + line.substr(8);
+      appendListed(said, line.substr(8), "; ");
   return said;
 }
 
@@ -120,7 +119,7 @@ void draw(ClientView& view, const std::string& base, bool description) {
     return module.outcome == ModuleView::Outcome::failed;
   });
   // A module's failure is said at its form; what else ended the run, here.
-  if (!run.end.timedOut && run.end.signalNumber == 0 && run.end.exitStatus == kRunUnusable)
+  if (!run.end.timedOut && run.end.signalNumber == 0 && run.end.exitStatus == kRefusedStatus)
     view.problems.push_back("QZMAIN could not print it: " + qzmainSaid(view.runLog));
   else if (!run.normal() && !(moduleFailed && run.end.exitStatus == kRunSomeFailed))
     view.problems.push_back(run.problem + (view.runLog.empty() ? "" : ": " + qzmainSaid(view.runLog)));

@@ -2,11 +2,10 @@
 
 #include <signal.h>
 
-#include <fstream>
 #include <mutex>
 #include <set>
-#include <sstream>
 
+#include "clientfiles/client_run.h"
 #include "platform/files.h"
 
 namespace qz::serve {
@@ -20,15 +19,8 @@ std::set<pid_t> running;  // each the leader of its process group
 ProgramRun runProgram(const std::string& name, const std::vector<std::string>& arguments, const std::string& folder,
                       const std::vector<std::pair<std::string, std::string>>& environment,
                       const std::string& logPath, int timeoutMilliseconds) {
-  ProcessLaunch launch{.program = programFolder() + "/" + name,
-                       .argv = {name},
-                       .environment = environment,
-                       .folder = folder,
-                       .input = Redirection::file("/dev/null"),
-                       .output = Redirection::file(logPath),
-                       .errors = Redirection::toOutput(),
-                       .ownProcessGroup = true};
-  launch.argv.insert(launch.argv.end(), arguments.begin(), arguments.end());
+  ProcessLaunch launch = clientRunLaunch(name, arguments, folder, "", Redirection::file(logPath));
+  launch.environment = environment;
   ProgramRun run;
   const ProcessStart started = startProcess(launch);
   if (started.errorNumber != 0) {
@@ -46,10 +38,8 @@ ProgramRun runProgram(const std::string& name, const std::vector<std::string>& a
   }
   // What a killed run had started (its modules) goes with it.
   if (run.end.timedOut) ::kill(-started.pid, SIGKILL);
-  std::ifstream in(logPath, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  run.log = text.str();
+  // Its first 16 MiB, more than any run says.
+  run.log = readDataFile(logPath, 16LL << 20, /*insideFolder=*/false, /*anyCase=*/false, Beyond::cut).bytes;
   if (run.end.timedOut) run.problem = name + " did not end within " + std::to_string(timeoutMilliseconds / 1000) + " seconds";
   else if (!run.end.succeeded()) run.problem = name + " " + endText(run.end);
   return run;

@@ -2,10 +2,10 @@
 
 #include <sys/random.h>
 
-#include <stdexcept>
 #include <utility>
 
 #include "qzserve/content_hash.h"
+#include "errors/run_time_error.h"
 
 namespace qz::serve {
 namespace {
@@ -62,7 +62,7 @@ std::optional<Target> checkTarget(std::string_view target) {
 RequestGuard::RequestGuard(ServedNames names) : names_(std::move(names)) {
   secret_.resize(32);
   if (::getrandom(secret_.data(), secret_.size(), 0) != static_cast<ssize_t>(secret_.size()))
-    throw std::runtime_error("cannot draw the server's secret");
+    throw RunTimeError(err::kIllegalFunctionCall, "cannot draw the server's secret");
 }
 
 bool RequestGuard::hostAllowed(const std::string& host) const { return names_.hostAllowed(host); }

@@ -1,10 +1,8 @@
 #include "qzserve/routes.h"
 
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <thread>
 
 #include "modules/registry.h"
@@ -12,6 +10,8 @@
 #include "qzserve/client_list.h"
 #include "qzserve/html_text.h"
 #include "qzserve/html_views.h"
+#include "platform/files.h"
+#include "platform/text_case.h"
 
 namespace qz::serve {
 namespace {
@@ -52,12 +52,14 @@ void message(httplib::Response& response, int status, const std::string& title, 
   html(response, status, messagePage(title, text));
 }
 
+// The server's own files (a printed file, a preview, a page's picture):
+// none near this, unless something went wrong.
+constexpr long long kMaxServedFileBytes = 1LL << 30;
+
 bool readFile(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream text;
-  text << in.rdbuf();
-  bytes = text.str();
+  WholeFile file = readDataFile(path, kMaxServedFileBytes, /*insideFolder=*/false, /*anyCase=*/false);
+  if (file.errorNumber != 0) return false;
+  bytes = std::move(file.bytes);
   return true;
 }
 
@@ -145,7 +147,7 @@ class Router {
     const ClientView::Made& made = pdf ? PageCache::pdf(*view) : PageCache::dump(*view);
     if (made.path.empty()) {
       std::string why = made.problem;
-      for (const std::string& problem : view->problems) why += (why.empty() ? "" : "; ") + problem;
+      for (const std::string& problem : view->problems) appendListed(why, problem, "; ");
       return message(response, 404, pdf ? "No PDF" : "No dump",
                      client->base + (pdf ? " has no PDF" : " could not be dumped") + (why.empty() ? "" : ": " + why));
     }

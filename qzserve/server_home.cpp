@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <stdexcept>
+
+#include "errors/refusal.h"
+#include "errors/run_time_error.h"
 
 namespace qz::serve {
 
@@ -16,7 +18,7 @@ std::string serverHomePath(const std::string& given) {
   if (!given.empty()) return std::filesystem::absolute(given).lexically_normal().string();
   if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state == '/') return std::string(state) + "/qzserve";
   const char* home = std::getenv("HOME");
-  if (!home || !*home) throw std::runtime_error("no home folder ($HOME): name the server's with --home DIR");
+  if (!home || !*home) throw Refusal("no home folder ($HOME): name the server's with --home DIR");
   return std::string(home) + "/.local/state/qzserve";
 }
 
@@ -24,22 +26,22 @@ void makeServerHome(const std::string& home) {
   std::error_code problem;
   const std::filesystem::path parent = std::filesystem::path(home).parent_path();
   std::filesystem::create_directories(parent, problem);
-  if (problem) throw std::runtime_error("cannot make " + parent.string() + ": " + problem.message());
+  if (problem) throw RunTimeError(err::fromErrno(problem.value()), "cannot make " + parent.string() + ": " + problem.message());
   if (::mkdir(home.c_str(), 0700) != 0 && errno != EEXIST)
-    throw std::runtime_error("cannot make " + home + ": " + std::strerror(errno));
+    throw RunTimeError(err::fromErrno(errno), "cannot make " + home + ": " + std::strerror(errno));
   struct stat seen{};
   if (::lstat(home.c_str(), &seen) != 0 || !S_ISDIR(seen.st_mode))
-    throw std::runtime_error(home + " is not a folder");
+    throw Refusal(home + " is not a folder");
   // Whoever else could list it could not read its files, but need not know them.
   if ((seen.st_mode & 077) != 0 && ::chmod(home.c_str(), 0700) != 0)
-    throw std::runtime_error("cannot make " + home + " private: " + std::strerror(errno));
+    throw RunTimeError(err::fromErrno(errno), "cannot make " + home + " private: " + std::strerror(errno));
 }
 
 void writePrivateFile(const std::string& path, const std::string& bytes) {
   const std::string fresh = path + ".new";
   ::unlink(fresh.c_str());
   const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) throw std::runtime_error("cannot make " + fresh + ": " + std::strerror(errno));
+  if (fd < 0) throw RunTimeError(err::fromErrno(errno), "cannot make " + fresh + ": " + std::strerror(errno));
   std::size_t written = 0;
   while (written < bytes.size()) {
     const ssize_t put = ::write(fd, bytes.data() + written, bytes.size() - written);
@@ -52,7 +54,7 @@ void writePrivateFile(const std::string& path, const std::string& bytes) {
   if (::close(fd) != 0 || !whole || ::rename(fresh.c_str(), path.c_str()) != 0) {
     const int why = whole ? errno : error;
     ::unlink(fresh.c_str());
-    throw std::runtime_error("cannot write " + path + ": " + std::strerror(why));
+    throw RunTimeError(err::fromErrno(why), "cannot write " + path + ": " + std::strerror(why));
   }
 }
 

@@ -9,12 +9,13 @@
 namespace qz::serve {
 
 // The home's path, without making it.
+// Throws Refusal without --home and $HOME.
 std::string serverHomePath(const std::string& given);
 // The home made (with its parents) when it is not there; throws
-// std::runtime_error when it cannot be, or is not a folder.
+// RunTimeError when it cannot be, Refusal when it is no folder.
 void makeServerHome(const std::string& home);
 // Writes `bytes` to `path` with mode 0600, whole or not at all (a new file
-// renamed over the old). Throws std::runtime_error.
+// renamed over the old). Throws RunTimeError.
 void writePrivateFile(const std::string& path, const std::string& bytes);
 
 }  // namespace qz::serve

@@ -8,12 +8,14 @@
 #include <functional>
 #include <thread>
 
+#include "platform/signal_scope.h"
+
 namespace qz::serve {
 
 class StopSignals {
  public:
   explicit StopSignals(std::function<void()> stop);
-  ~StopSignals();  // the handlers put back, the thread ended
+  ~StopSignals();  // the thread ended, the handlers put back
   StopSignals(const StopSignals&) = delete;
   StopSignals& operator=(const StopSignals&) = delete;
 
@@ -21,6 +23,14 @@ class StopSignals {
   int signalNumber() const;
 
  private:
+  struct Pipe {
+    Pipe();
+    ~Pipe();
+    int ends[2];
+  };
+  // In this order so that the handlers go back before the pipe closes.
+  Pipe pipe_;
+  SignalScope scope_;
   std::thread waiter_;
 };
 

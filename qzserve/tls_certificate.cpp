@@ -8,11 +8,15 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 
+#include "errors/refusal.h"
+#include "errors/run_time_error.h"
 #include "qzserve/server_home.h"
 
 namespace qz::serve {
@@ -29,7 +33,8 @@ using Certificate = std::unique_ptr<X509, Freed<X509, X509_free>>;
 using Memory = std::unique_ptr<BIO, Freed<BIO, BIO_free_all>>;
 using Number = std::unique_ptr<BIGNUM, Freed<BIGNUM, BN_free>>;
 
-[[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
+// OpenSSL failing at what it always does: a failure of the machine.
+[[noreturn]] void fail(const std::string& what) { throw RunTimeError(err::kIllegalFunctionCall, what); }
 
 bool isAddress(const std::string& name) {
   unsigned char bytes[16];
@@ -85,20 +90,20 @@ std::string fingerprintOf(X509* certificate) {
 
 Certificate readCertificate(const std::string& path) {
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "re"), std::fclose);
-  if (!file) fail("cannot open the certificate " + path);
+  if (!file) throw Refusal("cannot open the certificate " + path + ": " + std::strerror(errno));
   Certificate certificate(PEM_read_X509(file.get(), nullptr, nullptr, nullptr));
-  if (!certificate) fail(path + " holds no PEM certificate");
+  if (!certificate) throw Refusal(path + " holds no PEM certificate");
   return certificate;
 }
 
 }  // namespace
 
 MadeCertificate makeCertificate(const std::vector<std::string>& names, const std::string& home) {
-  if (names.empty()) fail("a certificate needs a name: --name HOST (the name the office's browsers open)");
+  if (names.empty()) throw Refusal("a certificate needs a name: --name HOST (the name the office's browsers open)");
   std::string alternatives;
   for (const std::string& name : names) {
     const bool address = isAddress(name);
-    if (!address && !isDnsName(name)) fail("--name " + name + " is neither a host name nor an IP address");
+    if (!address && !isDnsName(name)) throw Refusal("--name " + name + " is neither a host name nor an IP address");
     alternatives += (alternatives.empty() ? "" : ",") + std::string(address ? "IP:" : "DNS:") + name;
   }
   Key key(EVP_EC_gen("P-256"));

@@ -21,13 +21,14 @@ struct MadeCertificate {
 };
 
 // Makes the key and certificate for `names` in `home` (server.key and
-// server.crt, mode 0600), each replacing one there. Throws
-// std::runtime_error, for a name that is neither a DNS name nor an address too.
+// server.crt, mode 0600), each replacing one there. Throws Refusal for a
+// name that is neither a DNS name nor an address, RunTimeError when the
+// files cannot be made.
 MadeCertificate makeCertificate(const std::vector<std::string>& names, const std::string& home);
 
 // The DNS names and IP addresses a PEM certificate file is for (its
-// subject's common name when it lists none); throws std::runtime_error
-// when the file holds no certificate.
+// subject's common name when it lists none); throws Refusal when the file
+// cannot be read or holds no certificate.
 std::vector<std::string> certificateNames(const std::string& path);
 std::string certificateFingerprint(const std::string& path);
 

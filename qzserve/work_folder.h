@@ -8,28 +8,27 @@
 // client that is a description only): what the modules open in any letter
 // case is fixed once, by the listing. Each file is read once, as data that
 // others made (archive_client.h), and hashed as it is copied, so the hash
-// is of exactly the bytes the copy holds.
+// is of exactly the bytes the copy holds (clientfiles/client_copy.h).
 #pragma once
 
 #include <string>
 
 #include "platform/private_folder.h"  // removeFolderTree, for the copies
+#include "clientfiles/client_copy.h"  // kCopyBase
 #include "qzserve/archive_listing.h"
 
 namespace qz::serve {
 
-inline constexpr char kCopyBase[] = "CLIENT";
-
 class ServerFolder {
  public:
-  // Throws std::runtime_error when none can be made.
+  // Throws RunTimeError when none can be made.
   ServerFolder();
   ~ServerFolder();
   ServerFolder(const ServerFolder&) = delete;
   ServerFolder& operator=(const ServerFolder&) = delete;
 
   const std::string& path() const { return path_; }
-  // A new, empty folder in it (mode 0700); throws std::runtime_error.
+  // A new, empty folder in it (mode 0700); throws RunTimeError.
   std::string newFolder(const std::string& prefix) const;
 
  private:

@@ -20,11 +20,11 @@
 #include "state/shared_state.h"
 #include "qzview/printed_pages.h"
 #include "qzview/render.h"
+#include "platform/exit_status.h"
 
 namespace qz {
 namespace {
 
-constexpr int kUsageStatus = 64;
 
 // QZMAIN fills no printer codes of its own: without a state file they are
 // all empty, and every byte prints.

@@ -9,6 +9,8 @@
 
 #include "platform/replace_files.h"
 #include "qzview/printed_pages.h"
+#include "platform/path_names.h"
+#include "platform/files.h"
 
 namespace qz::view {
 namespace {
@@ -36,14 +38,7 @@ NewFile::~NewFile() {
 
 bool NewFile::write(const char* bytes, std::size_t size) {
   if (fd_ < 0 && error_ == 0) error_ = EBADF;
-  std::size_t done = 0;
-  while (error_ == 0 && done < size) {
-    const ssize_t n = ::write(fd_, bytes + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error_ = errno;
-    else if (n == 0) error_ = EIO;  // a device that takes nothing: not forever
-    else done += static_cast<std::size_t>(n);
-  }
+  if (error_ == 0) error_ = writeAll(fd_, {bytes, size});
   return error_ == 0;
 }
 
@@ -61,9 +56,7 @@ void NewFile::close(const std::string& what) {
 void NewFile::place(const std::string& target) {
   if (::rename(path_.c_str(), target.c_str()) != 0) fail(target, errno);
   path_.clear();
-  const std::string::size_type slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
     ::fsync(fd);
     ::close(fd);

@@ -5,7 +5,6 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -13,6 +12,7 @@
 #include "platform/cp437.h"
 #include "qzview/new_file.h"
 #include "qzview/png_file.h"
+#include "platform/text_case.h"
 
 namespace qz::view {
 namespace {
@@ -130,12 +130,6 @@ void drawPage(cairo_t* cr, const Fonts& fonts, const PrintedPage& page) {
       x += pitch * static_cast<double>(run.text.size());
     }
   }
-}
-
-bool endsWith(const std::string& text, const std::string& ending) {
-  if (text.size() < ending.size()) return false;
-  return std::equal(ending.begin(), ending.end(), text.end() - static_cast<std::ptrdiff_t>(ending.size()),
-                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
 void check(cairo_status_t status, const std::string& path) {
@@ -274,8 +268,8 @@ class PngDrawing : public Preview::Drawing {
 }  // namespace
 
 Preview::Preview(const std::string& outPath) {
-  const bool pdf = endsWith(outPath, ".pdf");
-  if (!pdf && !endsWith(outPath, ".png"))
+  const bool pdf = endsWithIgnoringCase(outPath, ".pdf");
+  if (!pdf && !endsWithIgnoringCase(outPath, ".png"))
     throw PreviewError("the preview " + outPath + " must end in .pdf or .png");
   requireFont();
   if (pdf) drawing_ = std::make_unique<PdfDrawing>(outPath);

@@ -22,6 +22,7 @@
 #include "platform/files.h"
 #include "platform/json_text.h"
 #include "platform/replace_files.h"
+#include "platform/path_names.h"
 
 namespace qz {
 namespace {
@@ -247,18 +248,13 @@ std::string serializeSharedState(const SharedState& state) {
 SharedState loadSharedState(const std::string& path) {
   // A regular file of bounded size: a pipe would wait, a device or a huge
   // file would take all memory.
-  const OpenedFile opened = openDataFile(path, kMaxStateFileBytes, /*insideFolder=*/false, /*anyCase=*/false);
-  if (opened.fd < 0 && opened.osError != 0)
-    throw StateFileError("state file " + path + ": cannot be read (" + std::strerror(opened.osError) + ")",
-                         opened.errorNumber);
-  if (opened.fd < 0) throw StateFileError("state file " + opened.detail);
-  std::string text;
-  char buffer[65536];
-  ssize_t n;
-  while ((n = ::read(opened.fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
-    if (n > 0) text.append(buffer, static_cast<std::size_t>(n));
-  ::close(opened.fd);
-  if (n < 0 || static_cast<long long>(text.size()) > kMaxStateFileBytes) fail(path, "cannot be read");
+  const WholeFile file = readDataFile(path, kMaxStateFileBytes, /*insideFolder=*/false, /*anyCase=*/false);
+  if (!file.opened && file.osError != 0)
+    throw StateFileError("state file " + path + ": cannot be read (" + std::strerror(file.osError) + ")",
+                         file.errorNumber);
+  if (!file.opened && file.errorNumber != 0) throw StateFileError("state file " + file.detail);
+  if (file.errorNumber != 0) fail(path, "cannot be read");
+  const std::string& text = file.bytes;
   // Checked on the text: the parser recurses once per level.
   if (std::optional<std::string> problem = jsonNestingProblem(text)) fail(path, *problem);
   return parseSharedState(text, path);
@@ -274,10 +270,8 @@ std::string temporaryPurpose(pid_t writer) { return "new." + std::to_string(writ
 // creating and renaming) beside `path`: those named for this state file
 // whose writer is no longer running. A live writer's file is left alone.
 void removeLeftovers(const std::string& path) {
-  const std::string::size_type slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const std::string prefix = "." + name + ".new.";
+  const std::string folder = folderOf(path);
+  const std::string prefix = "." + nameOf(path) + ".new.";
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return;
   while (const dirent* entry = ::readdir(dir)) {
@@ -319,14 +313,7 @@ void saveSharedState(const std::string& path, const SharedState& state) {
   if (made.fd < 0) cannotWrite(path, made.osError);
   int error = 0;
   if (hadOld && ::fchmod(made.fd, old.st_mode & 07777) != 0) error = errno;
-  std::size_t done = 0;
-  while (error == 0 && done < text.size()) {
-    ssize_t n = ::write(made.fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error = errno;
-    else if (n == 0) error = EIO;
-    else done += static_cast<std::size_t>(n);
-  }
+  if (error == 0) error = writeAll(made.fd, text);
   // A hand-off between processes, not data that must outlive a crash of
   // the machine: not synced; the rename alone keeps it whole.
   if (::close(made.fd) != 0 && error == 0) error = errno;

@@ -147,7 +147,7 @@ TEST(ClientDescriptionTest, MistakesAreRefusedWithTheirPlace) {
     try {
       writeClientFiles(json::parse(text), client.baseName());
       ADD_FAILURE() << text << " was written";
-    } catch (const DescriptionError& problem) {
+    } catch (const Refusal& problem) {
       EXPECT_NE(std::string(problem.what()).find(place), std::string::npos) << problem.what();
     }
   }
@@ -168,7 +168,7 @@ TEST(ClientDescriptionTest, StateTakesOnlyWhatTheMainModuleFillsFromTheClient) {
   for (const char* key : {"outputDevice", "clientBaseName", "instanceCount", "menuChoice"}) {
     json description = {{"state", {{key, 1}}}};
     if (std::string(key) != "instanceCount") description["state"][key] = "X";
-    EXPECT_THROW(applyDescriptionState(description, state), DescriptionError) << key;
+    EXPECT_THROW(applyDescriptionState(description, state), Refusal) << key;
   }
 }
 
@@ -215,7 +215,7 @@ TEST(ClientDescriptionTest, ADumpRefusesWhatIsNoClientFile) {
     try {
       dumpClientFiles(client.baseName());
       ADD_FAILURE() << "dumped";
-    } catch (const DescriptionError& problem) {
+    } catch (const Refusal& problem) {
       EXPECT_NE(std::string(problem.what()).find(client.path(test.file) + " " + test.problem), std::string::npos)
           << problem.what();
     }

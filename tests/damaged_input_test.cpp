@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -19,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/text_case.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/module_facts.h"
 #include "tests/support/module_run.h"
@@ -110,11 +110,6 @@ void movedWithin(ScratchClient& c) {
 
 std::function<void(ScratchClient&)> withFileSize(const std::string& name, std::uintmax_t size) {
   return [=](ScratchClient& c) { std::filesystem::resize_file(c.path(name), size); };
-}
-
-std::string lowerCase(std::string code) {
-  for (char& c : code) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return code;
 }
 
 const DamagedInput kDamages[] = {

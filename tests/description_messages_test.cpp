@@ -36,7 +36,7 @@ std::string refusalOf(const std::string& text) {
   ScratchClient client;
   try {
     filesOf(client, text);
-  } catch (const DescriptionError& problem) {
+  } catch (const Refusal& problem) {
     return problem.what();
   }
   return "";
@@ -220,7 +220,7 @@ TEST(DescriptionMessagesTest, AnUnknownFieldIsAnsweredWithTheLinesNearIt) {
     try {
       encodeRecord(kPartLayout, json{{name, 1}}, nullptr, "form");
       ADD_FAILURE() << "taken";
-    } catch (const DescriptionError& problem) {
+    } catch (const Refusal& problem) {
       EXPECT_NE(std::string(problem.what()).find(message), std::string::npos) << problem.what();
     }
   }
@@ -468,7 +468,7 @@ TEST(DescriptionMessagesTest, ACommandLineSlipGetsTheNearestName) {
   for (const auto& [arguments, message] : cases) {
     SCOPED_TRACE(arguments);
     const CommandRun run = qzmain(arguments);
-    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.status, 64);  // a wrong argument, as every program of the package
     EXPECT_NE(run.errors.find(message), std::string::npos) << run.errors;
   }
 }

@@ -53,7 +53,7 @@ std::string saidOf(const json& description) {
   try {
     const ClientFiles files = prepareClientFiles(description);
     return files.warnings.empty() ? "" : "warns: " + files.warnings[0];
-  } catch (const DescriptionError& problem) {
+  } catch (const Refusal& problem) {
     return std::string("refuses: ") + problem.what();
   }
 }

@@ -278,8 +278,8 @@ TEST(DependentsRecordTest, QzmainWritesItByNamedFieldsOrAsZeros) {
   EXPECT_EQ(plain.readFile("CLIENT.CLI").substr(512), std::string(512, '\0'));
 
   ScratchClient wrong;
-  EXPECT_THROW(wrong.write(json::parse(R"({"dependents": {"field59": "X"}})")), DescriptionError);
-  EXPECT_THROW(wrong.write(json::parse(R"({"dependents": {"field2": "XY"}})")), DescriptionError);
+  EXPECT_THROW(wrong.write(json::parse(R"({"dependents": {"field59": "X"}})")), Refusal);
+  EXPECT_THROW(wrong.write(json::parse(R"({"dependents": {"field2": "XY"}})")), Refusal);
 }
 
 }  // namespace

@@ -130,6 +130,7 @@ TEST(QzmainTest, BadArgumentsWriteNothing) {
     const char* name;
     std::string arguments;
     const char* message;
+    int status = 2;  // refused; 64 for a wrong argument
   };
   json badState = testing::sample("quill.json");
   badState["state"]["returnNames"] = 12;
@@ -145,7 +146,7 @@ TEST(QzmainTest, BadArgumentsWriteNothing) {
        "\"state.returnNames\" must be a text such as \"12\", not a number"},
       {"no such client files", "print --base NOBODY --device out.prn",
        "no client files NOBODY.FOR or NOBODY.CLI"},
-      {"unknown option", "print --client quill.json --colour --device out.prn", "--colour"},
+      {"unknown option", "print --client quill.json --colour --device out.prn", "--colour", 64},
       // The device and the preview, once, before the client's files.
       {"a printer the table lacks", "print --client quill.json --device LPT9:",
        "device LPT9: is not in the device table"},
@@ -181,7 +182,7 @@ TEST(QzmainTest, BadArgumentsWriteNothing) {
     const std::string table = std::string(c.name) == "an unusable table" ? "broken.json" : "devices.json";
     const auto before = filesWithBytes(client);
     RunResult run = qzmain(client, c.arguments, QZ_BIN_DIR, "QZDEVICES=" + table);
-    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.status, c.status);
     EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
     if (run.errors.starts_with("QZMAIN:")) {  // not the command line's own words
       EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << "one message:\n" << run.errors;
@@ -208,6 +209,40 @@ TEST(QzmainTest, PrintingExistingFilesKeepsTheNamesWrittenBesideThem) {
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_NE(run.errors.find("QZMAIN: returnNames is empty"), std::string::npos) << run.errors;
   EXPECT_NE(run.errors.find("QZMAIN: taxpayerSsn is empty"), std::string::npos) << run.errors;
+}
+
+// A wrong argument ends every program of the package alike, QZMAIN too.
+TEST(QzmainTest, EveryProgramExits64ForAWrongArgument) {
+  ScratchClient client;
+  const std::pair<const char*, const char*> programs[] = {
+      {"QZMAIN", "print"}, {"QZMAIN", ""}, {"QZVIEW", ""}, {"QZSERVE", ""}, {"QZP2210", ""}};
+  for (const auto& [program, subcommand] : programs) {
+    SCOPED_TRACE(std::string(program) + " " + subcommand);
+    const std::string command = "cd '" + client.folder() + "' && '" + std::string(QZ_BIN_DIR) + "/" + program +
+                                "' " + subcommand + " --colour </dev/null >/dev/null 2>stderr.txt";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 64) << client.readFile("stderr.txt");
+    EXPECT_NE(client.readFile("stderr.txt"), "");  // it says what is wrong
+  }
+}
+
+// The names kept beside the files are at most what a module takes as its
+// state file, for printing and dumping alike; nothing is written past it.
+TEST(QzmainTest, KeptNamesLargerThanAStateFileAreRefusedByPrintAndDump) {
+  ScratchClient client;
+  client.writeFile("quill.json", testing::sample("quill.json").dump());
+  ASSERT_EQ(qzmain(client, "write quill.json --base SAVED").status, 0);
+  fs::resize_file(client.path("SAVED.state.json"), (16 << 20) + 1);
+  RunResult run = qzmain(client, "print --base SAVED --device out.prn --modules QZP2210");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.errors.find("SAVED.state.json is larger than a kept state can be (16 MiB)"), std::string::npos)
+      << run.errors;
+  EXPECT_FALSE(fs::exists(client.path("out.prn")));
+  run = qzmain(client, "dump --base SAVED --output dump.json");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.errors.find("SAVED.state.json is larger than such a file can be"), std::string::npos) << run.errors;
+  EXPECT_FALSE(fs::exists(client.path("dump.json")));
 }
 
 // A copy of the programs in which QZP2210 dies by a signal and QZP3903

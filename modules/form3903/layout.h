@@ -22,8 +22,8 @@ inline constexpr std::string_view kForm3903Line18Box[] = {"line18CheckBox"};
 
 inline constexpr FieldSpec kForm3903Fields[] = {
     {"amount", 0, 8, FieldKind::mbfDouble, 30, 0, kForm3903AmountLines},
-    {"line17CheckBox", 240, 1, FieldKind::flag, 1, 0, kForm3903Line17Box},
-    {"line18CheckBox", 241, 1, FieldKind::flag, 1, 0, kForm3903Line18Box},
+    {"line17CheckBox", 240, 1, FieldKind::flag, 1, 0, kForm3903Line17Box, CodeTable::checkBox},
+    {"line18CheckBox", 241, 1, FieldKind::flag, 1, 0, kForm3903Line18Box, CodeTable::checkBox},
 };
 inline constexpr RecordLayout kForm3903Layout{"Form 3903", "ME ", 512, kForm3903Fields};
 

@@ -32,10 +32,11 @@ inline constexpr std::string_view kForm4137Copy2EmployerLines[] = {
 
 inline constexpr FieldSpec kForm4137Fields[] = {
     {"copy1Amount", 0, 8, FieldKind::mbfDouble, 10, 0, kForm4137Copy1AmountLines},
-    {"copy1OwnerFlag", 80, 1, FieldKind::flag, 1, 0, kForm4137OwnerFlagLines},
+    {"copy1OwnerFlag", 80, 1, FieldKind::flag, 1, 0, kForm4137OwnerFlagLines, CodeTable::owner},
     {"copy1EmployerName", 81, 44, FieldKind::text, 3, 0, kForm4137Copy1EmployerLines},
     {"copy2Amount", kTipCopyLength + 0, 8, FieldKind::mbfDouble, 10, 0, kForm4137Copy2AmountLines},
-    {"copy2OwnerFlag", kTipCopyLength + 80, 1, FieldKind::flag, 1, 0, kForm4137OwnerFlagLines},
+    {"copy2OwnerFlag", kTipCopyLength + 80, 1, FieldKind::flag, 1, 0, kForm4137OwnerFlagLines,
+     CodeTable::owner},
     {"copy2EmployerName", kTipCopyLength + 81, 44, FieldKind::text, 3, 0, kForm4137Copy2EmployerLines},
 };
 inline constexpr RecordLayout kForm4137Layout{"Form 4137", "TIP", 512, kForm4137Fields};

@@ -32,7 +32,7 @@ inline constexpr FieldSpec kForm8615Fields[] = {
     {"reserved160", 160, 1, FieldKind::text, 1, 0, kForm8615NotOnForm},
     {"parentName", 161, 35, FieldKind::text, 1, 0, kForm8615ParentNameLine},
     {"parentSsn", 196, 11, FieldKind::text, 1, 0, kForm8615ParentSsnLine},
-    {"parentFilingStatus", 207, 1, FieldKind::digits, 1, 0, kForm8615FilingStatusLine},
+    {"parentFilingStatus", 207, 1, FieldKind::digits, 1, 0, kForm8615FilingStatusLine, CodeTable::filingStatus},
     {"reserved208", 208, 1, FieldKind::text, 1, 0, kForm8615NotOnForm},
     {"parentExemptions", 209, 2, FieldKind::digits, 1, 0, kForm8615ExemptionsLine},
     {"flag", 211, 1, FieldKind::flag, 7, 0, kForm8615FlagLines},

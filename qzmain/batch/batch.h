@@ -36,7 +36,7 @@ struct BatchRequest {
 // normally, with its log, and for a stopped batch the clients that printed
 // and those not started; the work folder is gone. Returns kRunAllNormal
 // when every client printed normally, kRunSomeFailed otherwise
-// (clientfiles/exit_status.h); throws DescriptionError when the request is
+// (clientfiles/exit_status.h); throws Refusal when the request is
 // unusable (checkBatch, qzmain/batch/clients.h), with nothing written.
 int printBatch(const BatchRequest& request);
 

@@ -16,12 +16,10 @@ namespace qz::batch {
 inline constexpr char kPrintedName[] = "printed.prn";
 inline constexpr char kLogName[] = "run.log";
 inline constexpr char kPreviewName[] = "preview.pdf";
-// The base name of the client's files in its folder.
-inline constexpr char kCopiedBase[] = "CLIENT";
 
 // Starts `QZMAIN print` for client `index` in its folder (made afresh): a
 // description with its client files written there; existing files copied
-// there first under the base kCopiedBase, each as the modules take it (with
+// there first under the base kCopyBase (clientfiles/client_copy.h), each as the modules take it (with
 // their folder locked for reading while they are), else, when one is a file
 // the modules would not take as it is, read where they are, so that the run
 // says why. The run leads a process group of its own, with its own state

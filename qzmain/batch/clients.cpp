@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -11,7 +10,9 @@
 #include <utility>
 
 #include "clientfiles/client_folder.h"
-#include "description/description_error.h"
+#include "errors/refusal.h"
+#include "platform/path_names.h"
+#include "platform/text_case.h"
 
 namespace qz::batch {
 namespace {
@@ -21,7 +22,7 @@ namespace fs = std::filesystem;
 // A client's name is its description's file name up to the last dot, as
 // QZMAIN print names a client from its description.
 std::string clientName(const std::string& path) {
-  std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+  std::string name = nameOf(path);
   if (const std::string::size_type dot = name.rfind('.'); dot != std::string::npos) name.erase(dot);
   return name;
 }
@@ -29,14 +30,9 @@ std::string clientName(const std::string& path) {
 void checkPlainName(const Client& client, const std::string& given) {
   const std::string& name = client.name;
   if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
-    throw DescriptionError("the client name taken from " + given + ", \"" + name +
+    throw Refusal("the client name taken from " + given + ", \"" + name +
                            "\", is not a client name: a plain file name is needed (rename the " +
                            (client.baseName.empty() ? "description)" : "client's files)"));
-}
-
-std::string lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
 }
 
 // The clients a request names, each with the name it was given by.
@@ -77,7 +73,7 @@ void addNamed(const std::string& given, Folders& folders, std::vector<Named>& na
   std::error_code problem;
   if (fs::is_directory(given, problem)) {
     const std::vector<ClientFileNames> clients = folders.of(given).clients();
-    if (clients.empty()) throw DescriptionError("the folder " + given + " holds no client files");
+    if (clients.empty()) throw Refusal("the folder " + given + " holds no client files");
     for (const ClientFileNames& files : clients)
       named.push_back({existingFiles(fs::path(given) / files.base, files), given});
     return;
@@ -91,7 +87,7 @@ void addNamed(const std::string& given, Folders& folders, std::vector<Named>& na
         return;
       }
     }
-    if (!fs::is_regular_file(given, problem)) throw DescriptionError("cannot read the description " + given);
+    if (!fs::is_regular_file(given, problem)) throw Refusal("cannot read the description " + given);
     named.push_back({{clientName(given), given, "", {}}, given});
     return;
   }
@@ -101,8 +97,8 @@ void addNamed(const std::string& given, Folders& folders, std::vector<Named>& na
       named.push_back({existingFiles(path, files), given});
       return;
     }
-  if (lower(given).ends_with(".json")) throw DescriptionError("cannot read the description " + given);
-  throw DescriptionError("no client " + given + ": neither a description, a folder nor a base name with "
+  if (endsWithIgnoringCase(given, ".json")) throw Refusal("cannot read the description " + given);
+  throw Refusal("no client " + given + ": neither a description, a folder nor a base name with "
                          "client files (" + given + ".CLI, .FOR or .Not)");
 }
 
@@ -138,8 +134,8 @@ std::vector<std::string> outputNames(const std::string& client, bool preview) {
 }
 
 CheckedBatch checkBatch(const BatchRequest& request) {
-  if (request.clients.empty()) throw DescriptionError("name the clients: descriptions, base names or folders");
-  if (request.outFolder.empty()) throw DescriptionError("name the folder to print into: --out");
+  if (request.clients.empty()) throw Refusal("name the clients: descriptions, base names or folders");
+  if (request.outFolder.empty()) throw Refusal("name the folder to print into: --out");
   std::vector<Named> named;
   Folders folders;
   for (const std::string& given : request.clients) addNamed(given, folders, named);
@@ -152,12 +148,12 @@ CheckedBatch checkBatch(const BatchRequest& request) {
     const Client& client = one.client;
     if (!client.baseName.empty()) {
       const fs::path folder = fs::absolute(client.baseName).lexically_normal().parent_path();
-      if (!filesSeen.emplace(folder.string(), lower(client.name)).second) continue;
+      if (!filesSeen.emplace(folder.string(), lowerCase(client.name)).second) continue;
     }
     checkPlainName(client, one.given);
     if (const auto [it, added] = byName.emplace(client.name, &one); !added) {
       const bool descriptions = client.baseName.empty() && it->second->client.baseName.empty();
-      throw DescriptionError(std::string("two ") + (descriptions ? "descriptions" : "clients") + " print to " +
+      throw Refusal(std::string("two ") + (descriptions ? "descriptions" : "clients") + " print to " +
                              client.name + ".prn: " + it->second->given + " and " + one.given);
     }
     batch.clients.push_back(client);
@@ -183,7 +179,7 @@ CheckedBatch checkBatch(const BatchRequest& request) {
       if (!replaced) continue;
       for (const Input& input : inputs)
         if (input.files.count(*replaced))
-          throw DescriptionError(output + " is the same file as " + input.path +
+          throw Refusal(output + " is the same file as " + input.path +
                                  ", which the batch would replace: print into another folder");
     }
   // Each client runs in a folder of its own: every path it is given is
@@ -194,7 +190,7 @@ CheckedBatch checkBatch(const BatchRequest& request) {
   std::error_code problem;
   fs::create_directories(request.outFolder, problem);
   if (problem || !fs::is_directory(request.outFolder))
-    throw DescriptionError("cannot make the folder " + request.outFolder);
+    throw Refusal("cannot make the folder " + request.outFolder);
   batch.outFolder = fs::absolute(request.outFolder).lexically_normal().string();
   if (batch.outFolder.size() > 1 && batch.outFolder.back() == '/') batch.outFolder.pop_back();
   return batch;

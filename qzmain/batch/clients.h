@@ -42,7 +42,7 @@ std::vector<std::string> outputNames(const std::string& client, bool preview);
 // two the same; and that no output name in the folder is the same file as
 // an input (a description, a client's files, the device table,
 // $QZDEVICES), which its rename would replace. Then makes the folder.
-// Throws DescriptionError on the first problem.
+// Throws Refusal on the first problem.
 CheckedBatch checkBatch(const BatchRequest& request);
 
 }  // namespace qz::batch

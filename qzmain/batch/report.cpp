@@ -6,6 +6,7 @@
 
 #include "platform/process.h"
 #include "clientfiles/exit_status.h"
+#include "platform/text_case.h"
 
 namespace qz::batch {
 namespace {
@@ -14,7 +15,7 @@ namespace {
 std::string namesOf(const std::vector<Outcome>& outcomes, Outcome::Kind kind) {
   std::string names;
   for (const Outcome& outcome : outcomes)
-    if (outcome.kind == kind) names += (names.empty() ? "" : ", ") + outcome.name;
+    if (outcome.kind == kind) appendListed(names, outcome.name);
   return names;
 }
 

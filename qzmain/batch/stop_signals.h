@@ -11,7 +11,11 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstddef>
+#include <memory>
+
+#include "platform/signal_scope.h"
 
 namespace qz::batch {
 
@@ -36,6 +40,10 @@ class StopSignals {
   // after the grace time; returns once it is gone (or, at worst, a second
   // after the SIGKILL).
   static void endGroup(pid_t group);
+
+ private:
+  std::unique_ptr<std::atomic<pid_t>[]> places_;  // the groups running, 0 for a free place
+  SignalScope stop_, graceOver_;
 };
 
 }  // namespace qz::batch

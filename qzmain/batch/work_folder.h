@@ -8,30 +8,33 @@
 // system, so a name in OUT holds either its old file or the complete new
 // one; a link planted at that name is replaced, its target untouched.
 // Nothing is removed but this folder and what is in it, never through a
-// link. Failures are errno values (0 for none).
+// link. Making a folder or a file gives the platform's result
+// (platform/result.h); the other failures are errno values (0 for none).
 #pragma once
 
 #include <cstddef>
 #include <string>
+
+#include "platform/files.h"
+#include "platform/private_folder.h"
 
 namespace qz::batch {
 
 class WorkFolder {
  public:
   // Makes the folder inside `outFolder` (an existing folder). Throws
-  // DescriptionError when it cannot.
+  // Refusal when it cannot.
   explicit WorkFolder(const std::string& outFolder);
   // Removes whatever client folders are left, then the folder itself.
   ~WorkFolder();
   WorkFolder(const WorkFolder&) = delete;
   WorkFolder& operator=(const WorkFolder&) = delete;
 
-  // Makes client `client`'s folder afresh; returns its absolute path, or ""
-  // with `error` set.
-  std::string makeClientFolder(std::size_t client, int& error);
-  // A new file `name` in the client's folder, for writing (close-on-exec):
-  // its descriptor, or -1 with `error` set.
-  int createFile(std::size_t client, const std::string& name, int& error);
+  // Makes client `client`'s folder afresh: its absolute path.
+  MadeFolder makeClientFolder(std::size_t client);
+  // A new file `name` in the client's folder, for writing (close-on-exec),
+  // which the caller closes.
+  OpenedFile createFile(std::size_t client, const std::string& name);
   // Renames the client's file `name` to OUT/`finalName`, replacing what is
   // there. Returns 0 or the errno.
   int place(std::size_t client, const std::string& name, const std::string& finalName);

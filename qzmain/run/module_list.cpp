@@ -1,8 +1,8 @@
 #include "qzmain/run/module_list.h"
 
-#include <cctype>
 
 #include "modules/registry.h"
+#include "platform/text_case.h"
 
 namespace qz {
 
@@ -16,8 +16,7 @@ const std::vector<std::string>& knownModules() {
 }
 
 std::optional<std::string> knownModule(std::string_view name) {
-  std::string upper(name);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string upper = upperCase(name);
   for (const std::string& module : knownModules())
     if (module == upper) return module;
   return std::nullopt;

@@ -16,11 +16,11 @@ namespace qz::run {
 namespace {
 
 
+// What a module said on standard error: its first 16 MiB, more than any
+// module says.
 std::string fileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  constexpr long long kMaxSaid = 16LL << 20;
+  return readDataFile(path, kMaxSaid, /*insideFolder=*/false, /*anyCase=*/false, Beyond::cut).bytes;
 }
 
 // What the module wrote on standard error, said now; its report line is
@@ -97,7 +97,7 @@ ModuleRuns runModules(const std::vector<std::string>& queue, const std::string& 
       break;  // no state to hand on
     }
     passOnErrors(errorsPath, module, outcome.contains("report"));
-    if (end.signalNumber == 0 && end.exitStatus == kRunReaderGone && outcome.value("readerGone", false)) {
+    if (end.signalNumber == 0 && end.exitStatus == kReaderGoneStatus && outcome.value("readerGone", false)) {
       runs.readerGone = true;
       return runs;
     }

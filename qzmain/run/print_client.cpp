@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <stdexcept>
 #include <utility>
 
 #include "frame/amount_format.h"
@@ -21,6 +20,7 @@
 #include "qzmain/run/request.h"
 #include "qzmain/run/run_state.h"
 #include "qzmain/run/watch.h"
+#include "errors/run_time_error.h"
 
 namespace qz {
 namespace {
@@ -33,7 +33,7 @@ using namespace run;
 void startOutputFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
   if (fd < 0)
-    throw std::runtime_error("cannot create the output file " + path + ": " + std::strerror(errno));
+    throw RunTimeError(err::fromErrno(errno), "cannot create the output file " + path + ": " + std::strerror(errno));
   ::close(fd);
 }
 
@@ -83,7 +83,7 @@ int printClient(const PrintRequest& given) {
   RunFolder folder;
   if (!request.previewPath.empty() && !isPlainFileDevice(request.device)) {
     if (request.device != kScreenDevice)
-      throw DescriptionError("a preview is made from a file: give --device a file name, or none");
+      throw Refusal("a preview is made from a file: give --device a file name, or none");
     request.device = folder.printedPath();
   }
   CheckedRun run = checkRequest(request);
@@ -112,15 +112,15 @@ int printClient(const PrintRequest& given) {
     status = watchQueue(statePath);
   } else {
     const ModuleRuns runs = runModules(run.queue, statePath, folder.errorsPath());
-    if (runs.readerGone) return kRunReaderGone;
+    if (runs.readerGone) return kReaderGoneStatus;
     status = sayRun(runs.summary);
   }
-  if (status != kRunReaderGone && isPlainFileDevice(request.device)) syncFile(request.device);
+  if (status != kReaderGoneStatus && isPlainFileDevice(request.device)) syncFile(request.device);
   if (const int stopped = stopSignalSeen()) {
     std::fprintf(stderr, "QZMAIN: the run was stopped (%s)\n", signalName(stopped).c_str());
     return kRunStoppedBase + stopped;
   }
-  if (!request.previewPath.empty() && status != kRunReaderGone) {
+  if (!request.previewPath.empty() && status != kReaderGoneStatus) {
     if (renderPreview(request.device, statePath, request.previewPath))
       std::fprintf(stderr, "QZMAIN: preview in %s\n", request.previewPath.c_str());
     else

@@ -47,8 +47,8 @@ struct PrintRequest {
 // renders the preview. Returns an exit status (clientfiles/exit_status.h):
 // a preview that fails, or a run that cannot go on once the files are
 // written, makes it kRunSomeFailed; the screen's reader gone
-// kRunReaderGone; a stop by SIGTERM or SIGHUP kRunStoppedBase plus the
-// signal. Throws DescriptionError only before anything is written.
+// kReaderGoneStatus; a stop by SIGTERM or SIGHUP kRunStoppedBase plus the
+// signal. Throws Refusal only before anything is written.
 int printClient(const PrintRequest& request);
 
 // Whether a device name is a plain file (neither the screen nor a printer).

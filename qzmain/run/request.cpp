@@ -3,13 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 
 #include "frame/client_files.h"
 #include "platform/device_table.h"
 #include "platform/files.h"
+#include "platform/path_names.h"
+#include "platform/text_case.h"
 #include "qzmain/run/module_list.h"
 #include "clientfiles/same_file.h"
 
@@ -28,19 +29,11 @@ std::vector<std::string> queueOf(const std::vector<std::string>& asked) {
   for (const std::string& name : asked) {
     std::optional<std::string> known = knownModule(name);
     if (!known) {
-      std::string list;
-      for (const std::string& module : knownModules()) list += (list.empty() ? "" : ", ") + module;
-      throw DescriptionError("no module \"" + name + "\"; the modules are " + list);
+      throw Refusal("no module \"" + name + "\"; the modules are " + joined(knownModules()));
     }
     queue.push_back(*known);
   }
   return queue;
-}
-
-std::string folderOf(const std::string& path) {
-  const std::string::size_type slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // A file the run will create or empty, and write: an existing plain file
@@ -50,38 +43,30 @@ void checkWritableFile(const std::string& path, const std::string& what) {
   struct stat found;
   if (::stat(path.c_str(), &found) == 0) {
     if (!S_ISREG(found.st_mode) && !S_ISCHR(found.st_mode))
-      throw DescriptionError(what + " " + path + " is not a plain file" +
+      throw Refusal(what + " " + path + " is not a plain file" +
                              (S_ISDIR(found.st_mode) ? " but a folder" : ""));
     if (::access(path.c_str(), W_OK) != 0)
-      throw DescriptionError("cannot write " + what + " " + path + ": " + std::strerror(errno));
+      throw Refusal("cannot write " + what + " " + path + ": " + std::strerror(errno));
     return;
   }
   if (errno != ENOENT)
-    throw DescriptionError("cannot write " + what + " " + path + ": " + std::strerror(errno));
+    throw Refusal("cannot write " + what + " " + path + ": " + std::strerror(errno));
   const std::string folder = folderOf(path);
   struct stat parent;
   if (::stat(folder.c_str(), &parent) != 0 || !S_ISDIR(parent.st_mode))
-    throw DescriptionError("cannot write " + what + " " + path + ": there is no folder " + folder);
+    throw Refusal("cannot write " + what + " " + path + ": there is no folder " + folder);
   if (::access(folder.c_str(), W_OK | X_OK) != 0)
-    throw DescriptionError("cannot write " + what + " " + path + ": " + std::strerror(errno));
-}
-
-bool endsWithAnyCase(const std::string& text, const std::string& ending) {
-  if (text.size() < ending.size()) return false;
-  for (std::size_t i = 0; i < ending.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[text.size() - ending.size() + i])) != ending[i])
-      return false;
-  return true;
+    throw Refusal("cannot write " + what + " " + path + ": " + std::strerror(errno));
 }
 
 // The device once, before anything is written: a printer the table has, a
 // file that can be written.
 void checkDevice(const std::string& device) {
-  if (device.empty()) throw DescriptionError("no output device: give --device");
+  if (device.empty()) throw Refusal("no output device: give --device");
   if (device == kScreenDevice) return;
   if (device.back() == ':') {
     const PrinterEntry entry = lookUpPrinter(device);
-    if (entry.errorNumber != 0) throw DescriptionError(entry.detail);
+    if (entry.errorNumber != 0) throw Refusal(entry.detail);
     return;
   }
   checkWritableFile(device, "the device file");
@@ -89,8 +74,8 @@ void checkDevice(const std::string& device) {
 
 void checkPreview(const std::string& previewPath) {
   if (previewPath.empty()) return;
-  if (!endsWithAnyCase(previewPath, ".pdf") && !endsWithAnyCase(previewPath, ".png"))
-    throw DescriptionError("the preview " + previewPath + " must end in .pdf or .png");
+  if (!endsWithIgnoringCase(previewPath, ".pdf") && !endsWithIgnoringCase(previewPath, ".png"))
+    throw Refusal("the preview " + previewPath + " must end in .pdf or .png");
   checkWritableFile(previewPath, "the preview");
 }
 
@@ -118,12 +103,12 @@ CheckedRun checkClient(const PrintRequest& request) {
     if (run.baseName.empty()) run.baseName = descriptionBaseName(description, request.descriptionPath);
     return run;
   }
-  if (run.baseName.empty()) throw DescriptionError("name a client: --client or --base");
+  if (run.baseName.empty()) throw Refusal("name a client: --client or --base");
   if (!resolveAnyCase(directoryPath(run.baseName)) && !resolveAnyCase(returnDataPath(run.baseName)))
-    throw DescriptionError("no client files " + run.baseName + ".FOR or " + run.baseName + ".CLI");
+    throw Refusal("no client files " + run.baseName + ".FOR or " + run.baseName + ".CLI");
   // The state values QZMAIN write kept beside the files.
   if (std::optional<std::string> saved = resolveAnyCase(savedStatePath(run.baseName)))
-    applyDescriptionState(nlohmann::json{{"state", readDescriptionFile(*saved)}}, run.state);
+    applyDescriptionState(nlohmann::json{{"state", readDescriptionFile(*saved, FileKind::keptState)}}, run.state);
   return run;
 }
 

@@ -22,7 +22,7 @@ struct CheckedRun {
 // Checks the module names, the device, the description and its state part,
 // or that the existing client files are there (with their saved state
 // values). `request.device` is the one the run prints into. Throws
-// DescriptionError on the first problem.
+// Refusal on the first problem.
 CheckedRun checkRequest(const PrintRequest& request);
 
 }  // namespace qz::run

@@ -11,7 +11,7 @@ namespace qz::run {
 
 class RunFolder {
  public:
-  // Throws DescriptionError when none can be made (nothing is written yet).
+  // Throws Refusal when none can be made (nothing is written yet).
   RunFolder();
   ~RunFolder();  // the folder and everything in it removed
   RunFolder(const RunFolder&) = delete;

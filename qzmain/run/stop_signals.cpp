@@ -2,36 +2,30 @@
 
 #include <signal.h>
 
+#include <atomic>
+
 namespace qz::run {
 namespace {
 
-volatile sig_atomic_t runningChild = 0;
-volatile sig_atomic_t stopSignal = 0;
-struct sigaction savedTerm {}, savedHangUp {};
+static_assert(std::atomic<pid_t>::is_always_lock_free, "the signal handler reads it");
 
-void passOnAndStop(int signalNumber) {
-  stopSignal = signalNumber;
-  if (runningChild > 0) ::kill(static_cast<pid_t>(runningChild), signalNumber);
+std::atomic<pid_t> runningChild{0};
+const SignalScope* stopScope = nullptr;
+
+void passOn(int signalNumber, bool) {
+  if (const pid_t child = runningChild.load(); child > 0) ::kill(child, signalNumber);
 }
 
 }  // namespace
 
-StopSignals::StopSignals() {
-  stopSignal = 0;
-  struct sigaction action {};
-  action.sa_handler = passOnAndStop;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(SIGTERM, &action, &savedTerm);
-  ::sigaction(SIGHUP, &action, &savedHangUp);
+StopSignals::StopSignals() : scope_({SIGTERM, SIGHUP}, passOn, SignalScope::Interrupted::fails) {
+  stopScope = &scope_;
 }
 
-StopSignals::~StopSignals() {
-  ::sigaction(SIGTERM, &savedTerm, nullptr);
-  ::sigaction(SIGHUP, &savedHangUp, nullptr);
-}
+StopSignals::~StopSignals() { stopScope = nullptr; }
 
-int stopSignalSeen() { return stopSignal; }
+int stopSignalSeen() { return stopScope ? stopScope->first() : 0; }
 
-void setRunningChild(pid_t pid) { runningChild = pid; }
+void setRunningChild(pid_t pid) { runningChild.store(pid); }
 
 }  // namespace qz::run

@@ -54,9 +54,9 @@ int watchQueue(const std::string& statePath) {
       // The chain broke while this module ran: it died, or ended without
       // starting QZMAIN again.
       Json outcome = outcomeOf(state, running);
-      if (end.signalNumber == 0 && end.exitStatus == kRunReaderGone && outcome.value("readerGone", false)) {
+      if (end.signalNumber == 0 && end.exitStatus == kReaderGoneStatus && outcome.value("readerGone", false)) {
         endRun(state, statePath);
-        return kRunReaderGone;
+        return kReaderGoneStatus;
       }
       interrupted = end.signalNumber == SIGINT;
       Json summary = summaryOf(state);

@@ -10,7 +10,7 @@ namespace qz::run {
 // chain (it died, or ended without starting QZMAIN) records that in the
 // summary and starts the chain again, until the queue is empty. Ctrl-C
 // and the quit key reach only the module on the terminal; a module that
-// Ctrl-C ends ends the run. Returns kRunReaderGone when the screen's reader
+// Ctrl-C ends ends the run. Returns kReaderGoneStatus when the screen's reader
 // went away, kRunSomeFailed (with the summary so far and the reason on
 // standard error) when the chain cannot be started or waited for, else what
 // finishRun returns.
