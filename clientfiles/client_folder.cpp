@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "frame/client_files.h"
+#include "platform/write_journal.h"
+#include "clientfiles/client_lock.h"
 #include "description/client_description.h"
 #include "description/file_kinds.h"
 #include "errors/refusal.h"
@@ -64,6 +66,8 @@ std::optional<std::string> clientBaseOfFileName(const std::string& fileName) {
 }
 
 ClientFolder::ClientFolder(const std::string& folder) {
+  // A cut write is made whole first, so that the clients read are as they are.
+  if (cutWritePending(folder)) run::ClientLock(folder + "/", run::ClientAccess::readOnly);
   std::error_code problem;
   fs::directory_iterator entries(folder, problem);
   if (problem) throw Refusal("cannot read the folder " + folder + ": " + problem.message());

@@ -37,7 +37,9 @@ std::optional<std::string> clientBaseOfFileName(const std::string& fileName);
 // found without reading the folder again.
 class ClientFolder {
  public:
-  // Reads `folder`. Throws Refusal when it cannot.
+  // Reads `folder`, once a write of its client files that was killed is
+  // finished or undone (clientfiles/client_lock.h). Throws
+  // Refusal when it cannot.
   explicit ClientFolder(const std::string& folder);
 
   // The clients, each once, in byte order of their base names: every entry

@@ -2,7 +2,10 @@
 // files holds the folder's lock alone, for its whole run; runs that only
 // read existing files share it. A run that must wait says so once and
 // waits: two runs never write, or read while another writes, the same
-// client files at once.
+// client files at once. Whoever takes the lock first finishes or undoes a
+// write of the folder's client files that was killed (platform/
+// write_journal.h), and says so: the files it then finds are all of one
+// version.
 #pragma once
 
 #include <chrono>

@@ -80,7 +80,11 @@ ClientFiles prepareClientFiles(const nlohmann::json& description);
 // Writes <base>.FOR, <base>.CLI, <base>.Not when described, and the state
 // values the main module fills beside them, in <base>.state.json (see
 // savedStatePath), synced before it returns (not with Sync::none, for a
-// batch's working copies). Throws Refusal.
+// batch's working copies). All of them or none, through the folder's write
+// journal (platform/write_journal.h), which a write killed before is
+// finished or undone by first; not with Sync::none. The caller holds the
+// folder's lock for writing (clientfiles/client_lock.h). Throws
+// Refusal.
 void writeClientFiles(const ClientFiles& files, const std::string& baseName, Sync sync = Sync::files);
 void writeClientFiles(const nlohmann::json& description, const std::string& baseName);
 

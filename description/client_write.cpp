@@ -3,6 +3,7 @@
 
 #include "frame/client_files.h"
 #include "platform/cp437.h"
+#include "platform/path_names.h"
 #include "platform/replace_files.h"
 #include "description/client_description.h"
 #include "description/client_file_io.h"
@@ -120,7 +121,10 @@ void writeClientFiles(const ClientFiles& files, const std::string& baseName, Syn
   if (files.notepad) contents.push_back({notepadPath(baseName), *files.notepad});
   if (files.state) contents.push_back({savedStatePath(baseName), files.state->dump(2) + "\n"});
   // All of them or none: a client half rewritten would be a client lost.
-  const Status replaced = replaceFiles(contents, sync);
+  // The journal makes that hold when the writer is killed; a batch's
+  // working copies go with their private folder instead.
+  const Status replaced = replaceFiles(
+      contents, ReplaceOptions{.sync = sync, .journalFolder = sync == Sync::files ? folderOf(baseName) : ""});
   if (!replaced.ok()) throw Refusal(replaced.detail + "; the client's files are as they were");
 }
 

@@ -113,8 +113,10 @@ class CommandDevice : public OutputDevice {
     fd_ = -1;
     if (child_ <= 0) return {};
     // Waited for as long as any printer is: a command that never ends is a
-    // printer that stopped taking the job.
-    ProcessEnd end = waitProcessFor(child_, timeout_);
+    // printer that stopped taking the job, and is stopped whole, with all
+    // it started: nothing of it holds the printer or this program's
+    // output after the report.
+    ProcessEnd end = waitProcessTreeFor(child_, timeout_);
     child_ = -1;
     if (end.timedOut)
       return {err::kDeviceTimeout, "print command \"" + command_ + "\" did not end within " +
@@ -195,6 +197,9 @@ int startCommand(const std::string& command, int& writeFd, pid_t& child) {
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) return errno;
   // The device table is the administrator's configuration: running its
   // command through the shell is its purpose.
+  // In this program's process group, so that a terminal's Ctrl-C reaches
+  // it as it reaches the program (a print job cut short is not sent on);
+  // one that must be stopped is stopped with all it started (close).
   ProcessStart started = startProcess({.program = "/bin/sh",
                                        .argv = {"sh", "-c", command},
                                        .input = Redirection::descriptor(pipeFds[0])});

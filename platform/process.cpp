@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/prctl.h>
@@ -7,8 +8,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <set>
+#include <sstream>
 
 #include "platform/error_numbers.h"
 
@@ -147,6 +153,82 @@ ProcessEnd waitProcessFor(pid_t pid, int milliseconds) {
   ::kill(pid, SIGKILL);
   ProcessEnd end = waitFor(pid);
   end.timedOut = true;
+  return end;
+}
+
+namespace {
+
+// Every process's parent, from /proc.
+std::map<pid_t, pid_t> parentsOfAll() {
+  std::map<pid_t, pid_t> parents;
+  DIR* proc = ::opendir("/proc");
+  if (!proc) return parents;
+  while (const dirent* entry = ::readdir(proc)) {
+    char* end = nullptr;
+    const long pid = std::strtol(entry->d_name, &end, 10);
+    if (pid <= 0 || *end != '\0') continue;
+    std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // "PID (NAME) STATE PPID ...": the name may hold blanks and parentheses.
+    const std::string::size_type close = text.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(text.substr(close + 1));
+    std::string state;
+    long parent = 0;
+    if (rest >> state >> parent) parents[static_cast<pid_t>(pid)] = static_cast<pid_t>(parent);
+  }
+  ::closedir(proc);
+  return parents;
+}
+
+// `root` and every process below it that is still there.
+std::set<pid_t> treeBelow(pid_t root) {
+  const std::map<pid_t, pid_t> parents = parentsOfAll();
+  std::set<pid_t> tree{root};
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const auto& [pid, parent] : parents)
+      if (tree.count(parent) && tree.insert(pid).second) grew = true;
+  }
+  return tree;
+}
+
+}  // namespace
+
+ProcessEnd waitProcessTreeFor(pid_t pid, int milliseconds) {
+  adoptOrphans();
+  constexpr int kStepMilliseconds = 10;
+  for (int waited = 0; waited < milliseconds; waited += kStepMilliseconds) {
+    int status = 0;
+    const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+    if (ended == pid) return endOf(ended, status);
+    if (ended < 0 && errno != EINTR) return waitFor(pid);  // says why it cannot wait
+    ::usleep(kStepMilliseconds * 1000);
+  }
+  // Stopped from the top down until no new one shows: a stopped process
+  // starts none.
+  std::set<pid_t> tree;
+  for (std::size_t seen = 0;;) {
+    for (const pid_t member : treeBelow(pid))
+      if (tree.insert(member).second) ::kill(member, SIGSTOP);
+    if (tree.size() == seen) break;
+    seen = tree.size();
+  }
+  for (const pid_t member : tree) ::kill(member, SIGKILL);
+  ProcessEnd end = waitFor(pid);
+  end.timedOut = true;
+  // The rest are gone once reaped: by this process, which they come to as
+  // their parents die, or by their own parents.
+  constexpr int kGoneMilliseconds = 2000;
+  for (int waited = 0; waited < kGoneMilliseconds && !tree.empty(); waited += kStepMilliseconds) {
+    for (auto it = tree.begin(); it != tree.end();) {
+      int status = 0;
+      const bool gone = *it == pid || ::waitpid(*it, &status, WNOHANG) == *it ||
+                        (::kill(*it, 0) != 0 && errno == ESRCH);
+      it = gone ? tree.erase(it) : std::next(it);
+    }
+    if (!tree.empty()) ::usleep(kStepMilliseconds * 1000);
+  }
   return end;
 }
 

@@ -88,6 +88,16 @@ ProcessEnd waitAnyProcess();
 // killed (SIGKILL) and waited for, and its end says timedOut.
 ProcessEnd waitProcessFor(pid_t pid, int milliseconds);
 
+// As waitProcessFor, except that at the bound the program is killed with
+// every process it started, and those they started, whatever their process
+// group: the tree is stopped (SIGSTOP) from the program down, so that none
+// of it starts another meanwhile, then killed (SIGKILL). Returns once none
+// of it is left (or, at worst, two seconds after the kill). Processes
+// whose parent it killed come to this process to be reaped, as
+// adoptOrphans makes them, which it does; the program stays in this
+// process's group, so a terminal's Ctrl-C still reaches it.
+ProcessEnd waitProcessTreeFor(pid_t pid, int milliseconds);
+
 // Whether no process of the group `group` is left. First reaps, without
 // waiting, the group's processes that are this process's children and have
 // ended: a zombie still counts as a process of its group.

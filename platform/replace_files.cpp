@@ -13,6 +13,7 @@
 #include "platform/error_numbers.h"
 #include "platform/files.h"
 #include "platform/path_names.h"
+#include "platform/write_journal.h"
 
 namespace qz {
 namespace {
@@ -71,23 +72,21 @@ int moveIntoPlace(const std::string& fresh, const std::string& target) {
 
 namespace {
 
-// Writes `bytes` whole into a new file at a fresh name beside `target` and
-// syncs it (unless `sync` is none); on failure no file is left.
-Status writeNewFile(const std::string& target, const std::string& bytes, Sync sync,
-                    std::string& written) {
-  const NewFile made = createFileBeside(target, "new");
-  if (made.fd < 0) return failure("cannot write", target, made.osError);
-  const std::string& name = made.path;
-  const int fd = made.fd;
-  int error = writeAll(fd, bytes);
+// Writes `bytes` whole into a new file created at `name` and syncs it
+// (unless `sync` is none). False, with the errno in `error`, when it
+// cannot; `created` says whether the file was made.
+bool writeNewFile(const std::string& name, const std::string& bytes, Sync sync, int& error,
+                  bool& created) {
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  created = fd >= 0;
+  if (fd < 0) {
+    error = errno;
+    return false;
+  }
+  error = writeAll(fd, bytes);
   if (error == 0 && sync == Sync::files && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
-  if (error != 0) {
-    ::unlink(name.c_str());
-    return failure("cannot write", target, error);
-  }
-  written = name;
-  return {};
+  return error == 0;
 }
 
 void syncFolder(const std::string& folder) {
@@ -97,82 +96,162 @@ void syncFolder(const std::string& folder) {
   ::close(fd);
 }
 
-struct Step {
+}  // namespace
+
+struct FileReplacement::Step {
   std::string target;
   std::string fresh;   // the new contents, until renamed into place
-  std::string backup;  // a second name of the old file, "" when none
+  std::string backup;  // a second name of the old file while the new goes in
   bool hadOld = false;
+  bool created = false;     // fresh was made
+  bool backupMade = false;  // backup names the old file
   bool placed = false;
 };
 
-// Undoes what the steps did so far: the old files back under their names,
-// new files gone.
-void rollBack(std::vector<Step>& steps) {
-  for (Step& step : steps) {
+FileReplacement::FileReplacement(const std::vector<FileContents>& files, const ReplaceOptions& options)
+    : options_(options) {
+  const std::string& journal = options.journalFolder;
+  if (!journal.empty()) {
+    for (const FileContents& file : files)
+      if (folderOf(file.path) != journal) {
+        prepared_ = failure("cannot write", file.path, EXDEV);  // the journal would not name it
+        return;
+      }
+    // What a write killed before this one left is finished or undone first.
+    const CutWriteRecovery recovery = finishCutWrite(journal);
+    if (recovery.errorNumber != 0) {
+      prepared_ = {recovery.errorNumber, recovery.detail};
+      return;
+    }
+  }
+  std::vector<JournalEntry> entries;
+  for (const FileContents& file : files) {
+    struct stat status;
+    const bool found = ::lstat(file.path.c_str(), &status) == 0;
+    if (found && S_ISDIR(status.st_mode)) {
+      prepared_ = failure("cannot write", file.path, EISDIR);
+      return;
+    }
+    Step step;
+    step.target = file.path;
+    step.fresh = unguessableNameBeside(file.path, "new");
+    step.backup = unguessableNameBeside(file.path, "old");
+    step.hadOld = found;
+    entries.push_back({nameOf(step.target), nameOf(step.fresh), nameOf(step.backup), step.hadOld});
+    steps_.push_back(std::move(step));
+  }
+  if (!journal.empty()) {
+    // The intent first, whole: no new file exists without it. Not synced:
+    // a kill does not lose it, and after a power cut with the journal lost
+    // the old files are still in place (the commit below is synced).
+    const std::string intent = journal + "/" + kIntentJournalName;
+    int error = 0;
+    bool created = false;
+    if (!writeNewFile(intent, journalText(entries), Sync::none, error, created)) {
+      if (created) ::unlink(intent.c_str());
+      steps_.clear();
+      prepared_ = failure("cannot write", intent, error);
+      return;
+    }
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    Step& step = steps_[i];
+    int error = 0;
+    if (!writeNewFile(step.fresh, files[i].bytes, options.sync, error, step.created)) {
+      undo();
+      prepared_ = failure("cannot write", step.target, error);
+      return;
+    }
+  }
+}
+
+FileReplacement::~FileReplacement() {
+  if (!done_ && prepared_.ok()) undo();
+}
+
+// Puts back what the steps changed: the old files under their names, new
+// files gone, then the journal (an intent by now: a kill meanwhile is
+// undone the same way by the next that looks).
+void FileReplacement::undo() {
+  for (Step& step : steps_) {
     if (step.placed) {
-      if (!step.backup.empty()) {
-        if (::rename(step.backup.c_str(), step.target.c_str()) == 0) step.backup.clear();
+      if (step.backupMade) {
+        if (::rename(step.backup.c_str(), step.target.c_str()) == 0) step.backupMade = false;
       } else if (!step.hadOld) {
         ::unlink(step.target.c_str());
       }
     }
-    if (!step.fresh.empty() && !step.placed) ::unlink(step.fresh.c_str());
-    if (!step.backup.empty()) ::unlink(step.backup.c_str());
+    if (step.created && !step.placed) ::unlink(step.fresh.c_str());
+    if (step.backupMade) ::unlink(step.backup.c_str());
   }
+  const std::string& journal = options_.journalFolder;
+  if (!journal.empty()) {
+    if (options_.sync == Sync::files) syncFolder(journal);
+    ::unlink((journal + "/" + kIntentJournalName).c_str());
+    if (options_.sync == Sync::files) syncFolder(journal);
+  }
+  done_ = true;
 }
 
-}  // namespace
-
-Status replaceFiles(const std::vector<FileContents>& files, Sync sync) {
-  std::vector<Step> steps;
-  steps.reserve(files.size());
-  for (const FileContents& file : files) {
-    struct stat status;
-    if (::lstat(file.path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-      rollBack(steps);
-      return failure("cannot write", file.path, EISDIR);
-    }
-    Step step;
-    step.target = file.path;
-    Status written = writeNewFile(file.path, file.bytes, sync, step.fresh);
-    if (!written.ok()) {
-      rollBack(steps);
-      return written;
-    }
-    steps.push_back(std::move(step));
-  }
+Status FileReplacement::putInPlace() {
   // The old files keep a second name until the new ones are all in place.
-  for (Step& step : steps) {
-    const std::string backup = unguessableNameBeside(step.target, "old");
-    if (::link(step.target.c_str(), backup.c_str()) == 0) {
-      step.backup = backup;
-      step.hadOld = true;
+  for (Step& step : steps_) {
+    if (!step.hadOld) continue;
+    if (::link(step.target.c_str(), step.backup.c_str()) == 0) {
+      step.backupMade = true;
     } else if (errno == EPERM || errno == EOPNOTSUPP || errno == EXDEV || errno == EMLINK) {
       // A file system without second names: each file is still replaced
       // whole, but a later failure cannot bring this one back.
-      step.hadOld = true;
-    } else if (errno != ENOENT) {
+    } else if (errno == ENOENT) {
+      step.hadOld = false;  // gone meanwhile
+    } else {
       const int error = errno;
-      rollBack(steps);
+      undo();
       return failure("cannot keep the old", step.target, error);
     }
   }
-  for (Step& step : steps) {
+  const std::string& journal = options_.journalFolder;
+  const std::string intent = journal + "/" + kIntentJournalName;
+  const std::string commit = journal + "/" + kCommitJournalName;
+  if (!journal.empty()) {
+    // The point after which the new version stands.
+    if (::rename(intent.c_str(), commit.c_str()) != 0) {
+      const int error = errno;
+      undo();
+      return failure("cannot write", commit, error);
+    }
+    if (options_.sync == Sync::files) syncFolder(journal);
+  }
+  for (Step& step : steps_) {
     if (::rename(step.fresh.c_str(), step.target.c_str()) != 0) {
       const int error = errno;
-      rollBack(steps);
+      if (!journal.empty()) ::rename(commit.c_str(), intent.c_str());  // back to undoing
+      undo();
       return failure("cannot write", step.target, error);
     }
     step.placed = true;
   }
   std::set<std::string> folders;
-  for (Step& step : steps) {
-    if (!step.backup.empty()) ::unlink(step.backup.c_str());
+  for (Step& step : steps_) {
+    if (step.backupMade) ::unlink(step.backup.c_str());
     folders.insert(folderOf(step.target));
   }
-  if (sync == Sync::files)
+  if (options_.sync == Sync::files)
     for (const std::string& folder : folders) syncFolder(folder);
+  // A commit that outlives a power cut finds nothing left to do.
+  if (!journal.empty()) ::unlink(commit.c_str());
+  done_ = true;
   return {};
+}
+
+Status replaceFiles(const std::vector<FileContents>& files, const ReplaceOptions& options) {
+  FileReplacement replacement(files, options);
+  if (!replacement.prepared().ok()) return replacement.prepared();
+  return replacement.putInPlace();
+}
+
+Status replaceFiles(const std::vector<FileContents>& files, Sync sync) {
+  return replaceFiles(files, ReplaceOptions{.sync = sync, .journalFolder = ""});
 }
 
 }  // namespace qz

@@ -7,6 +7,8 @@
 // When any step fails (a full disk, a folder that cannot be written, a path
 // that is a folder), every file that was there before is left byte for byte
 // as it was, and none of the new files remains, under its name or another.
+// With a journal (ReplaceOptions) that holds even when the writer is killed
+// at any moment, once the next one has looked.
 #pragma once
 
 #include <string>
@@ -44,9 +46,49 @@ int moveIntoPlace(const std::string& fresh, const std::string& target);
 // working copies that are removed once used and never outlive the machine.
 enum class Sync { files, none };
 
+struct ReplaceOptions {
+  Sync sync = Sync::files;
+  // A folder that holds every target: the replacement keeps a journal
+  // there (platform/write_journal.h), so that one killed at any moment is
+  // finished or undone by the next that looks (finishCutWrite), and first
+  // acts on a journal left there. "" for none: a kill may then leave new
+  // files under their temporary names, and a set of files half replaced.
+  // The caller must be the only writer of the folder's journal meanwhile.
+  std::string journalFolder;
+};
+
+// A replacement in two steps: the new files written (the constructor),
+// then put in place (putInPlace). One that is not put in place leaves
+// everything as it was when it goes.
+class FileReplacement {
+ public:
+  // Writes every new file beside its target (synced unless `sync` is none),
+  // and the journal first when there is one. prepared() says how it went;
+  // on failure nothing is changed.
+  FileReplacement(const std::vector<FileContents>& files, const ReplaceOptions& options);
+  ~FileReplacement();  // not put in place: the new files and the journal removed
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  const Status& prepared() const { return prepared_; }
+  // Every file in place, or, when a rename fails, every old file back
+  // under its name and every new one gone (where the file system keeps a
+  // second name of a file). Requires prepared().ok(); once only.
+  Status putInPlace();
+
+ private:
+  struct Step;
+  void undo();
+  std::vector<Step> steps_;
+  ReplaceOptions options_;
+  Status prepared_;
+  bool done_ = false;
+};
+
 // Every file in place, or the error number of what failed (61 for a full
 // disk, ...) and its detail, naming the file and the system's reason
 // ("cannot write SMITH.CLI: No space left on device"), with nothing changed.
+Status replaceFiles(const std::vector<FileContents>& files, const ReplaceOptions& options);
 Status replaceFiles(const std::vector<FileContents>& files, Sync sync = Sync::files);
 
 }  // namespace qz

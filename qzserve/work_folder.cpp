@@ -20,13 +20,14 @@ constexpr std::chrono::seconds kLockPatience{10};
 
 }  // namespace
 
-ServerFolder::ServerFolder() {
-  const MadeFolder made = makePrivateFolder(temporaryFolder(), "qzserve-");
-  if (made.errorNumber != 0) throw RunTimeError(made.errorNumber, "cannot make a work folder: " + made.detail);
-  path_ = made.path;
+ServerFolder::ServerFolder()
+    // What killed servers and runs left there goes first.
+    : folder_((removeAbandonedTemporaryFolders(), temporaryFolder()), kServerFolderPrefix) {
+  if (folder_.made().errorNumber != 0) throw RunTimeError(folder_.made().errorNumber, "cannot make a work folder: " + folder_.made().detail);
+  path_ = folder_.path();
 }
 
-ServerFolder::~ServerFolder() { removeFolderTree(path_); }
+ServerFolder::~ServerFolder() = default;
 
 std::string ServerFolder::newFolder(const std::string& prefix) const {
   const MadeFolder made = makePrivateFolder(path_, prefix + "-");
@@ -35,8 +36,9 @@ std::string ServerFolder::newFolder(const std::string& prefix) const {
 }
 
 ClientCopy copyClient(const ServerFolder& work, const std::string& archiveFolder, const ArchiveClient& client) {
-  // Under the folder's read lock, as QZMAIN and the batch read it: the copy
-  // is of one whole write, never half of one and half of the next.
+  // Under the folder's read lock, as QZMAIN and the batch read it (and after
+  // a write that was killed is made whole): the copy is of one whole write,
+  // never half of one and half of the next.
   std::optional<run::ClientLock> lock;
   try {
     lock.emplace(archiveFolder + "/" + client.base, run::ClientAccess::readOnly, kLockPatience);

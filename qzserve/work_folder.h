@@ -32,6 +32,7 @@ class ServerFolder {
   std::string newFolder(const std::string& prefix) const;
 
  private:
+  OwnedFolder folder_;  // carries its owner: a killed server's goes with the next
   std::string path_;
 };
 

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "modules/registry.h"
 #include "platform/process.h"
 #include "description/client_description.h"
 #include "tests/support/fixtures.h"
@@ -132,26 +133,47 @@ TEST(BatchTest, AClientWhoseModuleEndsInAReportCountsAsFailed) {
   EXPECT_EQ(client.readFile("office/quill.pdf").substr(0, 5), "%PDF-");
 }
 
-// Stopped after the first client finished: the running clients are
-// stopped, the rest not started, the summary says which is which, only
-// complete outputs and the logs remain, and nothing goes on writing.
+// A folder bin/ in the client's folder with QZMAIN and every module, where
+// the notepad module of a client whose notepad says HOLD marks that it has
+// started (its number in marks/, by its work folder's name) and then
+// never ends.
+void programsHoldingNotepads(const ScratchClient& client) {
+  fs::create_directory(client.path("bin"));
+  fs::create_directory(client.path("marks"));
+  std::vector<std::string> names{"QZMAIN", "QZVIEW", "error.msg"};
+  for (const RegisteredModule& row : registeredModules()) names.emplace_back(row.identity.name);
+  for (const std::string& name : names) fs::copy_file(std::string(QZ_BIN_DIR) + "/" + name, client.path("bin/" + name));
+  fs::rename(client.path("bin/QZPNOTE"), client.path("bin/QZPNOTE.real"));
+  client.writeFile("bin/QZPNOTE", "#!/bin/sh\nif grep -q HOLD CLIENT.Not 2>/dev/null; then\n  echo $$ >'" +
+                                      client.path("marks/") + "'\"$(basename \"$PWD\")\"\n  exec sleep 600\nfi\n"
+                                      "exec \"$0.real\"\n");
+  ::chmod(client.path("bin/QZPNOTE").c_str(), 0755);
+}
+
+std::size_t entriesIn(const std::string& folder) {
+  return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+// Stopped once the first client has finished and the next two are
+// printing (their notepads never end): those two are stopped, the last not
+// started, the summary says which is which, only complete outputs and the
+// logs remain, and nothing goes on writing.
 TEST(BatchTest, AStoppedBatchStopsItsClientsSaysWhatFinishedAndLeavesNoWork) {
   ScratchClient client;
+  programsHoldingNotepads(client);
   client.writeFile("quill.json", testing::sample("quill.json").dump());
-  // A notepad long enough that its client is still printing when quill is done.
-  json slow = testing::sample("quill.json");
-  slow["notepad"] = json::array();
-  for (int line = 0; line < 300000; ++line)
-    slow["notepad"].push_back("Line " + std::to_string(line) + " of a long notepad, to keep the printer busy");
-  client.writeFile("slow.json", slow.dump());
-  for (const char* name : {"b.json", "c.json", "d.json"}) fs::create_symlink("slow.json", client.path(name));
+  json held = testing::sample("quill.json");
+  held["notepad"] = json::array({"HOLD"});
+  client.writeFile("held.json", held.dump());
+  for (const char* name : {"b.json", "c.json", "d.json"}) fs::create_symlink("held.json", client.path(name));
   const std::string quill = printedAlone("quill.json");
 
   for (const int signalNumber : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(signalName(signalNumber));
     fs::remove_all(client.path("office"));
+    for (const auto& mark : fs::directory_iterator(client.path("marks"))) fs::remove(mark.path());
     const ProcessStart batch = startProcess(
-        {.program = std::string(QZ_BIN_DIR) + "/QZMAIN",
+        {.program = client.path("bin/QZMAIN"),
          .argv = {"QZMAIN", "batch", "quill.json", "b.json", "c.json", "d.json", "--out", "office", "--jobs", "2"},
          .environment = {{"QZSTATE", "qzstate.json"}},
          .folder = client.folder(),
@@ -160,8 +182,10 @@ TEST(BatchTest, AStoppedBatchStopsItsClientsSaysWhatFinishedAndLeavesNoWork) {
          .errors = Redirection::toOutput()});
     ASSERT_EQ(batch.errorNumber, 0) << batch.detail;
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!fs::exists(client.path("office/quill.prn")) && std::chrono::steady_clock::now() < limit)
+    while ((!fs::exists(client.path("office/quill.prn")) || entriesIn(client.path("marks")) < 2) &&
+           std::chrono::steady_clock::now() < limit)
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(entriesIn(client.path("marks")), 2u) << "b and c are printing";
     ::kill(batch.pid, signalNumber);
     const ProcessEnd end = waitProcess(batch.pid);
     const std::string errors = client.readFile("stderr.txt");
@@ -170,27 +194,74 @@ TEST(BatchTest, AStoppedBatchStopsItsClientsSaysWhatFinishedAndLeavesNoWork) {
     EXPECT_EQ(end.exitStatus, 1) << errors;
 
     EXPECT_TRUE(contains(errors, "QZMAIN: the batch was stopped (" + signalName(signalNumber) +
-                                     "); printed normally: quill; not started: "))
+                                     "); printed normally: quill; not started: d\n"))
         << errors;
-    EXPECT_TRUE(contains(errors, "b: stopped with the batch: ")) << errors;
-    EXPECT_TRUE(contains(errors, "; see " + client.path("office/b.log") + "\n")) << errors;
-    // c started when quill ended, or not before the stop; d never did.
-    const std::string notStarted = errors.substr(errors.find("not started: "));
-    EXPECT_TRUE(contains(notStarted, "d\n")) << errors;
-    const bool cStopped = contains(errors, "c: stopped with the batch: ");
-    EXPECT_NE(cStopped, contains(notStarted, "c, d\n")) << errors;
+    for (const char* stopped : {"b", "c"}) {
+      EXPECT_TRUE(contains(errors, std::string(stopped) + ": stopped with the batch: ")) << errors;
+      EXPECT_TRUE(contains(errors, "; see " + client.path("office/") + stopped + ".log\n")) << errors;
+    }
     EXPECT_TRUE(contains(errors, "QZMAIN: 4 clients: 1 printed normally, 3 did not\n")) << errors;
 
     // What is under a final name is complete; no work folder is left.
     EXPECT_EQ(client.readFile("office/quill.prn"), quill);
-    std::vector<std::string> left{"b.log", "quill.log", "quill.prn"};
-    if (cStopped) left.insert(left.begin() + 1, "c.log");
     const std::map<std::string, std::string> after = snapshot(client.path("office"));
-    EXPECT_EQ(namesIn(client.path("office")), left);
+    EXPECT_EQ(namesIn(client.path("office")), (std::vector<std::string>{"b.log", "c.log", "quill.log", "quill.prn"}));
     // The stopped runs' processes are gone: nothing changes afterwards.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(snapshot(client.path("office")), after);
   }
+}
+
+// A batch killed outright (SIGKILL) leaves its work folder, with copies of
+// its clients' files; the next batch into that folder removes it, and
+// only it.
+TEST(BatchTest, TheNextBatchRemovesTheWorkFolderOfOneThatWasKilled) {
+  ScratchClient client;
+  programsHoldingNotepads(client);
+  json held = testing::sample("quill.json");
+  held["notepad"] = json::array({"HOLD"});
+  client.writeFile("held.json", held.dump());
+  client.writeFile("quill.json", testing::sample("quill.json").dump());
+  fs::create_directory(client.path("office"));
+  fs::create_directory(client.path("office/.qzbatch-mine00"));
+  client.writeFile("office/.qzbatch-mine00/notes", "the office's own, without an owner's mark");
+  const ProcessStart killed = startProcess({.program = client.path("bin/QZMAIN"),
+                                            .argv = {"QZMAIN", "batch", "held.json", "--out", "office"},
+                                            .folder = client.folder(),
+                                            .input = Redirection::file("/dev/null"),
+                                            .output = Redirection::file(client.path("killed.txt")),
+                                            .errors = Redirection::toOutput()});
+  ASSERT_EQ(killed.errorNumber, 0) << killed.detail;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (entriesIn(client.path("marks")) < 1 && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  // The killed batch's client run goes on in a group of its own, which
+  // comes to this process once the batch is gone, and is ended here.
+  adoptOrphans();
+  ::kill(killed.pid, SIGKILL);
+  waitProcess(killed.pid);
+  const pid_t clientRun = ::getpgid(std::stoi(testing::bytesOf(client.path("marks/0"))));
+  ASSERT_GT(clientRun, 1);
+  std::vector<std::string> workFolders;
+  for (const auto& entry : fs::directory_iterator(client.path("office")))
+    if (entry.path().filename() != ".qzbatch-mine00") workFolders.push_back(entry.path().string());
+  ASSERT_EQ(workFolders.size(), 1u);
+  EXPECT_TRUE(fs::exists(workFolders[0] + "/0/CLIENT.Not")) << "the client's copy is left";
+  ::kill(-clientRun, SIGKILL);
+  while (!processGroupGone(clientRun) && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+
+  const ProcessStart next = startProcess({.program = client.path("bin/QZMAIN"),
+                                          .argv = {"QZMAIN", "batch", "quill.json", "--out", "office"},
+                                          .folder = client.folder(),
+                                          .input = Redirection::file("/dev/null"),
+                                          .output = Redirection::file(client.path("next.txt")),
+                                          .errors = Redirection::toOutput()});
+  ASSERT_EQ(next.errorNumber, 0) << next.detail;
+  EXPECT_EQ(waitProcess(next.pid).exitStatus, 0) << client.readFile("next.txt");
+  EXPECT_FALSE(fs::exists(workFolders[0]));
+  EXPECT_TRUE(fs::exists(client.path("office/.qzbatch-mine00/notes")));
+  EXPECT_TRUE(fs::exists(client.path("office/quill.prn")));
 }
 
 // A client name taken from a file name is checked up front: "...json"

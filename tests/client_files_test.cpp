@@ -51,6 +51,13 @@ TEST(OpenDataFileTest, TakesOnlyARegularFileOfBoundedSizeInsideItsFolder) {
   client.writeFile("kept/inner", "x");
   fs::create_symlink("kept/inner", client.path("within"));
   fs::create_symlink(outside.path("secret"), client.path("out"));
+  // A sibling folder whose name begins with the folder's own is outside it.
+  fs::create_directory(client.path("office"));
+  fs::create_directory(client.path("office2"));
+  client.writeFile("office2/x", "x");
+  fs::create_symlink("../office2/x", client.path("office/QUILL.CLI"));
+  client.writeFile("office/inner", "x");
+  fs::create_symlink("inner", client.path("office/QUILL.FOR"));
   fs::create_symlink("/dev/zero", client.path("zero"));
   ASSERT_EQ(::mkfifo(client.path("pipe").c_str(), 0600), 0);
   struct Case {
@@ -67,6 +74,8 @@ TEST(OpenDataFileTest, TakesOnlyARegularFileOfBoundedSizeInsideItsFolder) {
       {"pipe", 75, "pipe is not a regular file"},
       {"zero", 75, "zero is not a regular file"},
       {"out", 75, "out leads out of its folder"},
+      {"office/QUILL.CLI", 75, "office/QUILL.CLI leads out of its folder"},
+      {"office/QUILL.FOR", 0, ""},
       {"missing", 53, "cannot open"},
   };
   for (const Case& test : cases) {

@@ -4,6 +4,7 @@
 // a missing message file. Each module runs its own sample.
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -103,6 +104,10 @@ TEST_P(ModuleExitTest, AFullDeviceIsOutOfPaperOnAPrinterAndDiskFullOnAFile) {
     const char* message;
   };
   const Case cases[] = {{"LPT1:", 27, "Out of paper"}, {"/dev/full", 61, "Disk full"}};
+  // What the report's detail says of each: a disk is named as such, with
+  // the system's reason.
+  const std::string details[] = {
+      "printer fault", std::string("disk full: the output file could not be written (") + std::strerror(ENOSPC) + ")"};
   const SharedState state = client.state();
   for (const Case& test : cases) {
     SCOPED_TRACE(test.device);
@@ -117,6 +122,7 @@ TEST_P(ModuleExitTest, AFullDeviceIsOutOfPaperOnAPrinterAndDiskFullOnAFile) {
     EXPECT_NE(result.errors.find(reportLine(program(), test.number, 0, test.message)), std::string::npos)
         << result.errors;
     EXPECT_EQ(result.errors.find("printer fault") == std::string::npos, test.number == 61) << result.errors;
+    EXPECT_NE(result.errors.find(details[&test - cases]), std::string::npos) << result.errors;
     // The prompt leaves its hint and the key in the state; a module without
     // the prompt (Form 1040EZ) leaves them as the main module had them. A
     // disk is no printer: no prompt.

@@ -10,7 +10,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -212,6 +214,34 @@ TEST(OutputDeviceTest, APrintCommandThatFailsIsAFaultWhenClosed) {
     EXPECT_NE(closed.detail.find(test.detail), std::string::npos) << closed.detail;
     EXPECT_EQ(opened.device->close().errorNumber, 0);  // once only
   }
+}
+
+// A command stopped at the bound is stopped with all it started: nothing
+// of it still runs (or holds this program's output) once close returns.
+TEST(OutputDeviceTest, AStoppedPrintCommandIsStoppedWithEverythingItStarted) {
+  ScratchClient client;
+  const std::string pids = client.path("pids");
+  // The shell waits for a command of its own, beside one in the background
+  // and one that left for a session (and process group) of its own.
+  client.writeFile("devices.json", nlohmann::json{{"LPT1:", "|sleep 1000 & echo $! >'" + pids +
+                                                                "'; setsid sleep 1000 & echo $! >>'" + pids +
+                                                                "'; sleep 1000; :"}}
+                                       .dump());
+  ::setenv("QZDEVICES", client.path("devices.json").c_str(), 1);
+  OpenedDevice opened = openOutputDevice("LPT1:", 300);
+  ::unsetenv("QZDEVICES");
+  ASSERT_TRUE(opened.device) << opened.detail;
+  EXPECT_EQ(opened.device->write("a page\f").errorNumber, 0);
+  const DeviceClose closed = opened.device->close();
+  EXPECT_EQ(closed.errorNumber, 24) << closed.detail;
+  EXPECT_NE(closed.detail.find("did not end within"), std::string::npos) << closed.detail;
+  std::istringstream started(client.readFile("pids"));
+  int count = 0;
+  for (pid_t pid = 0; started >> pid; ++count) {
+    EXPECT_NE(::kill(pid, 0), 0) << "a process the command started still runs";
+    EXPECT_EQ(errno, ESRCH);
+  }
+  EXPECT_EQ(count, 2);
 }
 
 TEST(OutputDeviceTest, APrintCommandStartsWithTheFirstByte) {

@@ -9,11 +9,14 @@
 
 #include "errors/refusal.h"
 #include "platform/error_numbers.h"
+#include "platform/private_folder.h"
 
 namespace qz::batch {
 namespace {
 
 int errorOf(int result) { return result == 0 ? 0 : errno; }
+
+constexpr char kPrefix[] = ".qzbatch-";
 
 // The client's folder, opened without following a link; -1 with errno.
 int openClientFolder(int workFd, std::size_t client) {
@@ -23,8 +26,10 @@ int openClientFolder(int workFd, std::size_t client) {
 }  // namespace
 
 WorkFolder::WorkFolder(const std::string& outFolder) {
+  // What batches that were killed left here goes first.
+  removeAbandonedFolders(outFolder, kPrefix);
   outFd_ = ::open(outFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  const MadeFolder made = outFd_ < 0 ? MadeFolder{"", 0, "", errno} : makePrivateFolder(outFolder, ".qzbatch-");
+  const MadeFolder made = outFd_ < 0 ? MadeFolder{"", 0, "", errno} : makePrivateFolder(outFolder, kPrefix);
   if (outFd_ < 0 || made.errorNumber != 0) {
     if (outFd_ >= 0) ::close(outFd_);
     throw Refusal("cannot make a work folder in " + outFolder + ": " + std::strerror(made.osError));
@@ -32,8 +37,16 @@ WorkFolder::WorkFolder(const std::string& outFolder) {
   path_ = made.path;
   name_ = path_.substr(outFolder.size() + 1);
   workFd_ = ::openat(outFd_, name_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (workFd_ < 0) {
-    const int error = errno;
+  // The folder carries its owner (platform/private_folder.h) until the
+  // batch ends; a later batch waits here only while it looks whether the
+  // folder, still empty, is abandoned.
+  const int owned = workFd_ < 0 ? errno : takeOwnership(workFd_);
+  if (owned != 0) {
+    const int error = owned;
+    if (workFd_ >= 0) {
+      ::close(workFd_);
+      removeEntryAt(outFd_, name_);
+    }
     ::close(outFd_);
     throw Refusal("cannot open the work folder " + path_ + ": " + std::strerror(error));
   }
@@ -42,6 +55,7 @@ WorkFolder::WorkFolder(const std::string& outFolder) {
 WorkFolder::~WorkFolder() {
   // The clients' folders are removed as each ends; what is left here is
   // what could not be removed, and stays for the user to see.
+  ::unlinkat(workFd_, kOwnerMarkName, 0);
   ::close(workFd_);
   ::unlinkat(outFd_, name_.c_str(), AT_REMOVEDIR);
   ::close(outFd_);

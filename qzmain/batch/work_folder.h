@@ -8,8 +8,11 @@
 // system, so a name in OUT holds either its old file or the complete new
 // one; a link planted at that name is replaced, its target untouched.
 // Nothing is removed but this folder and what is in it, never through a
-// link. Making a folder or a file gives the platform's result
-// (platform/result.h); the other failures are errno values (0 for none).
+// link. The folder carries its owner, a lock the batch holds on it
+// (platform/private_folder.h), and a batch removes, before it makes its own,
+// the work folders in OUT whose batch was killed. Making a folder or a file
+// gives the platform's result (platform/result.h); the other failures are
+// errno values (0 for none).
 #pragma once
 
 #include <cstddef>

@@ -11,6 +11,7 @@
 #include "platform/process.h"
 #include "clientfiles/client_checks.h"
 #include "clientfiles/client_lock.h"
+#include "qzmain/run/device_lock.h"
 #include "qzmain/run/module_runs.h"
 #include "qzmain/run/preview.h"
 #include "qzmain/run/run_folder.h"
@@ -89,6 +90,13 @@ int printClient(const PrintRequest& given) {
   CheckedRun run = checkRequest(request);
   const ClientLock lock(run.baseName, run.files ? ClientAccess::writes : ClientAccess::readOnly);
   if (run.files) writeClientFiles(*run.files, run.baseName, request.workingCopies ? Sync::none : Sync::files);
+  // The device next (always after the client's folder): the printed file
+  // holds this run alone.
+  const DeviceLock device(request.device);
+  if (const int stopped = stopSignalSeen()) {
+    std::fprintf(stderr, "QZMAIN: the run was stopped (%s) before it began\n", signalName(stopped).c_str());
+    return kRunStoppedBase + stopped;
+  }
 
   // The client's files are written: from here on a failure is the run's.
   try {

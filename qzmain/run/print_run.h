@@ -42,8 +42,10 @@ struct PrintRequest {
 
 // Checks the request whole (module names, the description, its state part,
 // existing client files, the device, the preview, outputs against inputs),
-// then writes the client's files, starts the output file once for a plain
-// file device, runs the queue, writes the summary on standard error and
+// then writes the client's files (holding their folder, clientfiles/
+// client_lock.h), holds the device for the rest of the run (qzmain/run/
+// device_lock.h), starts the output file once for a plain file device,
+// runs the queue, writes the summary on standard error and
 // renders the preview. Returns an exit status (clientfiles/exit_status.h):
 // a preview that fails, or a run that cannot go on once the files are
 // written, makes it kRunSomeFailed; the screen's reader gone

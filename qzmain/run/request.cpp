@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -91,6 +93,29 @@ void checkOutputsAgainstInputs(const PrintRequest& request, const CheckedRun& ru
   }
 }
 
+std::string fileNameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+bool sameNameAnyCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// --base with a description says where that client's files go; a base of
+// another client's name would put this client's data in that client's
+// files.
+void refuseAnotherClientsBase(const PrintRequest& request, const std::string& described) {
+  const std::string client = fileNameOf(described), named = fileNameOf(request.baseName);
+  if (sameNameAnyCase(client, named)) return;
+  throw Refusal("--client " + request.descriptionPath + " describes the client " + client +
+                         ", but --base " + request.baseName + " names the client " + named + ", so " +
+                         client + "'s data would be written into " + named + "'s files: give --client " +
+                         request.descriptionPath +
+                         " alone to write and print " + client + " (or --base FOLDER/" + client +
+                         " to keep its files in another folder), or --base " + request.baseName +
+                         " alone to print " + named + "'s files as they are");
+}
+
 // The client: a description checked whole, or existing files.
 CheckedRun checkClient(const PrintRequest& request) {
   CheckedRun run;
@@ -100,7 +125,9 @@ CheckedRun checkClient(const PrintRequest& request) {
     nlohmann::json description = readDescriptionFile(request.descriptionPath);
     run.files = prepareClientFiles(description);
     applyDescriptionState(description, run.state);
-    if (run.baseName.empty()) run.baseName = descriptionBaseName(description, request.descriptionPath);
+    const std::string described = descriptionBaseName(description, request.descriptionPath);
+    if (run.baseName.empty()) run.baseName = described;
+    else if (!request.workingCopies) refuseAnotherClientsBase(request, described);
     return run;
   }
   if (run.baseName.empty()) throw Refusal("name a client: --client or --base");

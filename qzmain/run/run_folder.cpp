@@ -1,16 +1,16 @@
 #include "qzmain/run/run_folder.h"
 
-#include "platform/private_folder.h"
 #include "errors/refusal.h"
 
 namespace qz::run {
 
-RunFolder::RunFolder() {
-  const MadeFolder made = makePrivateFolder(temporaryFolder(), "qzmain-run.");
-  if (made.errorNumber != 0) throw Refusal("cannot make the run's temporary folder: " + made.detail);
-  path_ = made.path;
+RunFolder::RunFolder()
+    : folder_((removeAbandonedTemporaryFolders(), temporaryFolder()), kRunFolderPrefix) {
+  if (folder_.made().errorNumber != 0)
+    throw Refusal("cannot make the run's temporary folder: " + folder_.made().detail);
+  path_ = folder_.path();
 }
 
-RunFolder::~RunFolder() { removeFolderTree(path_); }
+RunFolder::~RunFolder() = default;
 
 }  // namespace qz::run

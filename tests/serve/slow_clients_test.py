@@ -90,6 +90,10 @@ class ServeSlowClients(unittest.TestCase):
             json.dump({"PIPE:": "|cat >/dev/null", "HANGS:": "|echo $$ >%s; exec sleep 120" % cls.hanging}, f)
         cls.server = support.Server(BIN, cls.archive, cls.devices, cls.tmp)
         cls.host = "127.0.0.1:%d" % cls.server.port
+        # While a client is rewritten, the server says on standard error
+        # each time it waits for the write: read as it comes, so that a
+        # full pipe never stops it.
+        threading.Thread(target=lambda: [None for _ in cls.server.process.stderr], daemon=True).start()
 
     @classmethod
     def tearDownClass(cls):
