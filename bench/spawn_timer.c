@@ -7,7 +7,11 @@
  *
  * OUT "-" is /dev/null. Each of RUNS rounds runs the K commands in turn
  * (in reverse order every other round, so none is always first) and prints
- * one line: for each command "nanoseconds exit_status peak_rss_kib". */
+ * one line: for each command "nanoseconds exit_status peak_rss_kib
+ * tree_cpu_ns own_cpu_ns". The tree's processor time is wait4's (the
+ * program and every child it waited for, user and system); its own is
+ * read from /proc/PID/schedstat while it is a zombie, before it is reaped
+ * (-1 where the system does not say). */
 #define _GNU_SOURCE
 #include <fcntl.h>
 #include <spawn.h>
@@ -16,6 +20,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -30,7 +35,21 @@ static long long now(void) {
   return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
 }
 
-static void run(const struct command* c, long long* ns, int* status, long* rss) {
+/* The processor time the ended, not yet reaped, process `pid` used
+ * itself (its main thread), in nanoseconds; -1 when unknown. */
+static long long ownTime(pid_t pid) {
+  char path[64];
+  snprintf(path, sizeof path, "/proc/%d/schedstat", (int)pid);
+  FILE* in = fopen(path, "r");
+  if (!in) return -1;
+  long long ns = -1;
+  if (fscanf(in, "%lld", &ns) != 1) ns = -1;
+  fclose(in);
+  return ns;
+}
+
+static void run(const struct command* c, long long* ns, int* status, long* rss, long long* cpu,
+                long long* own) {
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
   posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
@@ -44,13 +63,22 @@ static void run(const struct command* c, long long* ns, int* status, long* rss) 
     perror(c->argv[0]);
     exit(2);
   }
+  siginfo_t ended;
+  if (waitid(P_PID, (id_t)child, &ended, WEXITED | WNOWAIT) != 0) {
+    perror("waitid");
+    exit(2);
+  }
+  const long long endedAt = now();
+  *own = ownTime(child);
   int wstatus = 0;
   struct rusage usage;
   if (wait4(child, &wstatus, 0, &usage) != child) {
     perror("wait4");
     exit(2);
   }
-  *ns = now() - start;
+  *ns = endedAt - start;
+  *cpu = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000000LL +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1000LL;
   posix_spawn_file_actions_destroy(&files);
   *status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   *rss = usage.ru_maxrss;
@@ -75,12 +103,14 @@ int main(int argc, char** argv) {
   long long* ns = calloc((size_t)k, sizeof *ns);
   int* status = calloc((size_t)k, sizeof *status);
   long* rss = calloc((size_t)k, sizeof *rss);
+  long long* cpu = calloc((size_t)k, sizeof *cpu);
+  long long* own = calloc((size_t)k, sizeof *own);
   for (int r = 0; r < runs; ++r) {
     for (int i = 0; i < k; ++i) {
       const int c = r % 2 ? k - 1 - i : i;
-      run(&commands[c], &ns[c], &status[c], &rss[c]);
+      run(&commands[c], &ns[c], &status[c], &rss[c], &cpu[c], &own[c]);
     }
-    for (int i = 0; i < k; ++i) printf("%s%lld %d %ld", i ? " " : "", ns[i], status[i], rss[i]);
+    for (int i = 0; i < k; ++i) printf("%s%lld %d %ld %lld %lld", i ? " " : "", ns[i], status[i], rss[i], cpu[i], own[i]);
     printf("\n");
   }
   return 0;

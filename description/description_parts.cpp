@@ -59,15 +59,6 @@ constexpr std::string_view kPrinterCodeNames[] = {
     "spare code on", "spare code off", "wide line on", "wide line off",
 };
 
-bool stateTakes(const std::string& name, const Json& value) {
-  try {
-    parseSharedState(Json{{name, value}}.dump(), "");
-    return true;
-  } catch (const StateFileError&) {
-    return false;
-  }
-}
-
 StateInput described(const std::string& name) {
   StateInput input{name, variableKind(name).value_or(VariableKind::lineValues), 0, {}, {}};
   for (const StateWords& words : kStateWords)
@@ -76,8 +67,8 @@ StateInput described(const std::string& name) {
   if (name == "filingStatus") input.values = filingStatusNames();
   // A number the reader keeps in single precision is bounded by it.
   if (input.kind == VariableKind::number)
-    input.numberBound = stateTakes(name, 1e39) ? std::numeric_limits<double>::max()
-                                               : std::numeric_limits<float>::max();
+    input.numberBound = holdsDoublePrecision(name) ? std::numeric_limits<double>::max()
+                                                   : std::numeric_limits<float>::max();
   return input;
 }
 

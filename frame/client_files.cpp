@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "errors/run_time_error.h"
@@ -27,40 +28,48 @@ RecordFile::RecordFile(const std::string& path, int recordLength)
     : path_(path), recordLength_(recordLength) {
   OpenedFile opened = openRecordFile(path, recordLength);
   if (opened.errorNumber != 0) throw RunTimeError(opened.errorNumber, opened.detail);
-  fd_ = opened.fd;
+  readWhole(opened.fd, opened.size);
 }
 
-RecordFile::RecordFile(const std::string& path, int recordLength, int fd)
-    : path_(path), recordLength_(recordLength), fd_(fd) {}
-
-RecordFile::~RecordFile() {
-  if (fd_ >= 0) ::close(fd_);
+RecordFile::RecordFile(const std::string& path, int recordLength, int fd, long long size)
+    : path_(path), recordLength_(recordLength) {
+  readWhole(fd, size);
 }
 
-long RecordFile::recordCount() const {
-  struct stat info;
-  if (::fstat(fd_, &info) != 0) throw RunTimeError(err::fromErrno(errno), "cannot read " + path_);
-  return static_cast<long>(info.st_size / recordLength_);
+void RecordFile::readWhole(int fd, long long size) {
+  // One byte more than the file had: a read that fills it all means the
+  // file grew, and the rest is read too (up to the bound).
+  const long long limit = maxClientFileBytes(recordLength_);
+  bytes_.resize(static_cast<std::size_t>(std::clamp(size, 0LL, limit) + 1));
+  std::size_t done = 0;
+  int error = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd, bytes_.data() + done, bytes_.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = errno;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+    if (done < bytes_.size()) break;  // a regular file's short read is its end
+    if (static_cast<long long>(done) > limit) break;
+    bytes_.resize(std::min<std::size_t>(bytes_.size() * 2, static_cast<std::size_t>(limit) + 1));
+  }
+  ::close(fd);
+  if (error != 0) throw RunTimeError(err::fromErrno(error), "cannot read " + path_);
+  bytes_.resize(std::min<std::size_t>(done, static_cast<std::size_t>(limit)));
 }
+
+long RecordFile::recordCount() const { return static_cast<long>(bytes_.size() / static_cast<std::size_t>(recordLength_)); }
 
 RecordBytes RecordFile::read(int recordNumber) const {
   if (recordNumber < 1)
     throw RunTimeError(err::kBadRecordNumber,
                        "record " + std::to_string(recordNumber) + " of " + path_);
-  RecordBytes record(static_cast<std::size_t>(recordLength_), 0);
-  off_t at = static_cast<off_t>(recordNumber - 1) * recordLength_;
-  std::size_t done = 0;
-  while (done < record.size()) {
-    ssize_t n = ::pread(fd_, record.data() + done, record.size() - done,
-                        at + static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw RunTimeError(err::fromErrno(errno), "cannot read " + path_);
-    if (n == 0)
-      throw RunTimeError(err::kInputPastEnd,
-                         "record " + std::to_string(recordNumber) + " is past the end of " + path_);
-    done += static_cast<std::size_t>(n);
-  }
-  return record;
+  const std::size_t at = static_cast<std::size_t>(recordNumber - 1) * static_cast<std::size_t>(recordLength_);
+  if (at + static_cast<std::size_t>(recordLength_) > bytes_.size())
+    throw RunTimeError(err::kInputPastEnd,
+                       "record " + std::to_string(recordNumber) + " is past the end of " + path_);
+  return RecordBytes(bytes_.begin() + static_cast<std::ptrdiff_t>(at),
+                     bytes_.begin() + static_cast<std::ptrdiff_t>(at + static_cast<std::size_t>(recordLength_)));
 }
 
 namespace {
@@ -74,12 +83,11 @@ FormEntries walkDirectory(const std::string& baseName, std::string_view code, bo
     if (opened.osError == ENOENT) return result;
     throw RunTimeError(opened.errorNumber, opened.detail);
   }
-  // Opened once: the walk reads through the same descriptor.
-  const RecordFile directory(path, kDirectoryRecordLength, opened.fd);
+  // Opened once and read whole; the walk reads the records from memory.
+  const RecordFile directory(path, kDirectoryRecordLength, opened.fd, opened.size);
   // Empty means no forms: judged by the file opened, whatever its letter
   // case, not by the name as given.
-  struct stat info;
-  if (::fstat(opened.fd, &info) == 0 && info.st_size == 0) return result;
+  if (opened.size == 0) return result;
 
   const int directorySize =
       readDigits(directory.read(1), kDirectoryLayout.field(kDirectorySizeField));

@@ -120,14 +120,15 @@ std::string returnDataPath(const std::string& baseName);  // <base>.CLI
 std::string notepadPath(const std::string& baseName);     // <base>.Not
 
 // A file of fixed-length records, opened read-only (see openReadOnlyAnyCase
-// for the letter case of its name) as a client file (above). Every failure
-// is a RunTimeError.
+// for the letter case of its name) as a client file (above) and read whole
+// when it is made, in one read: a client file is small (bounded above), and
+// a module reads many of its records. Every failure is a RunTimeError.
 class RecordFile {
  public:
   RecordFile(const std::string& path, int recordLength);  // 53 when missing
-  // The file as already opened: `fd` (open, read-only) belongs to it now.
-  RecordFile(const std::string& path, int recordLength, int fd);
-  ~RecordFile();
+  // The file as already opened: `fd` (open, read-only, a regular file of
+  // `size` bytes) is read and closed.
+  RecordFile(const std::string& path, int recordLength, int fd, long long size);
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
 
@@ -137,9 +138,11 @@ class RecordFile {
   long recordCount() const;  // whole records in the file
 
  private:
+  void readWhole(int fd, long long size);
+
   std::string path_;
   int recordLength_;
-  int fd_;
+  RecordBytes bytes_;  // the whole file
 };
 
 // The client's return data, <base>.CLI.

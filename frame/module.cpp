@@ -33,10 +33,9 @@ void Module::openOutput(int lineWidth) {
       own = {directoryPath(state_.clientBaseName), returnDataPath(state_.clientBaseName),
              notepadPath(state_.clientBaseName)};
     if (!statePath_.empty()) own.push_back(statePath_);
-    for (const std::string& file : own)
-      if (outputWouldWrite(device, file))
-        throw RunTimeError(err::kPathFileAccess, "output device " + device + " is the run's own file " + file +
-                                                     ": it is not written");
+    if (const std::string* file = firstInputWritten(device, own))
+      throw RunTimeError(err::kPathFileAccess, "output device " + device + " is the run's own file " + *file +
+                                                   ": it is not written");
   }
   output_ = OutputChannel::open(
       state_.outputDevice, lineWidth, &handler_,

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -85,11 +86,23 @@ OpenedFile openDataFile(const std::string& path, long long maxBytes, bool inside
                         bool anyCase) {
   std::string name = path;
   // Not blocking: a pipe in the file's place must not hold the program
-  // until someone writes to it.
+  // until someone writes to it. (On the regular file that is all it takes
+  // the flag changes nothing, so it is left on.)
   const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
-  OpenedFile opened = anyCase ? openAnyCase(path, flags, &name) : OpenedFile{::open(path.c_str(), flags), 0, {}, 0};
-  if (opened.fd < 0 && !anyCase)
-    opened = {-1, err::fromErrno(errno), "cannot open " + path, errno};
+  // A file that is not a link lies in the folder its name is in; a link is
+  // refused by the first open and followed by a second, then checked.
+  const int firstFlags = insideFolder ? flags | O_NOFOLLOW : flags;
+  auto openExact = [&](int how) {
+    const int fd = ::open(path.c_str(), how);
+    return fd >= 0 ? OpenedFile{fd, 0, {}, 0} : OpenedFile{-1, err::fromErrno(errno), "cannot open " + path, errno};
+  };
+  OpenedFile opened = anyCase ? openAnyCase(path, firstFlags, &name) : openExact(firstFlags);
+  const bool link = insideFolder && opened.fd < 0 && opened.osError == ELOOP;
+  if (link) {
+    opened.fd = ::open(name.c_str(), flags);
+    if (opened.fd >= 0) opened = {opened.fd, 0, {}, 0};
+    else opened.osError = errno, opened.errorNumber = err::fromErrno(errno);
+  }
   if (opened.fd < 0) return opened;
   auto refuse = [&](const std::string& why) {
     ::close(opened.fd);
@@ -102,11 +115,11 @@ OpenedFile openDataFile(const std::string& path, long long maxBytes, bool inside
   if (info.st_size > maxBytes)
     return refuse("is larger than such a file can be (" + std::to_string(info.st_size) +
                   " bytes, at most " + std::to_string(maxBytes) + ")");
-  if (insideFolder) {
+  if (link) {
     const std::string folder = folderOf(name);
     if (!liesIn(opened.fd, folder)) return refuse("leads out of its folder " + folder);
   }
-  ::fcntl(opened.fd, F_SETFL, ::fcntl(opened.fd, F_GETFL) & ~O_NONBLOCK);
+  opened.size = info.st_size;
   return opened;
 }
 
@@ -117,29 +130,35 @@ WholeFile readDataFile(const std::string& path, long long maxBytes, bool insideF
   if (opened.fd < 0) return {{}, opened.errorNumber, opened.detail, opened.osError, false};
   WholeFile file;
   file.opened = true;
-  char piece[1 << 16];
+  // Room for one byte more than the file had when opened: a short read is
+  // the end of a regular file, so one that did not grow takes one read.
+  std::string& bytes = file.bytes;
+  bytes.resize(static_cast<std::size_t>(std::clamp(opened.size, 0LL, std::min(maxBytes, 1LL << 24))) + 1);
+  std::size_t done = 0;
   for (;;) {
-    const ssize_t got = ::read(opened.fd, piece, sizeof piece);
+    if (done == bytes.size()) bytes.resize(bytes.size() * 2);  // it grew
+    const ssize_t got = ::read(opened.fd, bytes.data() + done, bytes.size() - done);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       const int error = errno;
       file = {{}, err::fromErrno(error), "cannot read " + path + ": " + std::strerror(error), error, true, false};
       break;
     }
-    if (got == 0) break;
-    if (static_cast<long long>(file.bytes.size()) + got > maxBytes && beyond == Beyond::cut) {
-      file.bytes.append(piece, static_cast<std::size_t>(maxBytes - static_cast<long long>(file.bytes.size())));
+    done += static_cast<std::size_t>(got);
+    if (static_cast<long long>(done) > maxBytes && beyond == Beyond::cut) {
+      done = static_cast<std::size_t>(maxBytes);
       file.cut = true;
       break;
     }
-    if (static_cast<long long>(file.bytes.size()) + got > maxBytes) {
+    if (static_cast<long long>(done) > maxBytes) {
       file = {{}, err::kPathFileAccess,
               path + " is larger than such a file can be (at most " + std::to_string(maxBytes) + " bytes)", 0,
               true};
       break;
     }
-    file.bytes.append(piece, static_cast<std::size_t>(got));
+    if (got == 0 || done < bytes.size()) break;
   }
+  if (file.errorNumber == 0) bytes.resize(done);
   ::close(opened.fd);
   return file;
 }

@@ -19,6 +19,7 @@ struct OpenedFile {
   int errorNumber = 0;
   std::string detail;
   int osError = 0;
+  long long size = -1;  // openDataFile: the file's size when it was opened
 };
 
 // Opens `path` read-only. When no file has exactly that name, a file in the
@@ -34,7 +35,8 @@ OpenedFile openReadOnlyAnyCase(const std::string& path);
 // Refusals are 75 (path/file access error) with a detail that says why
 // ("NAME is not a regular file") and osError 0; a name that cannot be
 // opened is as openReadOnlyAnyCase says. `anyCase` false takes the exact
-// name only.
+// name only. A name that is no link needs no look at its folder: only a
+// link is followed to see where it leads.
 OpenedFile openDataFile(const std::string& path, long long maxBytes, bool insideFolder,
                         bool anyCase = true);
 

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/child_start.h"
 #include "platform/error_numbers.h"
 
 extern char** environ;
@@ -26,31 +26,30 @@ namespace {
 // The guard in force, if any: its saved dispositions are the children's.
 const InterruptsForChildren* activeInterrupts = nullptr;
 
-// Adds the file action that puts one standard stream in place; returns 0,
-// or the error.
-int redirect(posix_spawn_file_actions_t& actions, const Redirection& how, int stream) {
+// One standard stream as the child sets it up.
+ChildStream streamOf(const Redirection& how) {
   switch (how.kind) {
-    case Redirection::Kind::inherited: return 0;
-    case Redirection::Kind::descriptor: return ::posix_spawn_file_actions_adddup2(&actions, how.fd, stream);
-    case Redirection::Kind::file:
-      return ::posix_spawn_file_actions_addopen(
-          &actions, stream, how.path.c_str(),
-          stream == STDIN_FILENO ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    case Redirection::Kind::toOutput:
-      return ::posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, stream);
+    case Redirection::Kind::inherited: return {};
+    case Redirection::Kind::descriptor: return {ChildStream::Kind::descriptor, how.fd, nullptr};
+    case Redirection::Kind::file: return {ChildStream::Kind::file, -1, how.path.c_str()};
+    case Redirection::Kind::toOutput: return {ChildStream::Kind::toOutput, -1, nullptr};
   }
-  return EINVAL;
+  return {};
 }
 
-// This process's environment with the additions; the texts live in `store`.
+// This process's environment with the additions: the inherited entries
+// as they are, the added ones from `store`.
 std::vector<char*> environmentFor(const ProcessLaunch& launch, std::vector<std::string>& store) {
-  std::map<std::string, std::string> added(launch.environment.begin(), launch.environment.end());
-  for (char** entry = environ; entry && *entry; ++entry) {
-    const std::string text = *entry;
-    if (!added.count(text.substr(0, text.find('=')))) store.push_back(text);
-  }
-  for (const auto& [name, value] : launch.environment) store.push_back(name + "=" + value);
+  auto replaced = [&](const char* entry) {
+    for (const auto& [name, value] : launch.environment)
+      if (std::strncmp(entry, name.c_str(), name.size()) == 0 && entry[name.size()] == '=') return true;
+    return false;
+  };
   std::vector<char*> pointers;
+  for (char** entry = environ; entry && *entry; ++entry)
+    if (!replaced(*entry)) pointers.push_back(*entry);
+  store.reserve(launch.environment.size());
+  for (const auto& [name, value] : launch.environment) store.push_back(name + "=" + value);
   for (std::string& text : store) pointers.push_back(text.data());
   pointers.push_back(nullptr);
   return pointers;
@@ -99,28 +98,6 @@ struct InterruptsInChild {
 
 ProcessStart startProcess(const ProcessLaunch& launch) {
   if (launch.program.empty()) return startFailure(launch, ENOENT);
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
-  if (int error = ::posix_spawn_file_actions_init(&actions)) return startFailure(launch, error);
-  if (int error = ::posix_spawnattr_init(&attributes)) {
-    ::posix_spawn_file_actions_destroy(&actions);
-    return startFailure(launch, error);
-  }
-  int error = 0;
-  if (!launch.folder.empty()) error = ::posix_spawn_file_actions_addchdir_np(&actions, launch.folder.c_str());
-  if (!error) error = redirect(actions, launch.input, STDIN_FILENO);
-  if (!error) error = redirect(actions, launch.output, STDOUT_FILENO);
-  if (!error) error = redirect(actions, launch.errors, STDERR_FILENO);
-  sigset_t reset;
-  InterruptsInChild::signalsToReset(reset);
-  if (!error) error = ::posix_spawnattr_setsigdefault(&attributes, &reset);
-  short flags = POSIX_SPAWN_SETSIGDEF;
-  if (launch.ownProcessGroup) {
-    flags = static_cast<short>(flags | POSIX_SPAWN_SETPGROUP);
-    if (!error) error = ::posix_spawnattr_setpgroup(&attributes, 0);
-  }
-  if (!error) error = ::posix_spawnattr_setflags(&attributes, flags);
-
   std::vector<std::string> texts = launch.argv.empty() ? std::vector<std::string>{launch.program} : launch.argv;
   std::vector<char*> argv;
   for (std::string& text : texts) argv.push_back(text.data());
@@ -128,12 +105,19 @@ ProcessStart startProcess(const ProcessLaunch& launch) {
   std::vector<std::string> environmentTexts;
   std::vector<char*> environment = environmentFor(launch, environmentTexts);
 
-  pid_t pid = -1;
-  if (!error)
-    error = ::posix_spawn(&pid, launch.program.c_str(), &actions, &attributes, argv.data(), environment.data());
-  ::posix_spawnattr_destroy(&attributes);
-  ::posix_spawn_file_actions_destroy(&actions);
-  if (error) return startFailure(launch, error);
+  ChildPlan plan;
+  plan.program = launch.program.c_str();
+  plan.argv = argv.data();
+  plan.environment = environment.data();
+  plan.folder = launch.folder.empty() ? nullptr : launch.folder.c_str();
+  plan.streams[STDIN_FILENO] = streamOf(launch.input);
+  plan.streams[STDOUT_FILENO] = streamOf(launch.output);
+  plan.streams[STDERR_FILENO] = streamOf(launch.errors);
+  plan.ownProcessGroup = launch.ownProcessGroup;
+  InterruptsInChild::signalsToReset(plan.resetToDefault);
+  int error = 0;
+  const pid_t pid = startChild(plan, error);
+  if (pid < 0) return startFailure(launch, error);
   ProcessStart started;
   started.pid = pid;
   return started;

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "platform/files.h"
@@ -26,11 +28,35 @@ bool sameEntry(const std::string& a, const std::string& b, bool byPathToo) {
          fs::weakly_canonical(fs::absolute(b, ignored), ignored);
 }
 
+// The file `path` names, found in any letter case: stat'ed by its own name
+// first, the folder looked through only when there is none by it.
+bool statAnyCase(const std::string& path, struct stat& found) {
+  if (::stat(path.c_str(), &found) == 0) return true;
+  if (errno != ENOENT) return false;
+  const std::optional<std::string> other = resolveAnyCase(path);
+  return other && ::stat(other->c_str(), &found) == 0;
+}
+
+// The rule, with the output's file (if it exists) looked at already.
+bool wouldWrite(const std::string& output, const struct stat* out, const std::string& input) {
+  struct stat in;
+  if (out && statAnyCase(input, in) && out->st_dev == in.st_dev && out->st_ino == in.st_ino) return true;
+  return equalIgnoringCase(nameOf(output), nameOf(input)) && sameEntry(folderOf(output), folderOf(input), true);
+}
+
 }  // namespace
 
 bool outputWouldWrite(const std::string& output, const std::string& input) {
-  if (sameEntry(output, resolveAnyCase(input).value_or(input), false)) return true;
-  return equalIgnoringCase(nameOf(output), nameOf(input)) && sameEntry(folderOf(output), folderOf(input), true);
+  struct stat out;
+  return wouldWrite(output, ::stat(output.c_str(), &out) == 0 ? &out : nullptr, input);
+}
+
+const std::string* firstInputWritten(const std::string& output, const std::vector<std::string>& inputs) {
+  struct stat out;
+  const struct stat* found = ::stat(output.c_str(), &out) == 0 ? &out : nullptr;
+  for (const std::string& input : inputs)
+    if (wouldWrite(output, found, input)) return &input;
+  return nullptr;
 }
 
 }  // namespace qz

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace qz {
 
@@ -14,5 +15,9 @@ namespace qz {
 // folder (by the folder's identity, or by its full path while it does not
 // exist).
 bool outputWouldWrite(const std::string& output, const std::string& input);
+
+// The first of `inputs` that writing `output` would write, by the same
+// rule, the output looked at once for all of them; null when none.
+const std::string* firstInputWritten(const std::string& output, const std::vector<std::string>& inputs);
 
 }  // namespace qz

@@ -73,6 +73,20 @@ std::string headings(const ListRequest& request, bool sortable) {
   return row + "</tr></thead>\n";
 }
 
+// The order as a labelled control of the search form: where the column
+// heads are hidden (a phone's width, where rows are cards), it is the way
+// to sort; elsewhere it is hidden and carries the order the heads chose.
+std::string sortControl(const ListRequest& request) {
+  std::string control = "<span class=\"sorting\"><label for=\"sort\">Sort by</label><select id=\"sort\" name=\"sort\">";
+  for (const Heading& heading : kHeadings)
+    control += "<option value=\"" + std::string(nameOf(heading.column)) + "\"" +
+               (heading.column == request.sort ? " selected" : "") + ">" + heading.label + "</option>";
+  control += "</select><label for=\"dir\">Order</label><select id=\"dir\" name=\"dir\"><option value=\"asc\"" +
+             std::string(request.descending ? "" : " selected") + ">Ascending</option><option value=\"desc\"" +
+             (request.descending ? " selected" : "") + ">Descending</option></select></span>";
+  return control;
+}
+
 std::string row(const ArchiveClient& client) {
   std::string forms;
   for (const std::string& form : client.forms) forms += "<li>" + escaped(form) + "</li>";
@@ -120,6 +134,11 @@ constexpr const char* kListScript = R"(
       results.innerHTML = fresh.innerHTML;
       results.removeAttribute('aria-busy');
       history.replaceState(null, '', url);
+      // The order a column head chose is the form's, for the next search.
+      var chosen = new URLSearchParams(url.split('?')[1] || '');
+      ['sort', 'dir'].forEach(function (id) {
+        if (chosen.get(id)) document.getElementById(id).value = chosen.get(id);
+      });
     }).catch(function () { if (mine === asked) form.submit(); });
   }
   function asTyped() {
@@ -131,6 +150,9 @@ constexpr const char* kListScript = R"(
     timer = setTimeout(function () { load(asTyped()); }, 120);
   });
   size.addEventListener('change', function () { load(asTyped()); });
+  ['sort', 'dir'].forEach(function (id) {
+    document.getElementById(id).addEventListener('change', function () { load(asTyped()); });
+  });
   form.addEventListener('submit', function (event) { event.preventDefault(); clearTimeout(timer); load(asTyped()); });
   results.addEventListener('click', function (event) {
     var link = event.target.closest('a.list');
@@ -150,10 +172,8 @@ std::string archivePage(const ListPage& page, const ListRequest& request, const 
           "<label for=\"search\">Find a client</label><input id=\"search\" name=\"q\" type=\"search\" value=\"" +
           escaped(request.query) +
           "\" placeholder=\"Name, number, base name or form\" autocomplete=\"off\" aria-describedby=\"search-hint\" "
-          "aria-controls=\"results\">"
-          "<input type=\"hidden\" name=\"sort\" value=\"" + std::string(nameOf(request.sort)) +
-          "\"><input type=\"hidden\" name=\"dir\" value=\"" + (request.descending ? "desc" : "asc") +
-          "\"><label for=\"size\">Per page</label><select id=\"size\" name=\"size\">";
+          "aria-controls=\"results\">" +
+          sortControl(request) + "<label for=\"size\">Per page</label><select id=\"size\" name=\"size\">";
   for (std::size_t size : kPageSizes)
     body += "<option" + std::string(size == request.size ? " selected" : "") + ">" + std::to_string(size) + "</option>";
   body += "</select><button>Search</button></form>\n"

@@ -4,6 +4,7 @@
 
 #include "modules/registry.h"
 #include "qzserve/html_text.h"
+#include "qzserve/notepad_pages.h"
 
 namespace qz::serve {
 namespace {
@@ -20,7 +21,7 @@ tbody tr:hover { background: #f3f7fb; } td.nowrap { white-space: nowrap; } tr.da
 ul.forms { margin: 0; padding: 0; list-style: none; } ul.forms li { margin: 0 0 .15rem; }
 .search { margin: .8rem 0 .2rem; display: flex; gap: .5rem; align-items: center; flex-wrap: wrap; }
 #search { flex: 1 1 14rem; min-width: 0; font-size: 1rem; padding: .35rem .5rem; } .hint { margin: 0 0 .6rem; font-size: .9rem; }
-select, input { font: inherit; }
+select, input { font: inherit; } .sorting { display: none; gap: .5rem; align-items: center; }
 .pager { display: flex; gap: 1rem; align-items: center; justify-content: center; margin: 1rem 0; }
 .bad { color: #a61b00; } .warn { color: #7a4f00; }
 .actions { display: flex; gap: 1rem; align-items: center; flex-wrap: wrap; margin: .8rem 0; }
@@ -29,9 +30,15 @@ button.quiet, a.quiet { background: #ddd; color: #222; }
 .form { border-top: 1px solid #ccc; margin-top: 1rem; } .outcome { margin: .2rem 0 .6rem; }
 .index ol { columns: 2 18rem; padding-left: 1.4rem; } .index li { margin: .1rem 0; }
 .pages { display: flex; flex-wrap: wrap; gap: 1rem; } .pages a { display: block; max-width: 42rem; width: 100%; }
-img.page { display: block; width: 100%; max-width: 42rem; height: auto; border: 1px solid #bbb; box-shadow: 0 1px 4px #0002; background: #fff; }
+img.page { display: block; width: 100%; max-width: 42rem; height: auto; border: 1px solid #bbb; box-shadow: 0 1px 4px #0002; }
+a.sheet { position: relative; isolation: isolate; background: #f4f4f4; color: #222; text-decoration: none; }
+a.sheet .drawing { position: absolute; z-index: -1; top: 45%; left: 0; right: 0; text-align: center; }
+a.sheet.failed .drawing { z-index: 1; color: #a61b00; } a.sheet.failed img.page { visibility: hidden; }
+.notes-pager { display: flex; gap: 1rem; align-items: center; flex-wrap: wrap; margin: .5rem 0; }
+.notes-pager input { width: 6rem; }
 pre { background: #f6f6f6; padding: .8rem; overflow-x: auto; border: 1px solid #ddd; white-space: pre-wrap; }
-#drawing { background: #fff8e1; border: 1px solid #e0c060; padding: .6rem .8rem; }
+#drawing { background: #fff8e1; border: 1px solid #e0c060; padding: .4rem .8rem; }
+#drawing[data-done] { background: none; border-color: transparent; }
 @media (max-width: 40rem) {
   body { padding: .6rem .8rem; }
   #clients thead { position: absolute; width: 1px; height: 1px; overflow: hidden; clip: rect(0 0 0 0); }
@@ -40,6 +47,7 @@ pre { background: #f6f6f6; padding: .8rem; overflow-x: auto; border: 1px solid #
   #clients td { padding: .15rem .5rem; white-space: normal; }
   #clients td:empty { display: none; }
   #clients td::before { content: attr(data-label) ": "; font-weight: 600; }
+  .sorting { display: flex; flex-wrap: wrap; }
 }
 )";
 
@@ -81,12 +89,80 @@ constexpr const char* kClientScript = R"(
   menu.addEventListener('change', say);
   say();
 })();
+// Each page image's box says "Drawing page N" until the image is there
+// (the image, opaque, then covers it); the state line counts them, and a
+// form's pages are aria-busy until all of them are drawn.
+(function () {
+  var state = document.getElementById('drawing'), sheets = document.querySelectorAll('a.sheet');
+  if (!state || !sheets.length) return;
+  var done = 0, failed = 0;
+  function told() {
+    state.textContent = done + failed < sheets.length
+        ? 'Drawing the pages: ' + done + ' of ' + sheets.length + ' drawn' + (failed ? ', ' + failed + ' could not be' : '') +
+          '. Each is drawn as it comes into view.'
+        : (failed ? failed + ' of ' + sheets.length + ' pages could not be drawn.' : 'All ' + sheets.length + ' pages are drawn.');
+    if (done + failed === sheets.length) state.setAttribute('data-done', '');
+  }
+  function settled(sheet) {
+    var pages = sheet.parentNode;
+    if (!pages.querySelector('a.sheet:not([data-drawn])')) pages.setAttribute('aria-busy', 'false');
+  }
+  Array.prototype.forEach.call(sheets, function (sheet) {
+    var image = sheet.querySelector('img');
+    function loaded() {
+      if (sheet.hasAttribute('data-drawn')) return;
+      sheet.setAttribute('data-drawn', 'yes'); ++done; told(); settled(sheet);
+    }
+    function broke() {
+      if (sheet.hasAttribute('data-drawn')) return;
+      sheet.setAttribute('data-drawn', 'no'); sheet.classList.add('failed');
+      sheet.querySelector('.drawing').textContent = 'Page ' + sheet.getAttribute('data-page') + ' could not be drawn; load the page again.';
+      ++failed; told(); settled(sheet);
+    }
+    if (image.complete && image.naturalWidth > 0) loaded();
+    else { image.addEventListener('load', loaded); image.addEventListener('error', broke); }
+  });
+  told();
+})();
 )";
+
+// The notepad's section: its text, page `notes` of it, with a way to every
+// other page; or what kept it from being read.
+std::string notepadSection(const ClientView& view, const NotepadPage* notes, const std::string& base) {
+  std::string body = "<section id=\"notes\" aria-labelledby=\"notes-title\"><h2 id=\"notes-title\">Notepad</h2>\n";
+  if (!view.hasNotepad || !notes) return body + "<p class=\"muted\">No notepad.</p>\n</section>\n";
+  if (!notes->problem.empty())
+    return body + "<p class=\"bad\" id=\"notepad-problem\">The notepad cannot be shown: " +
+           escaped(inClientTerms(notes->problem, base)) + "</p>\n</section>\n";
+  if (view.notepadLeftOut > 0)
+    body += "<p class=\"warn\" id=\"notepad-bound\">The notepad is " + sizeText(view.notepadLeftOut) + ", more than the " +
+            sizeText(view.notepadLimit) +
+            " the server prints for a view: its listing is not among the pages above. Its text is shown here from "
+            "the archive's file, in pages; printing the client prints it all.</p>\n";
+  std::string pager;
+  if (notes->pages > 1) {
+    auto link = [&](std::size_t page, const char* id, const char* words) {
+      return "<a id=\"" + std::string(id) + "\" href=\"" + escaped(clientUrl(base)) + "?notes=" + std::to_string(page) +
+             "#notes\">" + words + "</a>";
+    };
+    pager = "<nav class=\"notes-pager\" aria-label=\"Pages of the notepad\">";
+    if (notes->page > 1) pager += link(1, "notes-first", "First") + link(notes->page - 1, "notes-previous", "&larr; Previous");
+    pager += "<span id=\"notes-place\">Page " + std::to_string(notes->page) + " of " + std::to_string(notes->pages) +
+             " <span class=\"muted\">(" + sizeText(notes->size) + ")</span></span>";
+    if (notes->page < notes->pages)
+      pager += link(notes->page + 1, "notes-next", "Next &rarr;") + link(notes->pages, "notes-last", "Last");
+    pager += "<form method=\"get\" action=\"" + escaped(clientUrl(base)) +
+             "#notes\"><label for=\"notes-page\">Page</label> <input id=\"notes-page\" name=\"notes\" type=\"number\" min=\"1\" max=\"" +
+             std::to_string(notes->pages) + "\" value=\"" + std::to_string(notes->page) + "\"> <button class=\"quiet\">Show</button></form></nav>\n";
+  }
+  return body + pager + "<pre id=\"notepad\" data-page=\"" + std::to_string(notes->page) + "\">" + escaped(notes->text) +
+         "</pre>\n" + pager + "</section>\n";
+}
 
 }  // namespace
 
 std::string clientPage(const ArchiveClient& client, const ClientView& view, const std::vector<PrinterChoice>& printers,
-                       const std::string& token) {
+                       const std::string& token, const NotepadPage* notes) {
   const std::string& base = client.base;
   static const char* const classes[] = {"printed", "nothing", "failed", "not-run"};
   std::string body = "<header><nav aria-label=\"Archive\"><a href=\"/\">&larr; Archive</a></nav>\n<h1>" + escaped(base) +
@@ -132,7 +208,13 @@ std::string clientPage(const ArchiveClient& client, const ClientView& view, cons
             (view.pagesPrinted > kMaxPdfPages ? ", the PDF holds the first " + std::to_string(kMaxPdfPages) +
                                                     " (the most it holds)"
                                               : std::string(", the PDF holds them all"));
-  body += ".</p>\n";
+  body += ".";
+  if (view.notepadLeftOut > 0)
+    body += " The notepad (" + sizeText(view.notepadLeftOut) + ") is more than the " + sizeText(view.notepadLimit) +
+            " the server prints for a view: its listing is not among them; its text is shown under Notepad, in pages.";
+  body += "</p>\n";
+  if (view.pageImages > 0)
+    body += "<p id=\"drawing\" role=\"status\" aria-live=\"polite\">Each page is drawn as it comes into view.</p>\n";
 
   // The index: every form the run printed, then the notepad.
   body += "<nav class=\"index\" aria-labelledby=\"index-title\"><h2 id=\"index-title\">Forms printed</h2><ol>";
@@ -153,29 +235,26 @@ std::string clientPage(const ArchiveClient& client, const ClientView& view, cons
     if (module.pageCount > 0 && !printers.empty())
       body += "<p><button class=\"quiet print-one\" form=\"print\" name=\"module\" value=\"" + escaped(module.module) +
               "\">Print this form only&hellip;</button></p>";
-    if (module.pageCount > 0) body += "<div class=\"pages\">";
+    if (module.pageCount > 0 && module.firstPage < view.pageImages)
+      body += "<div class=\"pages\" aria-busy=\"true\">";
+    else if (module.pageCount > 0)
+      body += "<p class=\"muted\">Past the " + std::to_string(kMaxPageImages) +
+              " pages the server draws as images.</p><div class=\"pages\">";
     for (std::size_t i = 0; i < module.pageCount; ++i) {
       const std::size_t page = module.firstPage + i;
       if (page >= view.pageImages) break;
       const std::string src = clientUrl(base, "pages/" + view.hash + "/" + std::to_string(page + 1) + ".png");
       const std::string alt = module.title + ", page " + std::to_string(i + 1) + " of " + std::to_string(module.pageCount);
-      body += "<a class=\"sheet\" href=\"" + escaped(src) + "\" target=\"_blank\" title=\"Open full size\"><img class=\"page\" src=\"" +
+      body += "<a class=\"sheet\" data-page=\"" + std::to_string(i + 1) + "\" href=\"" + escaped(src) +
+              "\" target=\"_blank\" title=\"Open full size\"><span class=\"drawing\" aria-hidden=\"true\">Drawing page " +
+              std::to_string(i + 1) + " of " + std::to_string(module.pageCount) + "&hellip;</span><img class=\"page\" src=\"" +
               escaped(src) + "\" loading=\"lazy\" decoding=\"async\" width=\"1275\" height=\"1650\" alt=\"" + escaped(alt) +
               "\"></a>";
     }
     if (module.pageCount > 0) body += "</div>";
     body += "</section>\n";
   }
-  body += "<section id=\"notes\" aria-labelledby=\"notes-title\"><h2 id=\"notes-title\">Notepad</h2>\n";
-  if (view.hasNotepad) {
-    body += "<pre id=\"notepad\">" + escaped(view.notepad) + "</pre>\n";
-    if (view.notepadCut)
-      body += "<p class=\"muted\">The notepad goes on: the first " + std::to_string(kMaxNotepadText / 1024) +
-              " KiB are shown (the most a page shows); its listing (QZPNOTE) prints it all.</p>\n";
-  } else {
-    body += "<p class=\"muted\">No notepad.</p>\n";
-  }
-  body += "</section>\n";
+  body += notepadSection(view, notes, base);
   if (!view.runLog.empty())
     body += "<details><summary>What the run said</summary><pre id=\"run\">" + escaped(inClientTerms(view.runLog, base)) +
             "</pre></details>\n";

@@ -9,6 +9,7 @@
 
 #include "qzserve/archive_listing.h"
 #include "qzserve/client_print.h"
+#include "qzserve/notepad_pages.h"
 #include "qzserve/page_cache.h"
 #include "qzserve/printer_check.h"
 
@@ -20,10 +21,12 @@ std::string htmlPage(const std::string& title, const std::string& body, const st
 
 // A client's page: an index of the forms printed, each form's outcome and
 // page images (loaded as they come into view, each opening full size), the
-// notepad, and printing every form or one to a printer of the menu, which
-// starts at `printers`' first and says which cannot be reached.
+// notepad (`notes`, one page of it; null when it has none), and printing
+// every form or one to a printer of the menu, which starts at `printers`'
+// first and says which cannot be reached. Each page image's box says it is
+// being drawn until the image is there.
 std::string clientPage(const ArchiveClient& client, const ClientView& view, const std::vector<PrinterChoice>& printers,
-                       const std::string& token);
+                       const std::string& token, const NotepadPage* notes);
 
 // Asks to confirm printing the client to `device`: every form, or the
 // module `module` only; `problem` says why the printer cannot be reached.

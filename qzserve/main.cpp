@@ -42,6 +42,7 @@
 #include "qzserve/bounded_server.h"
 #include "qzserve/client_print.h"
 #include "qzserve/page_cache.h"
+#include "qzserve/page_drawing.h"
 #include "qzserve/program_run.h"
 #include "qzserve/request_guard.h"
 #include "qzserve/routes.h"
@@ -51,7 +52,6 @@
 #include "qzserve/stop_signals.h"
 #include "qzserve/tls_certificate.h"
 #include "qzserve/work_folder.h"
-#include "qzview/render.h"
 #include "platform/exit_status.h"
 
 namespace {
@@ -143,6 +143,11 @@ int main(int argc, char** argv) {
       ->allow_extra_args(false);
   app.add_option("--home", homeGiven, "the server's own folder (default $XDG_STATE_HOME/qzserve)");
   app.add_flag("--make-cert", makeCert, "make a self-signed certificate for the --name names in the home, then stop");
+  // For tests: a notepad bound low enough to pass with a small file.
+  long long notepadLimit = kMaxNotepadPrinted;
+  app.add_option("--notepad-limit", notepadLimit, "the largest notepad a view prints, in bytes")
+      ->check(CLI::NonNegativeNumber)
+      ->group("");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& help) {
@@ -215,7 +220,8 @@ int main(int argc, char** argv) {
     }
     Archive archive(std::filesystem::absolute(folder).lexically_normal().string());
     ServerFolder work;
-    PageCache cache(work, archive.folder(), kKeptViews);
+    const DrawingCaches drawingCaches;  // ends after the cache, which draws
+    PageCache cache(work, archive.folder(), kKeptViews, notepadLimit);
     Printing printing(work, archive.folder());
     printing.preferPrinter(defaultPrinter);
     std::unique_ptr<httplib::Server> server;
@@ -290,7 +296,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "QZSERVE: %s\n", failure.what());
     return 1;
   }
-  // Every drawing thread has ended with the server.
-  qz::view::releaseDrawingCaches();
   return 0;
 }

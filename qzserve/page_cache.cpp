@@ -4,10 +4,12 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "modules/registry.h"
 #include "platform/cp437.h"
 #include "clientfiles/exit_status.h"
+#include "qzserve/notepad_pages.h"
 #include "qzserve/page_drawing.h"
 #include "qzserve/program_run.h"
 #include "platform/files.h"
@@ -21,31 +23,6 @@ constexpr int kRunTimeoutMs = 300'000;
 bool exists(const std::string& path) {
   std::error_code ignored;
   return std::filesystem::is_regular_file(path, ignored);
-}
-
-// Up to `limit` bytes of the file; `cut` when it holds more.
-std::string readPart(const std::string& path, std::size_t limit, bool& cut) {
-  WholeFile part = readDataFile(path, static_cast<long long>(limit), /*insideFolder=*/false, /*anyCase=*/false,
-                                Beyond::cut);
-  cut = part.cut;
-  return std::move(part.bytes);
-}
-
-// The notepad as text: its lines, without their CR, control bytes other
-// than tabs shown as the code page's pictures are by the screen.
-std::string notepadText(const std::string& bytes) {
-  std::string kept;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-    kept += bytes[i];
-  }
-  std::string text;
-  for (char c : cp437ToUtf8(kept)) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '\n' || c == '\t' || (byte >= 0x20 && byte != 0x7F)) text += c;
-    else text += "\xEF\xBF\xBD";  // U+FFFD: nothing of the client's steers the page
-  }
-  return text;
 }
 
 // The line the run said for `module` ("QZP2210: printed, 2 pages"), its
@@ -98,6 +75,16 @@ std::string qzmainSaid(const std::string& log) {
   return said;
 }
 
+// The modules a view runs: all but the notepad's listing when the notepad
+// was left out.
+std::vector<std::string> viewModules(const ClientView& view) {
+  std::vector<std::string> modules;
+  for (const RegisteredModule& row : registeredModules())
+    if (!(view.notepadLeftOut > 0 && row.identity.name == std::string_view(kNotepadModule)))
+      modules.emplace_back(row.identity.name);
+  return modules;
+}
+
 void draw(ClientView& view, const std::string& base, bool description) {
   const std::string& folder = view.folder;
   const std::vector<std::pair<std::string, std::string>> environment = {{"QZSTATE", folder + "/qzstate.json"}};
@@ -111,8 +98,12 @@ void draw(ClientView& view, const std::string& base, bool description) {
     }
   }
   const std::string printed = folder + "/printed.prn";
-  const ProgramRun run = runProgram("QZMAIN", {"print", "--base", base, "--device", printed}, folder, environment,
-                                    folder + "/run.log", kRunTimeoutMs);
+  std::vector<std::string> arguments = {"print", "--base", base, "--device", printed};
+  if (view.notepadLeftOut > 0) {
+    arguments.emplace_back("--modules");
+    for (std::string& module : viewModules(view)) arguments.push_back(std::move(module));
+  }
+  const ProgramRun run = runProgram("QZMAIN", arguments, folder, environment, folder + "/run.log", kRunTimeoutMs);
   view.runLog = withoutFolder(run.log, folder);
   readOutcomes(view);
   const bool moduleFailed = std::any_of(view.modules.begin(), view.modules.end(), [](const ModuleView& module) {
@@ -126,8 +117,14 @@ void draw(ClientView& view, const std::string& base, bool description) {
 
   if (exists(base + ".Not")) {
     view.hasNotepad = true;
-    view.notepad = notepadText(readPart(base + ".Not", kMaxNotepadText, view.notepadCut));
+    view.notepadFile = base + ".Not";
   }
+  if (view.notepadLeftOut > 0)
+    for (ModuleView& module : view.modules)
+      if (module.module == kNotepadModule)
+        module.words = "not run for this view: the notepad is " + sizeText(view.notepadLeftOut) + ", more than the " +
+                       sizeText(view.notepadLimit) + " the server prints for a view. Its text is shown under Notepad, " +
+                       "in pages; printing the client prints it all.";
 
   std::error_code ignored;
   if (!exists(printed) || std::filesystem::file_size(printed, ignored) == 0) return;  // nothing printed
@@ -142,8 +139,15 @@ ClientView::~ClientView() {
   if (!folder.empty()) removeFolderTree(folder);
 }
 
-PageCache::PageCache(const ServerFolder& work, std::string archiveFolder, std::size_t capacity)
-    : work_(work), archiveFolder_(std::move(archiveFolder)), capacity_(capacity) {}
+// The pool's threads: a part of the machine, so that the runs and the
+// requests keep theirs.
+std::size_t poolThreads() {
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 2, 6);
+}
+
+PageCache::PageCache(const ServerFolder& work, std::string archiveFolder, std::size_t capacity, long long notepadLimit)
+    : work_(work), archiveFolder_(std::move(archiveFolder)), capacity_(capacity), notepadLimit_(notepadLimit),
+      pool_(poolThreads()) {}
 
 PageCache::Shared PageCache::kept(const std::string& hash) {
   auto it = std::find_if(used_.begin(), used_.end(), [&](const Shared& view) { return view->hash == hash; });
@@ -164,7 +168,7 @@ std::shared_ptr<const ClientView> PageCache::view(const ArchiveClient& client) {
     if (auto known = hashOfFiles_.find(files); known != hashOfFiles_.end())
       if (Shared view = kept(known->second)) return view;
   }
-  ClientCopy copy = copyClient(work_, archiveFolder_, client);
+  ClientCopy copy = copyClient(work_, archiveFolder_, client, notepadLimit_);
   if (copy.folder.empty()) {
     auto failed = std::make_shared<ClientView>();
     failed->problems.push_back(copy.problem);
@@ -193,6 +197,12 @@ std::shared_ptr<const ClientView> PageCache::view(const ArchiveClient& client) {
   view->hash = copy.hash;
   view->folder = copy.folder;
   view->base = copy.base;
+  view->notepadLeftOut = copy.notepadLeftOut;
+  view->notepadLimit = notepadLimit_;
+  if (copy.notepadLeftOut > 0) {
+    view->hasNotepad = true;
+    view->notepadFile = archiveFolder_ + "/" + client.file(FileKind::notepad)->name;
+  }
   try {
     draw(*view, copy.base, copy.description);
   } catch (const std::exception& failure) {
@@ -200,6 +210,9 @@ std::shared_ptr<const ClientView> PageCache::view(const ArchiveClient& client) {
   }
   view->runLog = withoutFolder(view->runLog, copy.folder);
   for (std::string& problem : view->problems) problem = withoutFolder(problem, copy.folder);
+  view->pageStates.assign(view->pageImages, ClientView::PageState::waiting);
+  view->pageProblems.assign(view->pageImages, "");
+  drawAhead(view);
   std::vector<Shared> dropped;  // their folders go outside the lock
   {
     std::lock_guard lock(mutex_);
@@ -214,19 +227,81 @@ std::shared_ptr<const ClientView> PageCache::view(const ArchiveClient& client) {
   return view;
 }
 
+namespace {
+
+std::string pagePath(const ClientView& view, std::size_t index) {
+  return view.folder + "/page-" + std::to_string(index + 1) + ".png";
+}
+
+// Takes page `index` to draw when nobody has; call with pagesMutex held.
+bool claim(const ClientView& view, std::size_t index) {
+  if (view.pageStates[index] != ClientView::PageState::waiting) return false;
+  view.pageStates[index] = ClientView::PageState::drawing;
+  return true;
+}
+
+void settle(const ClientView& view, std::size_t index, const std::string& problem) {
+  {
+    std::lock_guard lock(view.pagesMutex);
+    view.pageStates[index] = problem.empty() ? ClientView::PageState::drawn : ClientView::PageState::failed;
+    view.pageProblems[index] = withoutFolder(problem, view.folder);
+  }
+  view.pagesChanged.notify_all();
+}
+
+}  // namespace
+
+void PageCache::drawAhead(const Shared& view) {
+  const std::size_t ahead = std::min(view->pageImages, kPagesDrawnAhead);
+  // Job j draws pages j, j + jobs, ...: the first pages are ready first,
+  // each job cutting the file once.
+  const std::size_t jobs = std::min(pool_.threads(), ahead);
+  for (std::size_t j = 0; j < jobs; ++j)
+    pool_.add([this, view, j, jobs, ahead] {
+      try {
+        drawPageImages(
+            view->printed, view->codes, ahead,
+            [&](std::size_t index) {
+              if (index % jobs != j) return false;
+              std::lock_guard lock(view->pagesMutex);
+              return claim(*view, index);
+            },
+            [&](std::size_t index) { return pagePath(*view, index); },
+            [&](std::size_t index, const std::string& problem) { settle(*view, index, problem); },
+            [this] { return pool_.stopping(); });
+      } catch (const std::exception&) {
+        // A file that cannot be cut: the pages left are drawn, and the
+        // failure said, when the browser asks for them.
+      }
+    });
+}
+
 std::string PageCache::pageImage(const ClientView& view, std::size_t index, std::string& problem) {
-  if (view.printed.empty() || index >= view.pageImages) {
+  if (view.printed.empty() || index >= view.pageImages || index >= view.pageStates.size()) {
     problem = "no such page";
     return "";
   }
-  const std::string path = view.folder + "/page-" + std::to_string(index + 1) + ".png";
-  if (exists(path)) return path;
-  try {
-    drawPageImage(view.printed, view.codes, index, path);
-    return path;
-  } catch (const std::exception& failure) {
-    problem = withoutFolder(failure.what(), view.folder);
-    return "";
+  const std::string path = pagePath(view, index);
+  std::unique_lock lock(view.pagesMutex);
+  for (;;) {
+    switch (view.pageStates[index]) {
+      case ClientView::PageState::drawn: return path;
+      case ClientView::PageState::failed: problem = view.pageProblems[index]; return "";
+      case ClientView::PageState::drawing: view.pagesChanged.wait(lock); break;
+      case ClientView::PageState::waiting: {
+        claim(view, index);
+        lock.unlock();
+        std::string failed;
+        try {
+          drawPageImage(view.printed, view.codes, index, path);
+        } catch (const std::exception& failure) {
+          failed = failure.what();
+        }
+        settle(view, index, failed);
+        lock.lock();
+        break;
+      }
+    }
   }
 }
 

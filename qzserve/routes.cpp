@@ -132,7 +132,7 @@ class Router {
     if (parts.size() == 2) {
       if (!get) return wrongMethod(response, "GET");
       if (!target->trailingSlash) return response.set_redirect(clientUrl(client->base), 301);
-      return clientPage(*client, response);
+      return clientPage(request, *client, response);
     }
     const std::string& what = parts[2];
     if (parts.size() == 3 && what == "print") {
@@ -208,10 +208,15 @@ class Router {
     return index;
   }
 
-  void clientPage(const ArchiveClient& client, httplib::Response& response) {
+  void clientPage(const httplib::Request& request, const ArchiveClient& client, httplib::Response& response) {
     const std::shared_ptr<const ClientView> view = s_.cache.view(client);
+    // The notepad's page asked for (?notes=N), read bounded from its file.
+    const std::string asked = request.get_param_value("notes");
+    std::optional<NotepadPage> notes;
+    if (view->hasNotepad) notes = readNotepadPage(view->notepadFile, allDigits(asked) ? std::stoul(asked) : 1);
     html(response, 200,
-         serve::clientPage(client, *view, printerChoices(s_.printing.preferredPrinter()), s_.guard.tokenFor(client.base)));
+         serve::clientPage(client, *view, printerChoices(s_.printing.preferredPrinter()), s_.guard.tokenFor(client.base),
+                           notes ? &*notes : nullptr));
   }
 
   void pageImage(const std::string& hash, const std::string& file, httplib::Response& response) {

@@ -35,7 +35,8 @@ std::string ServerFolder::newFolder(const std::string& prefix) const {
   return made.path;
 }
 
-ClientCopy copyClient(const ServerFolder& work, const std::string& archiveFolder, const ArchiveClient& client) {
+ClientCopy copyClient(const ServerFolder& work, const std::string& archiveFolder, const ArchiveClient& client,
+                      long long notepadLimit) {
   // Under the folder's read lock, as QZMAIN and the batch read it (and after
   // a write that was killed is made whole): the copy is of one whole write,
   // never half of one and half of the next.
@@ -57,11 +58,18 @@ ClientCopy copyClient(const ServerFolder& work, const std::string& archiveFolder
     const FileKind kind = static_cast<FileKind>(k);
     const auto& file = client.files[k];
     // Beside client files a description gives only the listing's names.
-    if (file && (kind != FileKind::description || copy.description)) files.push_back({kind, file->name});
+    if (!file || (kind == FileKind::description && !copy.description)) continue;
+    if (kind == FileKind::notepad && notepadLimit >= 0 && file->size > notepadLimit) {
+      copy.notepadLeftOut = file->size;
+      continue;
+    }
+    files.push_back({kind, file->name});
   }
   // Each file's kind before and its length after its bytes: no two sets of
-  // files give one stream.
+  // files give one stream. A notepad left out counts by its signature.
   ContentHash hash;
+  if (copy.notepadLeftOut > 0)
+    hash.add(std::string(endingOf(FileKind::notepad)) + " left out" + '\0' + filesSignature(client) + '\0');
   const CopyWatch watch{
       .begin = [&](FileKind kind) { hash.add(std::string(endingOf(kind)) + '\0'); },
       .piece = [&](std::string_view piece) { hash.add(piece); },

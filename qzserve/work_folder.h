@@ -42,10 +42,16 @@ struct ClientCopy {
   std::string hash;     // of every file's kind, size and bytes
   std::string problem;  // why the copy failed
   bool description = false;  // the copy is CLIENT.json, to be written first
+  // The notepad's size when it was over the bound and so not copied (its
+  // kind, size and change stand for its bytes in the hash); 0 when not.
+  long long notepadLeftOut = 0;
 };
 
 // Copies the client's files from the archive folder into a new folder of
 // `work`. A file that cannot be read fails the copy (and its folder goes).
-ClientCopy copyClient(const ServerFolder& work, const std::string& archiveFolder, const ArchiveClient& client);
+// A notepad of more than `notepadLimit` bytes (when that is not negative)
+// is left out, which bounds what a copy holds.
+ClientCopy copyClient(const ServerFolder& work, const std::string& archiveFolder, const ArchiveClient& client,
+                      long long notepadLimit = -1);
 
 }  // namespace qz::serve

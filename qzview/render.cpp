@@ -207,6 +207,27 @@ class PdfDrawing : public Preview::Drawing {
   std::size_t pages_ = 0;
 };
 
+// `page` drawn as an image into `surface` (made on first use; one image
+// for every page: a page is painted white before it is drawn) and written
+// into `file` as PNG; `name` is the file's name in what is said.
+void drawPng(Surface& surface, const Fonts& fonts, const PrintedPage& page, NewFile& file, const std::string& name) {
+  const double scale = kPngDotsPerInch / 72;
+  const int width = static_cast<int>(kPaperWidth * scale + 0.5);
+  const int height = static_cast<int>(kPaperHeight * scale + 0.5);
+  if (!surface) surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+  check(cairo_surface_status(surface.get()), name);
+  Context cr(cairo_create(surface.get()));
+  cairo_scale(cr.get(), scale, scale);
+  drawPage(cr.get(), fonts, page);
+  check(cairo_status(cr.get()), name);
+  cairo_surface_flush(surface.get());
+  const RgbImage image{cairo_image_surface_get_data(surface.get()), width, height,
+                       cairo_image_surface_get_stride(surface.get())};
+  const bool written = writePng(image, file);
+  file.close(name);  // throws with the system's reason when a write failed
+  if (!written) throw PreviewError("cannot write " + name + ": the PNG could not be made");
+}
+
 // A PNG file a page; they take their names at the end, when their number
 // is known.
 class PngDrawing : public Preview::Drawing {
@@ -216,25 +237,9 @@ class PngDrawing : public Preview::Drawing {
   void add(const PrintedPage& page) override {
     if (files_.size() == kMaxPngPages)
       throw PreviewError("more than " + std::to_string(kMaxPngPages) + " pages, the most a PNG preview holds");
-    const double scale = kPngDotsPerInch / 72;
-    const int width = static_cast<int>(kPaperWidth * scale + 0.5);
-    const int height = static_cast<int>(kPaperHeight * scale + 0.5);
     const std::string name = pageName(files_.size() + 1);
-    // One image for every page: a page is painted white before it is drawn.
-    if (!surface_) surface_.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
-    const Surface& surface = surface_;
-    check(cairo_surface_status(surface.get()), name);
-    Context cr(cairo_create(surface.get()));
-    cairo_scale(cr.get(), scale, scale);
-    drawPage(cr.get(), fonts_, page);
-    check(cairo_status(cr.get()), name);
-    cairo_surface_flush(surface.get());
     NewFile file(path_);
-    const RgbImage image{cairo_image_surface_get_data(surface.get()), width, height,
-                         cairo_image_surface_get_stride(surface.get())};
-    const bool written = writePng(image, file);
-    file.close(name);  // throws with the system's reason when a write failed
-    if (!written) throw PreviewError("cannot write " + name + ": the PNG could not be made");
+    drawPng(surface_, fonts_, page, file, name);
     files_.push_back(std::move(file));
   }
 
@@ -277,6 +282,24 @@ Preview::Preview(const std::string& outPath) {
 }
 
 Preview::~Preview() = default;
+
+struct PageImageWriter::State {
+  Fonts fonts;
+  Surface surface;
+};
+
+PageImageWriter::PageImageWriter() {
+  requireFont();
+  state_ = std::make_unique<State>();
+}
+
+PageImageWriter::~PageImageWriter() = default;
+
+void PageImageWriter::write(const PrintedPage& page, const std::string& outPath) {
+  NewFile file(outPath);
+  drawPng(state_->surface, state_->fonts, page, file, outPath);
+  file.place(outPath);
+}
 
 void Preview::add(const PrintedPage& page) { drawing_->add(page); }
 

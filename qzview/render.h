@@ -47,15 +47,36 @@ class Preview {
   std::unique_ptr<Drawing> drawing_;
 };
 
+// Pages drawn one by one into PNG files of their own, each whole when
+// write returns (none is left by a failure), the font and the image reused
+// from page to page: for a program that draws pages as they are asked for.
+// One thread uses a writer at a time; it holds one page's image (some
+// 8 MiB) from its first page to its end.
+class PageImageWriter {
+ public:
+  // Throws PreviewError when the font is missing.
+  PageImageWriter();
+  ~PageImageWriter();
+  PageImageWriter(const PageImageWriter&) = delete;
+  PageImageWriter& operator=(const PageImageWriter&) = delete;
+
+  // Throws PreviewError when the file cannot be written.
+  void write(const PrintedPage& page, const std::string& outPath);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Gives back cairo's and fontconfig's caches, which they keep for the life
+// of the process. Call only when nothing draws and no drawing object is
+// left (a program's end).
+void releaseDrawingCaches();
+
 // The file at `printedPath` (readPrintedFile) drawn into `outPath` (Preview),
 // page by page: the preview of what a module printed. cairo's and
 // fontconfig's caches are given back when it is done.
 std::vector<std::string> renderPrinted(const std::string& printedPath, const PrinterCodes& printerCodes,
                                        const std::string& outPath);
-
-// Gives back cairo's and fontconfig's caches, which they keep for the life
-// of the process: for a program that drew many previews, once no drawing
-// runs any more (at its end).
-void releaseDrawingCaches();
 
 }  // namespace qz::view

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -158,6 +159,17 @@ std::optional<VariableKind> variableKind(std::string_view name) {
       known->member);
 }
 
+bool holdsDoublePrecision(std::string_view name) {
+  const Variable* known = findVariable(name);
+  if (!known) return false;
+  return std::visit(
+      [](auto member) {
+        using T = std::remove_reference_t<decltype(std::declval<SharedState&>().*member)>;
+        return std::is_same_v<T, double>;
+      },
+      known->member);
+}
+
 bool copyVariable(std::string_view name, const SharedState& from, SharedState& to) {
   const Variable* known = findVariable(name);
   if (!known) return false;
@@ -245,20 +257,22 @@ std::string serializeSharedState(const SharedState& state) {
   return root.dump(2) + "\n";
 }
 
-SharedState loadSharedState(const std::string& path) {
+std::string readSharedStateText(const std::string& path) {
   // A regular file of bounded size: a pipe would wait, a device or a huge
   // file would take all memory.
-  const WholeFile file = readDataFile(path, kMaxStateFileBytes, /*insideFolder=*/false, /*anyCase=*/false);
+  WholeFile file = readDataFile(path, kMaxStateFileBytes, /*insideFolder=*/false, /*anyCase=*/false);
   if (!file.opened && file.osError != 0)
     throw StateFileError("state file " + path + ": cannot be read (" + std::strerror(file.osError) + ")",
                          file.errorNumber);
   if (!file.opened && file.errorNumber != 0) throw StateFileError("state file " + file.detail);
   if (file.errorNumber != 0) fail(path, "cannot be read");
-  const std::string& text = file.bytes;
+  std::string text = std::move(file.bytes);
   // Checked on the text: the parser recurses once per level.
   if (std::optional<std::string> problem = jsonNestingProblem(text)) fail(path, *problem);
-  return parseSharedState(text, path);
+  return text;
 }
+
+SharedState loadSharedState(const std::string& path) { return parseSharedState(readSharedStateText(path), path); }
 
 namespace {
 

@@ -101,6 +101,11 @@ enum class VariableKind { text, number, printerCodes, lineValues };
 // module's own part.
 std::optional<VariableKind> variableKind(std::string_view name);
 
+// True when the variable of that name is a number kept in double precision
+// (the file may give it beyond the single range); false for every other
+// variable and for a key of the main module's own part.
+bool holdsDoublePrecision(std::string_view name);
+
 // Copies the variable of that name from one state into the other; false, and
 // nothing copied, when the block has no such variable.
 bool copyVariable(std::string_view name, const SharedState& from, SharedState& to);
@@ -131,6 +136,10 @@ std::string serializeSharedState(const SharedState& state);
 
 // Reads the state file; throws StateFileError.
 SharedState loadSharedState(const std::string& path);
+// The text of the state file, as loadSharedState reads and checks it
+// before it parses it (a regular file, bounded, not nested too deep);
+// throws StateFileError.
+std::string readSharedStateText(const std::string& path);
 
 // Writes the whole state atomically: a new file beside it, created
 // exclusively under an unguessable name (".NAME.new.PID.RANDOM"), given the

@@ -5,7 +5,7 @@
 // Departures: no form text, no directory, no run mode, no amounts, the
 // device's default width; the notepad opened under line label 100, and a
 // client without a notepad ends the module at once, nothing printed and
-// nothing reported (isMissingNotepad).
+// nothing reported (the listing's printForm).
 #pragma once
 
 #include "errors/run_time_error.h"
@@ -15,11 +15,6 @@ namespace qz {
 
 inline constexpr int kOpenNotepadLabel = 100;
 
-// The module's own case of the error handler: no notepad file.
-inline bool isMissingNotepad(FormPage&, const RunTimeError& error) {
-  return error.number() == err::kFileNotFound && error.lineLabel() == kOpenNotepadLabel;
-}
-
 inline constexpr FormInfo kNotepad{
     .module = {.identity = {.name = "QZPNOTE", .title = "the client's notepad, in pages of 63 lines"}},
     .formCode = "",
@@ -27,7 +22,6 @@ inline constexpr FormInfo kNotepad{
     .formText = nullptr,
     .honoursPlainCharacterMode = false,
     .setsAmountPattern = false,
-    .moduleCase = isMissingNotepad,
 };
 
 }  // namespace qz

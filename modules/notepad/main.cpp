@@ -25,10 +25,11 @@ class NotepadListing : public FormPage {
 
   void read(const FormEntries&) override {
     LineLabel label(kOpenNotepadLabel);
-    notepad_ = std::make_unique<NotepadFile>(notepadPath(state().clientBaseName));
+    notepad_ = NotepadFile::openIfPresent(notepadPath(state().clientBaseName));
   }
 
   void printForm() override {
+    if (!notepad_) return;  // no notepad: nothing printed, nothing reported
     const SharedState& s = state();
     printLine(printerCode(printerStart));
     print("  NOTEPAD FOR ");

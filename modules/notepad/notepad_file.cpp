@@ -12,15 +12,15 @@
 
 namespace qz {
 
-NotepadFile::NotepadFile(const std::string& path) : path_(path) {
+std::unique_ptr<NotepadFile> NotepadFile::openIfPresent(const std::string& path) {
   // A regular file inside the client's folder, of bounded size: a pipe in
   // the notepad's place must not hold the module, nor a link lead it to
   // another's file (frame/client_files.h).
   OpenedFile opened = openDataFile(path, kMaxNotepadBytes, /*insideFolder=*/true);
-  if (opened.osError == ENOENT) throw RunTimeError(err::kFileNotFound, "no notepad " + path);
+  if (opened.osError == ENOENT) return nullptr;
   if (opened.osError != 0) throw RunTimeError(opened.errorNumber, "cannot open notepad " + path);
   if (opened.fd < 0) throw RunTimeError(opened.errorNumber, "notepad " + opened.detail);
-  fd_ = opened.fd;
+  return std::make_unique<NotepadFile>(path, opened.fd);
 }
 
 NotepadFile::~NotepadFile() {

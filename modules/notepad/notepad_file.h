@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,10 +15,12 @@ namespace qz {
 class NotepadFile {
  public:
   // Opens the notepad by its exact name or one differing only in letter
-  // case. Throws RunTimeError: 53 when there is none, 75 when it is not a
+  // case; nothing when the client has none, which is no error (most
+  // clients have no notepad). Throws RunTimeError: 75 when it is not a
   // regular file (a folder, a pipe, a device), the open's own number
   // otherwise (70 unreadable). Never waits for a writer.
-  explicit NotepadFile(const std::string& path);
+  static std::unique_ptr<NotepadFile> openIfPresent(const std::string& path);
+  NotepadFile(const std::string& path, int fd) : fd_(fd), path_(path) {}
   ~NotepadFile();
   NotepadFile(const NotepadFile&) = delete;
   NotepadFile& operator=(const NotepadFile&) = delete;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "qzmain/run/printed_file.h"
 #include "qzmain/run/run_state.h"
 
 namespace qz::run {
@@ -23,8 +24,8 @@ struct ModuleRuns {
 // summary entry says instead. Ctrl-C (the module ended by SIGINT) ends the
 // run after that module; SIGTERM or SIGHUP to this process is passed on to
 // the module that runs and ends the run after it; the modules not run are
-// in the summary as such.
+// in the summary as such. `printed` hears of each module that ended.
 ModuleRuns runModules(const std::vector<std::string>& queue, const std::string& statePath,
-                      const std::string& errorsPath);
+                      const std::string& errorsPath, PrintedFile& printed);
 
 }  // namespace qz::run

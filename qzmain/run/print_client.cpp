@@ -14,6 +14,7 @@
 #include "qzmain/run/device_lock.h"
 #include "qzmain/run/module_runs.h"
 #include "qzmain/run/preview.h"
+#include "qzmain/run/printed_file.h"
 #include "qzmain/run/run_folder.h"
 #include "qzmain/run/stop_signals.h"
 #include "qzmain/run/summary.h"
@@ -27,16 +28,6 @@ namespace qz {
 namespace {
 
 using namespace run;
-
-// The output file of a print run is created or emptied once, here, after
-// the client's files are written; the modules add to it. Its folder and
-// its kind were checked with the request.
-void startOutputFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
-  if (fd < 0)
-    throw RunTimeError(err::fromErrno(errno), "cannot create the output file " + path + ": " + std::strerror(errno));
-  ::close(fd);
-}
 
 // Says which form heads will be blank for want of the client's names.
 void warnOfBlankHeads(const SharedState& state, bool fromDescription) {
@@ -65,14 +56,6 @@ void prepareRunState(CheckedRun& run, const PrintRequest& request) {
   if (isPlainFileDevice(request.device)) state.otherKeys[kAppendOutputKey] = "true";
 }
 
-// A printed file lives on: synced at the end of the run.
-void syncFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 }  // namespace
 
 int printClient(const PrintRequest& given) {
@@ -99,8 +82,11 @@ int printClient(const PrintRequest& given) {
   }
 
   // The client's files are written: from here on a failure is the run's.
+  // Made once, here, after the client's files are written; the modules
+  // add to it. Its folder and its kind were checked with the request.
+  PrintedFile printed;
   try {
-    if (isPlainFileDevice(request.device)) startOutputFile(request.device);
+    if (isPlainFileDevice(request.device)) printed.start(request.device);
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "QZMAIN: the run stopped: %s\n", failure.what());
     return kRunSomeFailed;
@@ -116,14 +102,15 @@ int printClient(const PrintRequest& given) {
   handOff(statePath, run.state);
 
   int status = kRunAllNormal;
+  // What was printed is on the disk before the summary says so.
   if (request.chain) {
-    status = watchQueue(statePath);
+    status = watchQueue(statePath, printed);
   } else {
-    const ModuleRuns runs = runModules(run.queue, statePath, folder.errorsPath());
+    const ModuleRuns runs = runModules(run.queue, statePath, folder.errorsPath(), printed);
     if (runs.readerGone) return kReaderGoneStatus;
+    printed.sync();
     status = sayRun(runs.summary);
   }
-  if (status != kReaderGoneStatus && isPlainFileDevice(request.device)) syncFile(request.device);
   if (const int stopped = stopSignalSeen()) {
     std::fprintf(stderr, "QZMAIN: the run was stopped (%s)\n", signalName(stopped).c_str());
     return kRunStoppedBase + stopped;

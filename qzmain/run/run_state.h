@@ -4,7 +4,9 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -38,6 +40,20 @@ void forget(SharedState& state, std::initializer_list<const char*> keys);
 // read it half-written, and a hand-off needs no new file and no rename (a
 // killed QZMAIN leaves a folder no run reads again). Throws StateFileError.
 void handOff(const std::string& statePath, const SharedState& state);
+
+// The hand-off made on the text of a state as serializeSharedState writes
+// it (one top-level entry a line of its own, "  \"key\": ..."): without
+// moduleOutcome, with instanceCount 0 and returnModule empty. The same
+// bytes as serializeSharedState of that text parsed and so changed, made
+// without parsing it again; nothing when the text is not in that form.
+std::optional<std::string> handOffText(std::string_view leftText);
+
+// The JSON text of the top-level entry `key` of a text in the state
+// writer's form; nothing when it has none or is in another form.
+std::optional<std::string> writtenValue(std::string_view text, std::string_view key);
+
+// Writes `text` into the run's own state file, in place, as handOff does.
+void writeHandOff(const std::string& statePath, std::string_view text);
 
 // QZMAIN's keys leave the state, no module is to follow, and the state is
 // saved.

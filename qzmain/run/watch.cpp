@@ -16,7 +16,8 @@ namespace {
 // The chain could not go on: the client's files are written and some
 // modules may have printed, so this is a failed run, not an unusable
 // request.
-int stopRun(const std::string& statePath, const std::string& why) {
+int stopRun(const std::string& statePath, const std::string& why, PrintedFile& printed) {
+  printed.sync();
   SharedState state = loadSharedState(statePath);
   finishRun(state, statePath);
   std::fprintf(stderr, "QZMAIN: the run stopped: %s\n", why.c_str());
@@ -36,17 +37,22 @@ std::string brokenChainLine(const std::string& running, const ProcessEnd& end, c
 
 }  // namespace
 
-int watchQueue(const std::string& statePath) {
+int watchQueue(const std::string& statePath, PrintedFile& printed) {
+  auto finish = [&](SharedState& state) {
+    printed.sync();
+    return finishRun(state, statePath);
+  };
   const InterruptsForChildren interrupts;
   const std::string qzmain = programFolder() + "/QZMAIN";
   for (;;) {
     const ProcessStart chain = startProcess(
         {.program = qzmain, .argv = {"QZMAIN"}, .environment = {{"QZSTATE", statePath}}});
-    if (chain.errorNumber != 0) return stopRun(statePath, chain.detail);
+    if (chain.errorNumber != 0) return stopRun(statePath, chain.detail, printed);
     setRunningChild(chain.pid);
     const ProcessEnd end = waitProcess(chain.pid);
     setRunningChild(0);
-    if (end.errorNumber != 0) return stopRun(statePath, end.detail);
+    printed.moduleEnded();
+    if (end.errorNumber != 0) return stopRun(statePath, end.detail, printed);
     SharedState state = loadSharedState(statePath);
     const std::string running = runningModule(state);
     bool interrupted = false;
@@ -66,11 +72,11 @@ int watchQueue(const std::string& statePath) {
       saveSharedState(statePath, state);
     } else if (!end.succeeded()) {
       // The chain's own QZMAIN could not go on (its message is out).
-      finishRun(state, statePath);
+      finish(state);
       return kRunSomeFailed;
     }
     // Ctrl-C, SIGTERM or SIGHUP ends the whole run, with its summary.
-    if (interrupted || stopSignalSeen() != 0 || jsonKey(state, kQueueKey, Json::array()).empty()) return finishRun(state, statePath);
+    if (interrupted || stopSignalSeen() != 0 || jsonKey(state, kQueueKey, Json::array()).empty()) return finish(state);
   }
 }
 

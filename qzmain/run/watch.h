@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "qzmain/run/printed_file.h"
+
 namespace qz::run {
 
 // Starts the chain (QZMAIN again, with no arguments, which starts the
@@ -14,6 +16,8 @@ namespace qz::run {
 // went away, kRunSomeFailed (with the summary so far and the reason on
 // standard error) when the chain cannot be started or waited for, else what
 // finishRun returns.
-int watchQueue(const std::string& statePath);
+// `printed` hears of each module that ended and is synced before the
+// summary is said.
+int watchQueue(const std::string& statePath, PrintedFile& printed);
 
 }  // namespace qz::run

@@ -294,6 +294,72 @@ class OfficeBrowser(unittest.TestCase):
         link = image.find_element(By.XPATH, "..")
         self.assertEqual(link.get_attribute("href"), image.get_attribute("src"))  # opens full size
 
+    def test_sorting_at_a_phone_width(self):
+        self.browser.set_window_size(390, 844)
+        self.open()
+        heads = self.browser.find_element(By.CSS_SELECTOR, "#clients thead")
+        self.assertEqual(self.browser.execute_script("return arguments[0].getBoundingClientRect().height", heads), 1)
+        control = self.browser.find_element(By.ID, "sort")
+        self.assertTrue(control.is_displayed())
+        for name, label in (("sort", "Sort by"), ("dir", "Order")):
+            self.assertEqual(self.browser.find_element(By.CSS_SELECTOR, "label[for=%s]" % name).text, label)
+        expected = {}
+        for order in ("name desc", "forms asc", "base desc"):
+            column, direction = order.split()
+            self.open("/?sort=%s&dir=%s" % (column, direction))
+            expected[order] = self.bases()
+        self.open()
+        for order in ("name desc", "forms asc", "base desc"):
+            column, direction = order.split()
+            with self.subTest(order=order):
+                Select(self.browser.find_element(By.ID, "sort")).select_by_value(column)
+                Select(self.browser.find_element(By.ID, "dir")).select_by_value(direction)
+                wait_for(lambda: self.bases() == expected[order], "the list sorted by " + order)
+                self.assertIn("sort=%s&dir=%s" % (column, direction), self.browser.current_url)
+        # A search keeps the order chosen.
+        box = self.browser.find_element(By.ID, "search")
+        box.send_keys("client01")
+        wait_for(lambda: 0 < len(self.bases()) < 50, "the search")
+        self.assertEqual(self.bases(), sorted(self.bases(), reverse=True))
+        self.browser.set_window_size(1280, 900)
+        self.assertFalse(self.browser.find_element(By.ID, "sort").is_displayed())
+
+    def test_a_visible_state_while_pages_are_drawn(self):
+        # Every page is drawn here: the browser forgets them after, for the
+        # other tests' lazy images.
+        self.addCleanup(self.browser.execute_cdp_cmd, "Network.clearBrowserCache", {})
+        self.open("/clients/HOUSEHOLD/")
+        sheets = self.browser.find_elements(By.CSS_SELECTOR, "a.sheet")
+        state = self.browser.find_element(By.ID, "drawing")
+        self.assertEqual((state.get_attribute("role"), state.get_attribute("aria-live")), ("status", "polite"))
+        loaded = "return arguments[0].complete && arguments[0].naturalWidth > 0"
+        last = sheets[-1]
+        # Far below, not yet drawn: its box says so, its form's pages are busy.
+        self.assertFalse(self.browser.execute_script(loaded, last.find_element(By.TAG_NAME, "img")))
+        waiting = last.find_element(By.CSS_SELECTOR, ".drawing")
+        self.assertRegex(waiting.get_attribute("textContent"), r"^Drawing page \d+ of \d+…$")
+        pages = last.find_element(By.XPATH, "..")
+        self.assertEqual(pages.get_attribute("aria-busy"), "true")
+        self.assertRegex(state.text, r"^Drawing the pages: \d+ of %d drawn" % len(sheets))
+        # The words lie in the image's box, seen through it until it is drawn
+        # (an opaque page then covers them).
+        self.browser.execute_script("arguments[0].scrollIntoView()", last)
+        image = last.find_element(By.TAG_NAME, "img")
+        self.assertTrue(waiting.is_displayed())
+        inside = self.browser.execute_script(
+            "var w = arguments[0].getBoundingClientRect(), i = arguments[1].getBoundingClientRect();"
+            "return w.top >= i.top && w.bottom <= i.bottom && w.left >= i.left && w.right <= i.right;", waiting, image)
+        self.assertTrue(inside)
+        self.assertEqual(self.browser.execute_script("return getComputedStyle(arguments[0]).backgroundColor", image),
+                         "rgba(0, 0, 0, 0)")
+        wait_for(lambda: self.browser.execute_script(loaded, image), "the last page")
+        wait_for(lambda: pages.get_attribute("aria-busy") == "false" or len(pages.find_elements(By.TAG_NAME, "img")) > 1,
+                 "its form's pages no longer busy")
+        for sheet in sheets:
+            self.browser.execute_script("arguments[0].scrollIntoView()", sheet)
+        wait_for(lambda: state.text == "All %d pages are drawn." % len(sheets), "every page drawn")
+        self.assertEqual(self.browser.find_elements(By.CSS_SELECTOR, ".pages[aria-busy=true]"), [])
+
     def test_labels_language_landmarks_focus(self):
         named = """return Array.from(document.querySelectorAll('input:not([type=hidden]), select, button'))
           .filter(function (c) { var id = c.id; var label = id && document.querySelector('label[for="' + id + '"]');
