@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <map>
 
+#include "platform/message_text.h"
+#include "frame/amount_format.h"
 #include "frame/client_files.h"
+#include "description/field_words.h"
 #include "frame/field_codec.h"
 #include "platform/cp437.h"
 #include "description/client_file_io.h"
@@ -36,9 +39,14 @@ void checkRecord(const RecordBytes& record, const RecordLayout& layout, const st
       const std::string name = describedName(field, k);
       if (field.kind == FieldKind::mbfDouble || field.kind == FieldKind::mbfSingle) {
         const double value = readAmount(record, field, k);
-        if (!std::isfinite(value) || std::fabs(value) >= kWidestPrintableAmount)
+        if (!std::isfinite(value) || std::fabs(value) >= kWidestPrintableAmount) {
+          // What the form prints in place of the column: "%" and the digits.
+          const bool narrowed = field.kind == FieldKind::mbfSingle || printsNarrowed(layout);
+          std::string printed = formatAmount(value, kStandardPattern, kNegativePattern, narrowed);
+          printed.erase(0, printed.find_first_not_of(' '));
           out.push_back(where + " " + name + " holds " + amountText(value) +
-                        ", wider than any form's amount column");
+                        ", wider than any form's amount column: it prints as " + printed);
+        }
       } else if (field.kind == FieldKind::text || field.kind == FieldKind::flag) {
         if (unsigned char c = controlByteIn(fieldText(record, field, k))) {
           char hex[8];
@@ -91,7 +99,7 @@ std::vector<std::string> clientWarnings(const std::string& baseName) {
                   found);
     }
   }
-  for (std::string& line : found) line = cp437ToUtf8(line);
+  for (std::string& line : found) line = escapedControls(cp437ToUtf8(line));
   if (found.size() > kMaxClientWarnings) {
     const std::size_t more = found.size() - kMaxClientWarnings;
     found.resize(kMaxClientWarnings);

@@ -99,7 +99,8 @@ nlohmann::json dumpClientFiles(const std::string& baseName);
 // Copies the description's "state" values into a state: only the variables
 // the main module fills from the client (VariableRole::mainModuleInput).
 // A filing status may be given by name ("married filing jointly"), which
-// stands for its code ("2"); a returnLineValues key by its form line, which
+// stands for its code ("2"), or left empty; any other is refused, as the
+// schema refuses it. A returnLineValues key by its form line, which
 // stands for its entry number (an entry given twice is refused).
 void applyDescriptionState(const nlohmann::json& description, SharedState& state);
 

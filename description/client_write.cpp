@@ -2,10 +2,12 @@
 #include <map>
 
 #include "frame/client_files.h"
+#include "platform/message_text.h"
 #include "platform/cp437.h"
 #include "platform/path_names.h"
 #include "platform/replace_files.h"
 #include "description/client_description.h"
+#include "description/run_bounds.h"
 #include "description/client_file_io.h"
 #include "description/description_parts.h"
 #include "description/description_text.h"
@@ -52,7 +54,7 @@ void describedRecords(const Json& list, std::map<int, RecordBytes>& data,
     const RecordLayout* layout =
         layoutName == kClientRecordLayout.name ? &kClientRecordLayout : formLayoutNamed(layoutName);
     if (!layout)
-      fail(where + ".layout: no layout \"" + cp437ToUtf8(layoutName) + "\"; the layouts are " +
+      fail(where + ".layout: no layout \"" + escapedControls(cp437ToUtf8(layoutName)) + "\"; the layouts are " +
            std::string(kClientRecordLayout.name) + " and the forms " + formNamesList());
     const Json* filler = entry.contains("filler") ? &entry["filler"] : nullptr;
     data[number] = encodeRecord(*layout, entry.value("fields", Json::object()), filler, where, &warnings);
@@ -111,7 +113,9 @@ ClientFiles prepareClientFiles(const Json& description) {
     applyDescriptionState(description, checked);
     files.state = describedState(description);
     warnOfState(*files.state, files.warnings);
+    checkStateBounds(checked, "the description");
   }
+  checkClientFileBounds(files);
   return files;
 }
 

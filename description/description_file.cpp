@@ -1,4 +1,6 @@
 // Reading a description file, and the base name it gives the client.
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <vector>
@@ -6,6 +8,7 @@
 #include "platform/error_numbers.h"
 #include "platform/files.h"
 #include "platform/json_text.h"
+#include "platform/message_text.h"
 #include "platform/path_names.h"
 
 #include "description/client_description.h"
@@ -102,7 +105,7 @@ Json parseDescription(const std::string& text, const std::string& path) {
                            (said == std::string::npos ? what : what.substr(said + 2)));
   }
   if (duplicates.key)
-    throw Refusal(path + " gives the key \"" + *duplicates.key + "\" twice in one object, at " +
+    throw Refusal(path + " gives the key \"" + escapedControls(*duplicates.key) + "\" twice in one object, at " +
                            placeOf(text, keyStart(text, duplicates.first)) + " and at " +
                            placeOf(text, keyStart(text, duplicates.second)) +
                            "; give each key once");
@@ -116,7 +119,10 @@ Json readDescriptionFile(const std::string& path, FileKind kind) {
   if (file.errorNumber == err::kPathFileAccess && file.detail.find(" is larger than ") != std::string::npos)
     throw Refusal(path + " is larger than " + what + " can be (" + std::to_string(largestFile(kind) >> 20) + " MiB)");
   if (file.errorNumber == err::kPathFileAccess && file.osError == 0) throw Refusal(file.detail);
-  if (file.errorNumber != 0) throw Refusal("cannot read " + path);
+  // Why it cannot be read is the user's next step: a name mistyped, a file
+  // not theirs to read.
+  if (file.errorNumber != 0)
+    throw Refusal("cannot read " + path + (file.osError != 0 ? ": " + std::string(std::strerror(file.osError)) : ""));
   if (std::optional<std::string> problem = jsonNestingProblem(file.bytes))
     throw Refusal(path + " " + *problem + "; " + what + " is not that deep");
   return parseDescription(file.bytes, path);
@@ -127,11 +133,21 @@ namespace {
 // A client's base name is a plain file name, as the package's client names
 // are: it must not lead into another folder, nor be a folder itself.
 void checkPlainClientName(const std::string& name, const std::string& from) {
-  if (name.empty() || name == "." || name == ".." ||
-      name.find_first_of(std::string("/\0", 2)) != std::string::npos)
-    throw Refusal(from + " \"" + name +
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+    throw Refusal(from + " \"" + escapedControls(name) +
                            "\" is not a client name: a plain file name is needed, without a "
                            "folder (print existing files elsewhere with --base PATH)");
+  // A name is shown in lists, messages and addresses: printable text only.
+  if (const std::optional<ControlByte> control = firstControlByte(name)) {
+    std::size_t character = 0;  // the control byte's place in characters
+    for (std::size_t i = 0; i < control->place; ++i)
+      if ((static_cast<unsigned char>(name[i]) & 0xC0) != 0x80) ++character;
+    char code[8];
+    std::snprintf(code, sizeof code, "0x%02X", control->value);
+    throw Refusal(from + " \"" + escapedControls(name) + "\" holds the control byte " +
+                           code + " at character " + std::to_string(character) +
+                           ": a client name is printable text");
+  }
 }
 
 }  // namespace

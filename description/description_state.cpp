@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "description/client_description.h"
+#include "platform/message_text.h"
 #include "description/description_text.h"
 #include "description/nearest_name.h"
 #include "description/return_line_names.h"
@@ -61,6 +62,9 @@ void checkKind(const std::string& name, const Json& value) {
 
 // returnLineValues keys: each an entry number or a line a module prints,
 // and no entry given twice (by number and name, or as "12" and "012").
+// A code as the modules test it, exactly ("2 " is not "2"), or none given.
+bool isKnownFilingStatus(const std::string& text) { return text.empty() || isFilingStatusCode(text); }
+
 void checkLineValueKeys(const Json& values) {
   const ReturnLineNames& names = registeredReturnLines();
   std::map<int, std::string> given;
@@ -68,14 +72,14 @@ void checkLineValueKeys(const Json& values) {
     std::optional<int> number = entryNumberOf(it.key());
     if (!number) number = names.keyOf(it.key());
     if (!number)
-      throw Refusal("\"state.returnLineValues\" has no key \"" + it.key() +
+      throw Refusal("\"state.returnLineValues\" has no key \"" + escapedControls(it.key()) +
                              "\": its keys are entry numbers (\"12\") or the form lines the "
                              "modules print them on" +
                              didYouMean(it.key(), names.names()));
     auto [first, isNew] = given.try_emplace(*number, it.key());
     if (!isNew)
       throw Refusal("\"state.returnLineValues\" gives entry " + std::to_string(*number) +
-                             " twice, as \"" + first->second + "\" and \"" + it.key() +
+                             " twice, as \"" + escapedControls(first->second) + "\" and \"" + escapedControls(it.key()) +
                              "\"; give it once");
   }
 }
@@ -101,9 +105,20 @@ void applyDescriptionState(const Json& description, SharedState& state) {
     throw Refusal("\"state\" must be an object, not " + kindOfValue(values));
   for (auto it = values.begin(); it != values.end(); ++it) {
     if (variableRole(it.key()) != VariableRole::mainModuleInput)
-      throw Refusal("\"state\" has no value \"" + it.key() +
+      throw Refusal("\"state\" has no value \"" + escapedControls(it.key()) +
                              "\" that the main module fills" + didYouMean(it.key(), inputNames()));
     checkKind(it.key(), it.value());
+  }
+  // The modules test the code ("2"): a status none of them knows would print
+  // as no filing status at all, so it is refused, as the schema refuses it.
+  if (values.contains("filingStatus") && values["filingStatus"].is_string() &&
+      !isKnownFilingStatus(values["filingStatus"].get<std::string>())) {
+    const std::string given = description["state"]["filingStatus"].get<std::string>();
+    std::vector<std::string> names;
+    for (const ValueName& status : filingStatusNames()) names.emplace_back(status.name);
+    throw Refusal("\"state.filingStatus\": \"" + escapedControls(given) +
+                           "\" is not a filing status" + didYouMean(given, names) + " (give " +
+                           filingStatusValues() + ")");
   }
   // Before the names became numbers, which would merge an entry given twice.
   if (values.contains("returnLineValues"))

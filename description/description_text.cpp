@@ -1,8 +1,10 @@
 #include "description/description_text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
+#include "platform/message_text.h"
 #include "platform/cp437.h"
 #include "errors/refusal.h"
 #include "description/hex.h"
@@ -42,7 +44,12 @@ std::string characterOutsideCp437(const std::string& text) {
 std::string descriptionText(const nlohmann::json& value, const std::string& where) {
   if (!value.is_string()) {
     // A number where a text belongs is most often the text without quotes.
-    const std::string example = value.is_number() ? " such as \"" + value.dump() + "\"" : "";
+    // A whole number as a user types its text: "4", never "4.0".
+    std::string digits = value.is_number() ? value.dump() : "";
+    if (value.is_number_float() && std::fabs(value.get<double>()) < 1e15 &&
+        std::trunc(value.get<double>()) == value.get<double>())
+      digits = std::to_string(static_cast<long long>(value.get<double>()));
+    const std::string example = value.is_number() ? " such as \"" + digits + "\"" : "";
     throw Refusal(where + " must be a text" + example + ", not " + kindOfValue(value));
   }
   const std::string& text = value.get_ref<const std::string&>();
@@ -65,7 +72,7 @@ void refuseUnknownKeys(const nlohmann::json& object, std::span<const std::string
                        const std::string& where, const std::string& what) {
   for (auto it = object.begin(); it != object.end(); ++it) {
     if (std::find(known.begin(), known.end(), it.key()) == known.end())
-      throw Refusal(where + " has no " + what + " \"" + it.key() + "\"" +
+      throw Refusal(where + " has no " + what + " \"" + escapedControls(it.key()) + "\"" +
                              didYouMean(it.key(), known));
   }
 }

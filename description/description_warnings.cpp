@@ -1,9 +1,12 @@
 #include "description/description_warnings.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string_view>
 
+#include "platform/message_text.h"
 #include "frame/amount_format.h"
 #include "frame/client_files.h"
 #include "modules/form8615/layout.h"
@@ -40,28 +43,86 @@ void warnOfNarrowing(std::string_view formName, double value, const std::string&
                      " (the file holds it as given)");
 }
 
+// Digits grouped by three as the forms print them: "9,007,199,254,740,993".
+std::string grouped(const std::string& digits) {
+  const std::size_t first = digits.starts_with('-') ? 1 : 0;
+  std::string text = digits.substr(0, first);
+  for (std::size_t i = first; i < digits.size(); ++i) {
+    if (i > first && (digits.size() - i) % 3 == 0) text += ',';
+    text += digits[i];
+  }
+  return text;
+}
+
+std::string wholeText(double value) {
+  char text[400];
+  std::snprintf(text, sizeof text, "%.0f", value);
+  return grouped(text);
+}
+
+// An amount given as a whole number that a binary real cannot hold (more
+// than about 16 digits): what is kept is the nearest it can.
+void warnOfUnkept(const Json& value, const std::string& where, const char* holder, DescriptionWarnings& warnings) {
+  if (!value.is_number_integer()) return;
+  const double kept = value.get<double>();
+  const bool exact = value.is_number_unsigned()
+                         ? static_cast<long double>(kept) == static_cast<long double>(value.get<std::uint64_t>())
+                         : static_cast<long double>(kept) == static_cast<long double>(value.get<std::int64_t>());
+  if (exact) return;
+  const std::string given = value.is_number_unsigned() ? std::to_string(value.get<std::uint64_t>())
+                                                       : std::to_string(value.get<std::int64_t>());
+  warnings.push_back(where + ": " + grouped(given) + " has more digits than an amount keeps (about 16): " +
+                     holder + " holds " + wholeText(kept));
+}
+
+// A value as given, with its cents when it has any.
+std::string givenText(double value) {
+  const bool cents = std::round(value) != value;
+  return (value < 0 ? "-" : "") +
+         trimmed(formatWithPattern(value, cents ? "###,###,###,###,###,###,###,###.##" : "###,###,###,###,###,###,###,###"));
+}
+
+// A line value too wide for the forms' amount column, which prints it as
+// "%" and its digits in place of the column; "" when it fits.
+std::string overflowOf(double printed) {
+  const std::string text = formatAmount(printed, kStandardPattern, kNegativePattern, false);
+  return text.find('%') == std::string::npos ? std::string() : trimmed(text);
+}
+
 // The form a module prints, from its title: "Form 1040EZ".
 std::string_view formOf(const RegisteredModule& module) {
   const std::string_view title = module.identity.title;
   return title.substr(0, title.find(','));
 }
 
-// A line value some module prints narrowed, by the lines and forms that
-// print it so; a module printing every digit shows it as given.
-void warnOfLineValue(int key, double value, const ReturnLineNames& lines,
+// A line value some module prints otherwise than given, by the lines and
+// forms that print it so: narrowed to single precision, or too wide for the
+// amount column (whatever its width, the same rule: what prints is said).
+void warnOfLineValue(int key, const Json& given, const ReturnLineNames& lines,
                      DescriptionWarnings& warnings) {
-  std::string lineNames;
-  std::string forms;
-  for (const PrintedReturnLine& printed : lines.lines()) {
-    if (printed.key != key || !printed.module->form->narrowAmounts) continue;
-    appendListed(lineNames, printed.line);
-    const std::string form(formOf(*printed.module));
-    if (forms.find(form) == std::string::npos) appendListed(forms, form, " and ");
+  const double value = given.get<double>();
+  // The forms that print it narrowed, then those that print every digit.
+  for (const bool narrowing : {true, false}) {
+    std::string lineNames;
+    std::string forms;
+    for (const PrintedReturnLine& printed : lines.lines()) {
+      if (printed.key != key || printed.module->form->narrowAmounts != narrowing) continue;
+      appendListed(lineNames, printed.line);
+      const std::string form(formOf(*printed.module));
+      if (forms.find(form) == std::string::npos) appendListed(forms, form, " and ");
+    }
+    if (lineNames.empty()) continue;
+    const std::string where = "\"state.returnLineValues\" entry " + std::to_string(key) + " (" + lineNames + ")";
+    const std::size_t before = warnings.size();
+    if (narrowing) warnOfNarrowing(forms, value, where, warnings);
+    const std::string overflow = overflowOf(narrowing ? static_cast<float>(value) : value);
+    if (overflow.empty()) continue;
+    const std::string wide = "wider than the amount column of " + forms + " (99,999,999 at most): it prints as " + overflow;
+    if (warnings.size() > before)
+      warnings.back() += "; " + wide;
+    else
+      warnings.push_back(where + ": " + givenText(value) + " is " + wide);
   }
-  if (lineNames.empty()) return;
-  warnOfNarrowing(forms, value,
-                  "\"state.returnLineValues\" entry " + std::to_string(key) + " (" + lineNames + ")",
-                  warnings);
 }
 
 bool digitsAt(const std::string& text, std::size_t from, std::size_t count) {
@@ -88,7 +149,7 @@ void warnOfShape(const Json& value, bool (*isShape)(const std::string&), const c
   std::string text = value.get<std::string>();
   while (!text.empty() && text.back() == ' ') text.pop_back();
   if (text.empty() || isShape(text)) return;
-  warnings.push_back(where + ": \"" + text + "\" is not " + what + " in its usual shape " + shape +
+  warnings.push_back(where + ": \"" + escapedControls(text) + "\" is not " + what + " in its usual shape " + shape +
                      " (it prints as given)");
 }
 
@@ -102,15 +163,25 @@ void warnOfField(const RecordLayout& layout, const FieldSpec& field, const Json&
                  const std::string& where, DescriptionWarnings& warnings) {
   if ((field.kind == FieldKind::mbfDouble || field.kind == FieldKind::mbfSingle) &&
       value.is_number()) {
-    if (field.kind == FieldKind::mbfSingle || printsNarrowed(layout))
+    warnOfUnkept(value, where, "the file", warnings);
+    if (field.kind == FieldKind::mbfSingle || printsNarrowed(layout)) {
+      const std::size_t before = warnings.size();
       warnOfNarrowing(layout.name, value.get<double>(), where, warnings);
+      // Narrowed past the column (99,999,999 becomes 100,000,000): what
+      // prints in its place, as for a line value. A value already wider is
+      // said of the file written (clientfiles/client_checks.h).
+      const std::string overflow = overflowOf(static_cast<float>(value.get<double>()));
+      if (warnings.size() > before && !overflow.empty())
+        warnings.back() += "; wider than the amount column of " + std::string(layout.name) +
+                           " (99,999,999 at most): it prints as " + overflow;
+    }
     return;
   }
   if (hasValueNames(field) && value.is_string()) {
     std::string text = value.get<std::string>();
     while (!text.empty() && text.back() == ' ') text.pop_back();
     if (!text.empty() && !codeOfName(field, text) && !nameOfCode(field, text))
-      warnings.push_back(where + ": \"" + text + "\" is none of its values (" +
+      warnings.push_back(where + ": \"" + escapedControls(text) + "\" is none of its values (" +
                          acceptedValues(field) + "); the file holds it as given");
     return;
   }
@@ -124,20 +195,14 @@ void warnOfField(const RecordLayout& layout, const FieldSpec& field, const Json&
 void warnOfState(const Json& state, DescriptionWarnings& warnings, const ReturnLineNames& lines) {
   for (const char* key : {"taxpayerSsn", "spouseSsn"})
     if (state.contains(key)) warnOfSsn(state[key], std::string("\"state.") + key + "\"", warnings);
-  if (state.contains("filingStatus") && state["filingStatus"].is_string()) {
-    // The modules test the code: "2" is married filing jointly.
-    const std::string status = state["filingStatus"].get<std::string>();
-    if (!status.empty() && !isFilingStatusCode(status))
-      warnings.push_back("\"state.filingStatus\": \"" + status +
-                         "\" is none of the filing statuses the modules know: " +
-                         filingStatusValues());
-  }
   if (state.contains("returnLineValues") && state["returnLineValues"].is_object()) {
     const Json& values = state["returnLineValues"];
     for (auto it = values.begin(); it != values.end(); ++it) {
       const std::optional<int> key = entryNumberOf(it.key());
-      if (key && it.value().is_number())
-        warnOfLineValue(*key, it.value().get<double>(), lines, warnings);
+      if (!key || !it.value().is_number()) continue;
+      warnOfUnkept(it.value(), "\"state.returnLineValues\" entry " + std::to_string(*key), "the state",
+                   warnings);
+      warnOfLineValue(*key, it.value(), lines, warnings);
     }
   }
 }

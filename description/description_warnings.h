@@ -1,10 +1,11 @@
 // What a description gives that the files hold as given but the paper would
 // show otherwise, or that looks mistyped: an amount or a state line value
 // with more digits than a form that prints it shows (most forms print
-// amounts narrowed to single precision), a coded value that is none of its
-// field's codes, an SSN or ZIP code not in its usual shape, a filing status
-// the modules do not know. Warnings, not refusals: the data is the main
-// module's to give.
+// amounts narrowed to single precision), a whole number with more digits
+// than an amount keeps, a line value wider than the amount column (what
+// prints in its place is said), a coded value that is none of its field's
+// codes, an SSN or ZIP code not in its usual shape. Warnings, not refusals:
+// the data is the main module's to give.
 #pragma once
 
 #include <string>
@@ -26,7 +27,7 @@ void warnOfField(const RecordLayout& layout, const FieldSpec& field, const nlohm
 
 // The warnings for the description's "state" values, already checked, its
 // returnLineValues by entry number (describedState): a line value warned of
-// for the modules of `lines` that print it narrowed.
+// for the modules of `lines` that print it narrowed or too wide.
 void warnOfState(const nlohmann::json& state, DescriptionWarnings& warnings,
                  const ReturnLineNames& lines = registeredReturnLines());
 

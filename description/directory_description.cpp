@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/message_text.h"
 #include "frame/client_files.h"
 #include "platform/cp437.h"
 #include "description/client_file_io.h"
@@ -17,6 +18,12 @@ using Json = nlohmann::json;
 void layOutForms(const Json& forms, std::map<int, RecordBytes>& directory,
                  std::map<int, RecordBytes>& data, std::vector<std::string>& warnings) {
   if (!forms.is_array()) throw Refusal("\"forms\" must be an array");
+  // Each form is a record of the return data after the client's two, which
+  // hold at most kMaxClientFileRecords: the modules read no more.
+  constexpr std::size_t kMostForms = kMaxClientFileRecords - 2;
+  if (forms.size() > kMostForms)
+    throw Refusal("\"forms\" lists " + std::to_string(forms.size()) + " forms, more than a client's files hold (at most " +
+                           std::to_string(kMostForms) + ")");
   const int entries = static_cast<int>(forms.size());
   std::map<std::string, std::vector<int>> instancesOf;  // code -> entry indexes
   for (int i = 0; i < entries; ++i) {
@@ -29,7 +36,7 @@ void layOutForms(const Json& forms, std::map<int, RecordBytes>& directory,
     const std::string named = descriptionText(form["form"], where + ".form");
     const RecordLayout* layout = formLayoutNamed(named);
     if (!layout)
-      throw Refusal(where + ".form: no form \"" + cp437ToUtf8(named) +
+      throw Refusal(where + ".form: no form \"" + escapedControls(cp437ToUtf8(named)) +
                              "\"; the forms are " + formNamesList());
     const std::string code(layout->formCode);
     instancesOf[code].push_back(i);

@@ -1,5 +1,6 @@
 #include "description/hex.h"
 
+#include "platform/message_text.h"
 #include "errors/refusal.h"
 
 namespace qz {
@@ -20,7 +21,7 @@ RecordBytes fromHex(std::string_view hex, const std::string& where) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    throw Refusal(where + ": \"" + std::string(hex) + "\" is not hexadecimal");
+    throw Refusal(where + ": \"" + escapedControls(hex) + "\" is not hexadecimal");
   };
   if (hex.size() % 2 != 0) throw Refusal(where + ": hexadecimal text of odd length");
   RecordBytes bytes;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <map>
+#include <cmath>
 #include <utility>
 #include <vector>
 
+#include "platform/message_text.h"
 #include "frame/field_codec.h"
 #include "platform/cp437.h"
 #include "errors/refusal.h"
@@ -39,21 +41,30 @@ void encodeField(RecordBytes& record, const FieldSpec& field,
     case FieldKind::flag:
       if (!writeText(record, field, index, descriptionText(value, where))) {
         if (named) failNamed(field, value, where);
-        fail(where + ": \"" + value.get<std::string>() + "\" is longer than " +
+        fail(where + ": \"" + escapedControls(value.get<std::string>()) + "\" is longer than " +
              std::to_string(width) + " characters");
       }
       return;
-    case FieldKind::digits:
-      if (value.is_number_integer()) {
-        if (!writeDigits(record, field, index, value.get<long>())) {
+    case FieldKind::digits: {
+      // A count or a code: a whole number, 4 or 4.0 alike, or its text.
+      const std::string kind = "a whole number of up to " + std::to_string(width) +
+                               " characters (a minus sign counts), such as 4, or a text of up to " +
+                               std::to_string(width) + " characters";
+      if (value.is_number()) {
+        const double number = value.get<double>();
+        if (!value.is_number_integer() && (std::trunc(number) != number || std::fabs(number) > 1e15))
+          fail(where + " must be " + kind + ", not " + value.dump());
+        const long whole = value.is_number_integer() ? value.get<long>() : static_cast<long>(number);
+        if (!writeDigits(record, field, index, whole)) {
           if (named) failNamed(field, value, where);
-          fail(where + ": " + value.dump() + " does not fit");
+          fail(where + ": " + value.dump() + " does not fit: it must be " + kind);
         }
       } else if (!writeText(record, field, index, descriptionText(value, where))) {
         if (named) failNamed(field, value, where);
-        fail(where + ": \"" + value.get<std::string>() + "\" is too long");
+        fail(where + ": \"" + escapedControls(value.get<std::string>()) + "\" is too long: it must be " + kind);
       }
       return;
+    }
     case FieldKind::mbfDouble:
     case FieldKind::mbfSingle:
       if (value.is_object() && value.contains("mbf")) {
@@ -153,7 +164,7 @@ std::string linesWithin(const RecordLayout& layout, std::string_view name) {
 // or a slip of the keys for the nearest name.
 [[noreturn]] void failUnknownField(const RecordLayout& layout, const std::string& name,
                                    const std::string& where) {
-  const std::string problem = where + ": " + std::string(layout.name) + " has no field \"" + name + "\"";
+  const std::string problem = where + ": " + std::string(layout.name) + " has no field \"" + escapedControls(name) + "\"";
   std::vector<std::string> names;
   for (const FieldSpec& f : layout.fields) {
     const std::string rest = name.substr(std::min(name.size(), f.name.size()));
@@ -196,7 +207,7 @@ RecordBytes encodeRecord(const RecordLayout& layout, const Json& fields, const J
       if (!known) failUnknownField(layout, it.key(), where);
       auto [first, isNew] = given.try_emplace({known->field, known->index}, it.key());
       if (!isNew)
-        fail(where + ": \"" + first->second + "\" and \"" + it.key() +
+        fail(where + ": \"" + escapedControls(first->second) + "\" and \"" + escapedControls(it.key()) +
              "\" name the same field of " + std::string(layout.name) + "; give it once");
       const Json* value = &it.value();
       if (warnings) warnOfField(layout, *known->field, *value, where + "." + it.key(), *warnings);

@@ -1,5 +1,7 @@
 #include "modules/registry.h"
 
+#include <algorithm>
+
 #include "modules/estimated/form_info.h"
 #include "modules/estimated/layout.h"
 #include "modules/form1040ez/form_info.h"
@@ -77,7 +79,9 @@ bool printsFor(const RegisteredModule& module, const ClientHoldings& client) {
     const bool everyClient = module.form->runsWithoutEntries && module.form->formText == nullptr;
     return everyClient || client.formCodes.contains(std::string(trimmed));
   }
-  if (!module.form->returnLines.empty()) return true;
+  if (!module.form->returnLines.empty())
+    return std::any_of(module.form->returnLines.begin(), module.form->returnLines.end(),
+                       [&](const ReturnLine& line) { return client.returnLineKeys.contains(line.key); });
   return client.notepad;
 }
 

@@ -60,9 +60,10 @@ struct ClientHoldings {
 // of the directory when it holds entries of its code (a listing without a
 // form text of its own runs, and prints, without them), the notepad's listing
 // when there is a notepad, a form printed from the shared values (no code of
-// its own, line values by key) whenever the run starts it, which a full
-// run always does. What the archive lists as a client's forms and what a
-// print prints come from this one rule.
+// its own, line values by key) when the client's state holds a value of one
+// of its lines, the only clients a run starts it for by default
+// (qzmain/run/module_choice.h). What the archive lists as a client's forms
+// and what a print prints come from this one rule.
 bool printsFor(const RegisteredModule& module, const ClientHoldings& client);
 
 }  // namespace qz

@@ -1,11 +1,13 @@
 #include "qzmain/command_line.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
+#include "platform/message_text.h"
 #include "platform/output_device.h"
 #include "description/nearest_name.h"
 #include "qzmain/run/module_list.h"
@@ -58,7 +60,8 @@ constexpr const char* kReferenceFooter =
     "wrong argument.\n";
 
 constexpr const char* kBatchFooter =
-    "Every client is printed with every module, in print order. A folder's clients are its "
+    "Every client is printed as print prints it by default (every module with something of the "
+    "client's to print), in print order. A folder's clients are its "
     "client files (NAME.CLI, NAME.FOR, NAME.Not in any letter case), each printed with the "
     "names kept beside it (NAME.state.json) as print --base does; the files are only read.\n"
     "Exit statuses: 0 every client printed normally; 1 some client did not; 2 the names given "
@@ -67,14 +70,33 @@ constexpr const char* kBatchFooter =
 
 constexpr const char* kMainFooter = "QZMAIN SUBCOMMAND --help says what each subcommand takes.\n";
 
+// A whole number from `low` to `high`, said in words when it is not one.
+CLI::Validator wholeNumber(long low, long high, const std::string& example) {
+  return CLI::Validator(
+      [=](std::string& text) -> std::string {
+        long value = 0;
+        const char* end = text.data() + text.size();
+        const auto [stop, problem] = std::from_chars(text.data(), end, value);
+        const std::string range = "a whole number from " + std::to_string(low) + " to " + std::to_string(high);
+        if (problem == std::errc::invalid_argument || stop != end)
+          return "\"" + escapedControls(text) + "\" is not a number: give " + range + ", such as " + example;
+        if (problem != std::errc() || value < low || value > high) return text + " is out of range: give " + range;
+        return "";
+      },
+      "NUMBER");
+}
+
 void addPrint(CLI::App& app, PrintRequest& request) {
   CLI::App* print = app.add_subcommand("print", "print a client through the modules");
   print->footer(printFooter());
   print->add_option("--client", request.descriptionPath, "a client's JSON description");
   print->add_option("--base", request.baseName, "existing client files, or where to write them");
   print->add_option("--device", request.device, std::string("output device (default ") + kScreenDevice + ")");
-  print->add_option("--run-mode", request.runMode, "run mode (default 0)")->check(CLI::Range(-32768, 32767));
-  print->add_option("--modules", request.modules, "modules to run, in order (default: all)")->delimiter(',');
+  print->add_option("--run-mode", request.runMode, "run mode (default 0)")->check(wholeNumber(-32768, 32767, "0, 1 or 3"));
+  print->add_option("--modules", request.modules,
+                    "modules to run, in order (default: those with something of the client to "
+                    "print: Forms 1040EZ and 6251 only for line values of theirs)")
+      ->delimiter(',');
   print->add_option("--preview", request.previewPath,
                     "also render what was printed: OUT.pdf or OUT.png (the run prints "
                     "into --device when it is a file, else into a temporary file)");
@@ -88,7 +110,7 @@ void addPrint(CLI::App& app, PrintRequest& request) {
 }
 
 void addBatch(CLI::App& app, BatchRequest& request) {
-  CLI::App* batch = app.add_subcommand("batch", "print many clients, each with every module");
+  CLI::App* batch = app.add_subcommand("batch", "print many clients, each as print does");
   batch->footer(kBatchFooter);
   batch->add_option("clients", request.clients,
                     "the clients: JSON descriptions, base names of client files (or one of a "
@@ -99,7 +121,7 @@ void addBatch(CLI::App& app, BatchRequest& request) {
                     "or client NAME")
       ->required();
   batch->add_option("--jobs", request.jobs, "clients printed at once (default: one per core)")
-      ->check(CLI::Range(1, 1024));
+      ->check(wholeNumber(1, 1024, "4"));
   batch->add_flag("--preview", request.preview, "a PDF preview beside each printed file");
 }
 
@@ -121,7 +143,7 @@ std::string hintFor(CLI::App& app, int argc, char** argv) {
     if (sub->get_name() == first) chosen = sub;
   if (!chosen) {
     if (first.starts_with("-")) return "";
-    return "no subcommand \"" + first + "\"" + didYouMean(first, commands) +
+    return "no subcommand \"" + escapedControls(first) + "\"" + didYouMean(first, commands) +
            " (the subcommands are " + joined(commands) + ")";
   }
   std::vector<std::string> options;
@@ -130,10 +152,22 @@ std::string hintFor(CLI::App& app, int argc, char** argv) {
       for (const std::string& name : option->get_lnames()) options.push_back("--" + name);
   for (int i = 2; i < argc; ++i) {
     std::string given = argv[i];
+    if (given.size() >= 2 && given[0] == '-' && given[1] != '-') {
+      // A short option: QZMAIN's options are long ones, so the long option
+      // of those first letters ("-c" for --client).
+      if (chosen->get_option_no_throw(given) != nullptr) continue;
+      const std::string letters = "--" + given.substr(1, given.find('=') - 1);
+      std::string guess;
+      for (const std::string& option : options)
+        if (guess.empty() && option.starts_with(letters)) guess = option;
+      return first + " has no option " + escapedControls(given) +
+             (guess.empty() ? "" : "; did you mean " + guess + "?") + " (" + first + " takes " +
+             joined(options) + ")";
+    }
     if (!given.starts_with("--")) continue;
     given = given.substr(0, given.find('='));
     if (std::find(options.begin(), options.end(), given) != options.end()) continue;
-    return first + " has no option " + given + didYouMean(given, options) + " (" + first +
+    return first + " has no option " + escapedControls(given) + didYouMean(given, options) + " (" + first +
            " takes " + joined(options) + ")";
   }
   return "";

@@ -15,6 +15,8 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/message_text.h"
+#include "frame/client_files.h"
 #include "platform/replace_files.h"
 #include "clientfiles/client_checks.h"
 #include "description/client_description.h"
@@ -38,9 +40,13 @@ int writeFiles(const CommandLine& line) {
   // What the description gives, then what the files written hold, that
   // the paper would show otherwise.
   for (const std::string& warning : files.warnings)
-    std::fprintf(stderr, "QZMAIN: warning: %s\n", warning.c_str());
+    std::fprintf(stderr, "QZMAIN: warning: %s\n", escapedControls(warning).c_str());
   for (const std::string& warning : clientWarnings(base))
     std::fprintf(stderr, "QZMAIN: warning: %s\n", warning.c_str());
+  std::string written = directoryPath(base) + ", " + returnDataPath(base);
+  if (files.notepad) written += ", " + notepadPath(base);
+  if (files.state) written += ", " + savedStatePath(base);
+  std::fprintf(stderr, "QZMAIN: wrote %s\n", escapedControls(written).c_str());
   return kRunAllNormal;
 }
 
@@ -106,10 +112,11 @@ int main(int argc, char** argv) {
   try {
     return dispatch(line);
   } catch (const Refusal& problem) {
-    std::fprintf(stderr, "QZMAIN: %s\n", problem.what());
+    // A message may quote what others wrote: never raw to the terminal.
+    std::fprintf(stderr, "QZMAIN: %s\n", escapedControls(problem.what()).c_str());
     return kRefusedStatus;
   } catch (const std::exception& failure) {
-    std::fprintf(stderr, "QZMAIN: %s\n", failure.what());
+    std::fprintf(stderr, "QZMAIN: %s\n", escapedControls(failure.what()).c_str());
     return kRunSomeFailed;
   }
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <set>
 
@@ -13,9 +14,11 @@
 #include "modules/registry.h"
 #include "platform/files.h"
 #include "platform/json_text.h"
+#include "platform/message_text.h"
 #include "clientfiles/client_checks.h"
 #include "errors/refusal.h"
 #include "description/directory_description.h"
+#include "description/return_line_names.h"
 
 namespace qz::serve {
 namespace {
@@ -40,10 +43,14 @@ void takeNames(const Json& state, ArchiveClient& client, ClientHoldings& holding
   client.names = textAt(state, "returnNames");
   if (client.names.empty()) client.names = textAt(state, "taxpayerName");
   client.number = textAt(state, "taxpayerSsn");
-  if (auto lines = state.find("returnLineValues"); lines != state.end() && lines->is_object())
-    for (const auto& [key, value] : lines->items())
-      if (!key.empty() && key.size() < 6 && key.find_first_not_of("0123456789") == std::string::npos)
-        holdings.returnLineKeys.insert(std::stoi(key));
+  // A description may name a key by its form line ("form6251.line1").
+  const auto lines = state.find("returnLineValues");
+  const Json numbered = lines != state.end() && lines->is_object()
+                            ? numberedLineValues(*lines, registeredReturnLines())
+                            : Json::object();
+  for (const auto& [key, value] : numbered.items())
+    if (!key.empty() && key.size() < 6 && key.find_first_not_of("0123456789") == std::string::npos)
+      holdings.returnLineKeys.insert(std::stoi(key));
 }
 
 std::string trimmed(std::string_view text) {
@@ -159,6 +166,13 @@ std::optional<std::string> descriptionBase(const std::string& text, const std::s
 void summarizeClient(const std::string& folder, ArchiveClient& client) {
   for (const auto& file : client.files)
     if (file) client.changed = std::max(client.changed, file->changed);
+  // A name with a control byte has no address: said, not linked to a 400.
+  if (const std::optional<ControlByte> control = firstControlByte(client.base)) {
+    char code[8];
+    std::snprintf(code, sizeof code, "0x%02X", control->value);
+    client.damage = "its name holds the control byte " + std::string(code) + ": rename its files to view or print it";
+    return;
+  }
   ClientHoldings holdings;
   holdings.notepad = client.file(FileKind::notepad).has_value();
   readNames(folder, client, holdings);

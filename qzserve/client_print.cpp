@@ -55,7 +55,10 @@ PrintResult Printing::print(const ArchiveClient& client, const std::string& devi
   if (copy.folder.empty()) return {false, "the client's files could not be read: " + copy.problem};
   const std::vector<std::pair<std::string, std::string>> environment = {{"QZSTATE", copy.folder + "/qzstate.json"}};
   std::vector<std::string> arguments = {"print", "--base", copy.base, "--device", device};
-  if (copy.description) arguments = {"print", "--client", copy.base + ".json", "--base", copy.base, "--device", device};
+  // A description's files are working copies in the copy's own folder, as
+  // the batch writes them: under the copy's name, not the client's.
+  if (copy.description)
+    arguments = {"print", "--client", copy.base + ".json", "--base", copy.base, "--working-copies", "--device", device};
   if (!module.empty()) {
     arguments.push_back("--modules");
     arguments.push_back(module);

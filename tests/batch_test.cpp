@@ -447,7 +447,7 @@ TEST(BatchTest, AFolderOfClientFilesPrintsEachClientAsPrintBaseDoes) {
   EXPECT_EQ(client.readFile("office/election.prn"), printedAlone("election.json"));
   // The names kept beside the files, in whatever case, head the forms.
   EXPECT_TRUE(contains(alone["QUILL"], "Harriet M. & Oskar T. Quill"));
-  EXPECT_TRUE(contains(alone["tips"], "Rosalind M. & Caspar T. Quennell"));
+  EXPECT_TRUE(contains(alone["tips"], "Rosalind M. Quennell"));
   EXPECT_TRUE(contains(client.readFile("office/MOVING.log"), "returnNames is empty"));
   EXPECT_TRUE(contains(client.readFile("office/BROKEN.log"), "QZP2210: error 62"));
   EXPECT_TRUE(contains(client.readFile("office/LEAKY.log"), "archive/LEAKY.CLI leads out of its folder"));

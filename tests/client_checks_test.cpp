@@ -50,7 +50,7 @@ TEST(ClientChecksTest, EachDamageIsNamed) {
       {.name = "an amount too wide",
        .fields = {{"amount3", 88777891687.0}},
        .said = "CLIENT.CLI record 3 (Form 2210) " + amount3 +
-               " holds 88777891687, wider than any form's"},
+               " holds 88777891687, wider than any form's amount column: it prints as %88,777,891,840"},
       {.name = "the widest amount that prints", .fields = {{"amount3", 99999999.0}}, .said = ""},
       {.name = "a control byte in a flag",
        .fields = {{"flag2", "\u001b"}},

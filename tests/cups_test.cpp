@@ -108,9 +108,11 @@ std::string firstDifferentLine(const std::vector<std::string>& actual, const std
 const json kVisibleWideLines = {"", "", "", "", "", "", "<W>", "</W>"};
 
 // The summary lines "QZP2210: printed, 2 pages" of a run.
+// A listing of no statements still ends its page: a job of one form feed.
 std::size_t modulesThatPrinted(const std::string& summary) {
   std::size_t count = 0;
-  for (std::size_t at = 0; (at = summary.find(": printed, ", at)) != std::string::npos; ++at) ++count;
+  for (const char* said : {": printed, ", " (a form feed only)"})
+    for (std::size_t at = 0; (at = summary.find(said, at)) != std::string::npos; ++at) ++count;
   return count;
 }
 

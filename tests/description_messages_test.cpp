@@ -72,6 +72,8 @@ TEST(DescriptionMessagesTest, FormsAndCodedValuesAreTakenByNameOrCode) {
       {"a parent's filing status",
        R"({"forms": [{"form": "C14", "fields": {"parentFilingStatus": 4}}]})",
        R"({"forms": [{"form": "C14", "fields": {"parentFilingStatus": "head of household"}}]})"},
+      {"a count written as a real", R"({"forms": [{"form": "8615", "fields": {"parentExemptions": 4}}]})",
+       R"({"forms": [{"form": "8615", "fields": {"parentExemptions": 4.0}}]})"},
       {"the return's filing status", R"({"state": {"filingStatus": "2"}})",
        R"({"state": {"filingStatus": "married filing jointly"}})"},
       {"a field by its form line", R"({"forms": [{"form": "ME ", "fields": {"amount11": 5}}]})",
@@ -186,6 +188,22 @@ TEST(DescriptionMessagesTest, MistakesSayWhatToType) {
       {"true for a text", R"({"clientRecord": {"city": true}})",
        "clientRecord.city must be a text, not true or false"},
       {"the state not an object", R"({"state": []})", "\"state\" must be an object, not a list"},
+      {"a whole number for a text", R"({"state": {"filingStatus": 2.0}})",
+       "\"state.filingStatus\" must be a text such as \"2\", not a number"},
+      {"a count in words", R"({"forms": [{"form": "8615", "fields": {"parentExemptions": "four"}}]})",
+       "forms[0].parentExemptions: \"four\" is too long: it must be a whole number of up to 2 "
+       "characters (a minus sign counts), such as 4, or a text of up to 2 characters"},
+      {"a count with a fraction", R"({"forms": [{"form": "8615", "fields": {"parentExemptions": 4.5}}]})",
+       "forms[0].parentExemptions must be a whole number of up to 2 characters"},
+      // A filing status the modules do not know, refused as the schema refuses it.
+      {"a filing status misspelt", R"({"state": {"filingStatus": "singel"}})",
+       "\"state.filingStatus\": \"singel\" is not a filing status; did you mean single? (give "
+       "\"single\" or \"1\", \"married filing jointly\" or \"2\","},
+      {"a filing status in capitals", R"({"state": {"filingStatus": "Married filing jointly"}})",
+       "is not a filing status; did you mean married filing jointly?"},
+      {"a filing status by part of its name", R"({"state": {"filingStatus": "married"}})",
+       "\"state.filingStatus\": \"married\" is not a filing status"},
+      {"a filing status of no code", R"({"state": {"filingStatus": "7"}})", "is not a filing status"},
       // Characters the files cannot hold.
       {"a character outside the page", R"({"clientRecord": {"city": "Köln €"}})",
        "clientRecord.city holds the character \"€\" (U+20AC), character 6 of the text, which code "
@@ -255,13 +273,21 @@ TEST(DescriptionMessagesTest, WhatThePaperWouldShowOtherwiseIsWarnedOfAndStoredA
       {"a dump's record",
        R"({"records": [{"record": 3, "layout": "ME", "fields": {"amount1": 99999999}}]})",
        "records[0].amount1: 99,999,999 has more digits than Form 3903 prints: it prints as "
-       "100,000,000"},
+       "100,000,000 (the file holds it as given); wider than the amount column of Form 3903 (99,999,999 at "
+       "most): it prints as %100,000,000"},
       {"a line value Form 1040EZ prints",
        R"({"state": {"returnLineValues": {"form1040ez.line7": 123456789}}})",
        "\"state.returnLineValues\" entry 55 (form1040ez.line7): 123,456,789 has more digits than "
        "Form 1040EZ prints: it prints as 123,456,792 (the file holds it as given)"},
       {"a line value Form 6251 prints with every digit",
-       R"({"state": {"returnLineValues": {"form6251.line1": 123456789}}})", ""},
+       R"({"state": {"returnLineValues": {"form6251.line1": 99999999}}})", ""},
+      {"a line value an amount cannot keep",
+       R"({"state": {"returnLineValues": {"9": 9007199254740993}}})",
+       "\"state.returnLineValues\" entry 9: 9,007,199,254,740,993 has more digits than an amount keeps "
+       "(about 16): the state holds 9,007,199,254,740,992"},
+      {"an amount a file cannot keep", R"({"forms": [{"form": "3903", "fields": {"amount5": -9007199254740993}}]})",
+       "forms[0].amount5: -9,007,199,254,740,993 has more digits than an amount keeps (about 16): the file "
+       "holds -9,007,199,254,740,992"},
       {"a line value no form prints", R"({"state": {"returnLineValues": {"9": 123456789}}})", ""},
       {"an SSN too long", R"({"state": {"taxpayerSsn": "123-45-678901"}})",
        "\"state.taxpayerSsn\": \"123-45-678901\" is not a social security number in its usual "
@@ -276,9 +302,6 @@ TEST(DescriptionMessagesTest, WhatThePaperWouldShowOtherwiseIsWarnedOfAndStoredA
       {"a ZIP code", R"({"clientRecord": {"zipCode": "1234"}})",
        "clientRecord.zipCode: \"1234\" is not a ZIP code in its usual shape NNNNN or NNNNN-NNNN"},
       {"a sound long ZIP code", R"({"clientRecord": {"zipCode": "12345-6789"}})", ""},
-      {"a filing status by name", R"({"state": {"filingStatus": "married"}})",
-       "\"state.filingStatus\": \"married\" is none of the filing statuses the modules know: "
-       "\"single\" or \"1\", \"married filing jointly\" or \"2\","},
       {"a known filing status", R"({"state": {"filingStatus": "5"}})", ""},
       {"a code the field does not name",
        R"({"forms": [{"form": "W-2", "fields": {"ownerCode": "W"}}]})",
@@ -329,14 +352,24 @@ TEST(DescriptionMessagesTest, ALineValueIsWarnedOfWhereAFormPrintsItNarrowed) {
     const char* warning;  // "" for none
   };
   const Case cases[] = {
-      {"printed narrowed and exact", 7, 123456789,
-       "\"state.returnLineValues\" entry 7 (formN.line1): 123,456,789 has more digits than Form N "
-       "prints: it prints as 123,456,792 (the file holds it as given)"},
+      {"printed narrowed and exact", 7, 33554435,
+       "\"state.returnLineValues\" entry 7 (formN.line1): 33,554,435 has more digits than Form N "
+       "prints: it prints as 33,554,436 (the file holds it as given)"},
+      {"narrowed, and too wide for the column", 38, 123456789,
+       "\"state.returnLineValues\" entry 38 (formN.line2): 123,456,789 has more digits than Form N "
+       "prints: it prints as 123,456,792 (the file holds it as given); wider than the amount column of "
+       "Form N (99,999,999 at most): it prints as %123,456,792"},
+      {"too wide, printed with every digit", 40, 123456789,
+       "\"state.returnLineValues\" entry 40 (formE.line5): 123,456,789 is wider than the amount column of "
+       "Form E (99,999,999 at most): it prints as %123,456,789"},
+      {"too wide at any width", 40, 18446744073709551616.0,
+       "entry 40 (formE.line5): 18,446,744,073,709,551,616 is wider than the amount column of Form E "
+       "(99,999,999 at most): it prints as %18,446,744,073,709,551,616"},
       {"a negative one", 38, -33554435,
        "\"state.returnLineValues\" entry 38 (formN.line2): -33,554,435 has more digits than Form "
        "N prints: it prints as -33,554,436"},
       {"one a single holds", 38, 16777216, ""},
-      {"printed with every digit only", 40, 123456789, ""},
+      {"printed with every digit only", 40, 33554435, ""},
       {"printed by no form", 99, 123456789, ""},
   };
   for (const Case& c : cases) {

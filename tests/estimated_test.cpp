@@ -5,6 +5,8 @@
 // damaged client files: the client record is read even for a return without
 // the form.
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,7 +43,7 @@ struct Printed {
   std::vector<std::string> lines;
 };
 
-Printed printedFor(const json& description, SharedState (*adjust)(SharedState) = nullptr) {
+Printed printedFor(const json& description, const std::function<SharedState(SharedState)>& adjust = {}) {
   ScratchClient client;
   client.write(description);
   SharedState state = client.state();
@@ -101,9 +103,13 @@ TEST(EstimatedTaxTest, VoucherLinesCarryTheDueDatePaymentNamesAndAddress) {
                                  {"02", false}};
   for (const StatusCase& status : statuses) {
     SCOPED_TRACE(std::string("filing status \"") + status.filingStatus + "\"");
+    // As the state file gives it: a description takes only the known codes.
     json client = estimatedWith(fields);
-    client["state"]["filingStatus"] = status.filingStatus;
-    Printed printed = printedFor(client);
+    client["state"].erase("filingStatus");
+    Printed printed = printedFor(client, [&](SharedState state) {
+      state.filingStatus = status.filingStatus;
+      return state;
+    });
     ASSERT_EQ(printed.lines.size(), kPrintedLines);
     for (int k = 1; k <= 4; ++k) {
       SCOPED_TRACE("voucher " + std::to_string(k));

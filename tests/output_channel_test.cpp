@@ -225,6 +225,34 @@ TEST(OutputChannelTest, AFileIsSentOnlyWhenFull) {
   EXPECT_EQ(failing->formFeeds(), 1);
 }
 
+// A form feed that is the very byte filling the 64 KiB buffer goes out with
+// it and counts once, with the pages held ahead of it and those after.
+TEST(OutputChannelTest, AFormFeedThatFillsTheBufferCountsOnce) {
+  constexpr std::size_t kBuffer = 64 * 1024;
+  for (const int heldAhead : {0, 1, 3}) {
+    SCOPED_TRACE(std::to_string(heldAhead) + " pages held ahead of it");
+    std::vector<std::string> writes;
+    OutputChannel file(std::make_unique<CountingDevice>(writes), 0, nullptr, Sending::whenFull);
+    for (int i = 0; i < heldAhead; ++i) {
+      file.print("a");
+      file.formFeed();
+    }
+    file.print(std::string(kBuffer - 1 - 2 * static_cast<std::size_t>(heldAhead), 'x'));
+    ASSERT_TRUE(writes.empty());
+    file.formFeed();
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].size(), kBuffer);
+    EXPECT_EQ(writes[0].back(), '\f');
+    EXPECT_EQ(file.formFeeds(), heldAhead + 1);
+    file.print("y");
+    file.formFeed();
+    file.flush();
+    EXPECT_EQ(file.formFeeds(), heldAhead + 2);
+    file.close();
+    EXPECT_EQ(file.formFeeds(), heldAhead + 2);
+  }
+}
+
 TEST(ErrorHandlerTest, OnlyThePrinterPromptRetries) {
   SharedState state;
   VirtualConsole console;

@@ -133,6 +133,8 @@ TEST(PrintRunTest, EachModuleGetsTheStateTheChainWouldHandIt) {
       std::string states;
       for (const RegisteredModule& row : registeredModules()) {
         const std::string name(row.identity.name);
+        // A form with nothing of the client's is not started, either way.
+        if (!fs::exists(client.path("states/" + name + ".json"))) continue;
         nlohmann::json state = nlohmann::json::parse(client.readFile("states/" + name + ".json"));
         // What differs by design: who starts the next, and QZMAIN's own keys.
         state.erase("returnModule");

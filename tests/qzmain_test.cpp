@@ -112,11 +112,12 @@ TEST(QzmainTest, WorkingCopiesAreTheSameFilesAndNoOptionForUsers) {
 TEST(QzmainTest, AModuleThatEndsWithAReportMakesTheRunFailSayingItOnce) {
   ScratchClient client;
   client.writeFile("quill.json", soundQuill().dump());
-  client.writeFile("devices.json", R"({"LPT1:": "no-such-folder/out.prn"})");
+  // A printer that opens but takes no byte: out of paper.
+  client.writeFile("devices.json", R"({"LPT1:": "/dev/full"})");
   RunResult run = qzmain(client, "print --client quill.json --device LPT1: --modules QZP2210",
                          QZ_BIN_DIR, "QZDEVICES=devices.json");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.errors.find("QZP2210: error 53: File not found ("), 0u) << run.errors;
+  EXPECT_EQ(run.errors.find("QZP2210: error 27: Out of paper ("), 0u) << run.errors;
   EXPECT_EQ(run.errors.find("QZP2210: error", 1), std::string::npos) << "said twice:\n" << run.errors;
   EXPECT_EQ(run.errors.find(" at line 0"), std::string::npos) << run.errors;
   EXPECT_NE(run.errors.find("QZMAIN: 1 module: 0 printed, 0 with nothing to print, 1 did not end "

@@ -136,7 +136,7 @@ TEST(ReadmeTest, EveryDescriptionIsWrittenAndPrintedWithoutWarnings) {
     const int status = std::system(shell.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << scratch.readFile("write.txt") << scratch.readFile("print.txt");
-    EXPECT_EQ(scratch.readFile("write.txt"), "");
+    EXPECT_EQ(scratch.readFile("write.txt").find("warning"), std::string::npos) << scratch.readFile("write.txt");
     EXPECT_EQ(scratch.readFile("print.txt").find("warning"), std::string::npos)
         << scratch.readFile("print.txt");
     EXPECT_NE(scratch.readFile("out.prn"), "");

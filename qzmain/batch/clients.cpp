@@ -9,6 +9,7 @@
 #include <set>
 #include <utility>
 
+#include "platform/message_text.h"
 #include "clientfiles/client_folder.h"
 #include "errors/refusal.h"
 #include "platform/path_names.h"
@@ -29,9 +30,11 @@ std::string clientName(const std::string& path) {
 
 void checkPlainName(const Client& client, const std::string& given) {
   const std::string& name = client.name;
-  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
-    throw Refusal("the client name taken from " + given + ", \"" + name +
-                           "\", is not a client name: a plain file name is needed (rename the " +
+  // Printable text too: the name goes into file names, logs and the summary.
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+      firstControlByte(name))
+    throw Refusal("the client name taken from " + escapedControls(given) + ", \"" + escapedControls(name) +
+                           "\", is not a client name: a plain printable file name is needed (rename the " +
                            (client.baseName.empty() ? "description)" : "client's files)"));
 }
 

@@ -1,5 +1,7 @@
 #include "qzmain/run/preview.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -18,6 +20,30 @@ bool renderPreview(const std::string& printedPath, const std::string& statePath,
     return false;
   }
   return waitProcess(started.pid).succeeded();
+}
+
+namespace {
+
+bool writtenSince(const std::string& path, const timespec& since) {
+  struct stat found;
+  if (::stat(path.c_str(), &found) != 0) return false;
+  const timespec& at = found.st_mtim;
+  return at.tv_sec > since.tv_sec || (at.tv_sec == since.tv_sec && at.tv_nsec >= since.tv_nsec);
+}
+
+}  // namespace
+
+std::vector<std::string> previewFilesWritten(const std::string& previewPath, const timespec& since) {
+  std::vector<std::string> written;
+  if (writtenSince(previewPath, since)) written.push_back(previewPath);
+  const std::string stem = previewPath.substr(0, previewPath.size() - 4);
+  const std::string ending = previewPath.substr(previewPath.size() - 4);
+  for (int page = 1;; ++page) {
+    const std::string name = stem + "-" + std::to_string(page) + ending;
+    if (!writtenSince(name, since)) break;
+    written.push_back(name);
+  }
+  return written;
 }
 
 }  // namespace qz::run

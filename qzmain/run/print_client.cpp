@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "frame/amount_format.h"
+#include "platform/message_text.h"
 #include "platform/process.h"
 #include "clientfiles/client_checks.h"
 #include "clientfiles/client_lock.h"
@@ -94,7 +95,7 @@ int printClient(const PrintRequest& given) {
   warnOfBlankHeads(run.state, run.files.has_value());
   if (run.files)
     for (const std::string& warning : run.files->warnings)
-      std::fprintf(stderr, "QZMAIN: warning: %s\n", warning.c_str());
+      std::fprintf(stderr, "QZMAIN: warning: %s\n", escapedControls(warning).c_str());
   for (const std::string& warning : clientWarnings(run.baseName))
     std::fprintf(stderr, "QZMAIN: warning: %s\n", warning.c_str());
   prepareRunState(run, request);
@@ -116,9 +117,17 @@ int printClient(const PrintRequest& given) {
     return kRunStoppedBase + stopped;
   }
   if (!request.previewPath.empty() && status != kReaderGoneStatus) {
-    if (renderPreview(request.device, statePath, request.previewPath))
-      std::fprintf(stderr, "QZMAIN: preview in %s\n", request.previewPath.c_str());
-    else
+    timespec started{};
+    ::clock_gettime(CLOCK_REALTIME, &started);
+    started.tv_sec -= 1;  // a file system's times may be coarser than the clock's
+    if (renderPreview(request.device, statePath, request.previewPath)) {
+      const std::vector<std::string> written = previewFilesWritten(request.previewPath, started);
+      std::string names = written.empty() ? request.previewPath : written.front();
+      if (written.size() == 2) names += ", " + written.back();
+      if (written.size() > 2)
+        names += " to " + written.back() + " (" + std::to_string(written.size()) + " pages)";
+      std::fprintf(stderr, "QZMAIN: preview in %s\n", names.c_str());
+    } else
       status = kRunSomeFailed;
   }
   return status;

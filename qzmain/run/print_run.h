@@ -26,7 +26,7 @@ struct PrintRequest {
   std::string baseName;         // "" for the description's own
   std::string device = kScreenDevice;
   int runMode = 0;
-  std::vector<std::string> modules;  // empty: every known module
+  std::vector<std::string> modules;  // empty: those with something to print (module_choice.h)
   // With a path: the printed bytes are rendered there too (".pdf" or
   // ".png") by the QZVIEW beside QZMAIN. The run prints into `device` when
   // it is a file, else into a temporary file.

@@ -1,5 +1,6 @@
 // The chain's side of the run: QZMAIN started again by a module.
 #include "platform/module_start.h"
+#include "platform/message_text.h"
 #include "qzmain/run/module_list.h"
 #include "qzmain/run/print_run.h"
 #include "qzmain/run/summary.h"
@@ -31,7 +32,7 @@ int continueQueue(SharedState& state, const std::string& statePath) {
     if (!known || *known != entry.get<std::string>()) {
       const std::string named = entry.is_string() ? entry.get<std::string>() : entry.dump();
       summary.push_back(summaryEntry(named, Outcome::failed,
-                                     "QZMAIN: the queue names \"" + named + "\", which is not a module; not started"));
+                                     "QZMAIN: the queue names \"" + escapedControls(named) + "\", which is not a module; not started"));
       continue;
     }
     const std::string next = *known;

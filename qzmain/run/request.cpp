@@ -1,5 +1,6 @@
 #include "qzmain/run/request.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,13 +9,17 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/message_text.h"
 #include "frame/client_files.h"
 #include "platform/device_table.h"
 #include "platform/files.h"
+#include "qzmain/run/module_choice.h"
 #include "platform/path_names.h"
 #include "platform/text_case.h"
 #include "qzmain/run/module_list.h"
 #include "clientfiles/same_file.h"
+#include "description/nearest_name.h"
+#include "description/run_bounds.h"
 
 namespace qz {
 
@@ -30,8 +35,13 @@ std::vector<std::string> queueOf(const std::vector<std::string>& asked) {
   std::vector<std::string> queue;
   for (const std::string& name : asked) {
     std::optional<std::string> known = knownModule(name);
+    // A form's number alone ("2210", "w2") is its module's.
+    if (!known) known = knownModule("QZP" + name);
     if (!known) {
-      throw Refusal("no module \"" + name + "\"; the modules are " + joined(knownModules()));
+      // The nearest module to the name as a program's name: "2201" as QZP2201.
+      const bool program = editDistance(name.substr(0, 3), "QZP") == 0;
+      throw Refusal("no module \"" + escapedControls(name) + "\"; the modules are " + joined(knownModules()) +
+                             didYouMean(program ? name : "QZP" + name, knownModules()));
     }
     queue.push_back(*known);
   }
@@ -61,16 +71,52 @@ void checkWritableFile(const std::string& path, const std::string& what) {
     throw Refusal("cannot write " + what + " " + path + ": " + std::strerror(errno));
 }
 
-// The device once, before anything is written: a printer the table has, a
-// file that can be written.
+// A printer's port or file, opened as a module opens it but never created:
+// a port that is missing or refuses is said once, here, rather than by
+// every module of the run.
+void checkPrinterTarget(const std::string& device, const std::string& target) {
+  if (target.starts_with("|")) return;  // a command, started by the module
+  const int fd = ::open(target.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::close(fd);
+    return;
+  }
+  if (errno == ENOENT && !target.starts_with("/dev/")) {
+    checkWritableFile(target, "the file of " + device);
+    return;
+  }
+  throw Refusal("cannot open " + device + " (" + target + " in the device table): " +
+                         std::strerror(errno) + "; nothing was printed");
+}
+
+// A device name that is a known device without its colon ("SCRN", "lpt1")
+// is almost surely that device: a file of that name is "./SCRN".
+void refuseDeviceWithoutColon(const std::string& device) {
+  if (device.find_first_of("/:") != std::string::npos) return;
+  std::string upper = device;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string named = upper + ":";
+  bool known = named == kScreenDevice;
+  for (const char* port : {"LPT1:", "LPT2:", "LPT3:", "COM1:", "COM2:", "COM3:", "COM4:", "PRN:"})
+    known = known || named == port;
+  known = known || lookUpPrinter(named).errorNumber == 0;
+  if (known)
+    throw Refusal("--device " + escapedControls(device) + " is a device name without its colon: did you mean " +
+                           named + "? (for a file of that name give ./" + escapedControls(device) + ")");
+}
+
+// The device once, before anything is written: a printer the table has and
+// whose port opens, a file that can be written.
 void checkDevice(const std::string& device) {
   if (device.empty()) throw Refusal("no output device: give --device");
   if (device == kScreenDevice) return;
   if (device.back() == ':') {
     const PrinterEntry entry = lookUpPrinter(device);
     if (entry.errorNumber != 0) throw Refusal(entry.detail);
+    checkPrinterTarget(device, entry.target);
     return;
   }
+  refuseDeviceWithoutColon(device);
   checkWritableFile(device, "the device file");
 }
 
@@ -143,6 +189,8 @@ CheckedRun checkClient(const PrintRequest& request) {
 
 CheckedRun checkRequest(const PrintRequest& request) {
   CheckedRun run = checkClient(request);
+  checkStateBounds(run.state, "the client " + run.baseName);
+  if (request.modules.empty()) run.queue = modulesForClient(run.state);
   checkDevice(request.device);
   checkPreview(request.previewPath);
   checkOutputsAgainstInputs(request, run);

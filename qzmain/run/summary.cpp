@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "frame/error_box.h"
+#include "modules/statements/form_info.h"
 #include "platform/cp437.h"
+#include "platform/message_text.h"
 #include "clientfiles/exit_status.h"
 
 namespace qz::run {
@@ -25,8 +27,17 @@ Json entryFromOutcome(const std::string& module, const Json& outcome) {
     return summaryEntry(module, Outcome::failed, line);
   }
   const int pages = outcome.value("pages", 0);
-  if (outcome.value("bytes", 0LL) == 0)
+  const long long bytes = outcome.value("bytes", 0LL);
+  if (bytes == 0)
     return summaryEntry(module, Outcome::nothing, module + ": nothing to print for this client");
+  // Every page a form feed alone: the statement listing of a client without
+  // statements ends its page all the same, and no form was printed.
+  if (bytes == pages) {
+    const bool listing = module == kStatementListing.module.identity.name;
+    return summaryEntry(module, Outcome::nothing,
+                        module + (listing ? ": no statements" : ": nothing to print for this client") +
+                            (pages == 1 ? " (a form feed only)" : " (form feeds only)"));
+  }
   return summaryEntry(module, Outcome::printed,
                       module + ": printed, " + std::to_string(pages) + (pages == 1 ? " page" : " pages"));
 }
@@ -44,7 +55,8 @@ void saveSummary(SharedState& state, const Json& summary) { state.otherKeys[kSum
 int sayRun(const Json& summary) {
   int printed = 0, nothing = 0, failed = 0;
   for (const Json& line : summary) {
-    std::fprintf(stderr, "%s\n", line.value("line", std::string()).c_str());
+    // What a module reported may quote the client's data.
+    std::fprintf(stderr, "%s\n", escapedControls(line.value("line", std::string())).c_str());
     const std::string outcome = line.value("outcome", std::string());
     if (outcome == "printed") ++printed;
     else if (outcome == "nothing") ++nothing;

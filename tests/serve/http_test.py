@@ -44,6 +44,9 @@ class ServeHttp(unittest.TestCase):
         with open(secret, "wb") as f:
             f.write(b"S" * 1024)
         os.symlink(secret, os.path.join(a, "OUTSIDE.CLI"))
+        # A client whose name holds a control byte: listed as damaged.
+        for ending in (".FOR", ".CLI"):
+            shutil.copy(os.path.join(a, "QUILL" + ending), os.path.join(a, "ESC\x1b[2J" + ending))
         # A client whose files carry three letter cases.
         for ending, name in ((".CLI", "Casey.CLI"), (".FOR", "CASEY.for"), (".state.json", "casey.STATE.JSON")):
             shutil.copy(os.path.join(a, "QUILL" + ending), os.path.join(a, name))
@@ -55,6 +58,12 @@ class ServeHttp(unittest.TestCase):
             json.dump(described, f)
         for ending in (".FOR", ".CLI", ".state.json"):
             shutil.copy(os.path.join(a, "MOVING" + ending), os.path.join(a, "CHANGING" + ending))
+        # A notepad that holds markup, which the client's page shows as text.
+        noted = os.path.join(cls.tmp, "noted.json")
+        with open(noted, "w") as f:
+            json.dump({"client": "NOTED", "notepad": ["<b>Owes & pays</b> <script>alert(1)</script> a > b"]}, f)
+        written = support.run(BIN, "QZMAIN", "write", noted, "--base", os.path.join(a, "NOTED"))
+        assert written.returncode == 0, written.stderr
         cls.printed = os.path.join(cls.tmp, "printer.prn")
         cls.devices = os.path.join(cls.tmp, "devices.json")
         with open(cls.devices, "w") as f:
@@ -130,12 +139,13 @@ class ServeHttp(unittest.TestCase):
         self.assertEqual(status, 200)
         rows = dict(re.findall(r'<tr class="client[^"]*" data-base="([^"]+)"[^>]*>(.*?)</tr>', page))
         expected = {base for base, _ in support.sample_clients()} | {"BROKEN", "GARBLED", "OUTSIDE", "Casey",
-                                                                      "DESCRIBED", "CHANGING"}
+                                                                      "DESCRIBED", "CHANGING", "NOTED", "ESC\x1b[2J"}
         self.assertEqual(set(rows), expected)
         self.assertIn("Harriet M. &amp; Oskar T. Quill", rows["QUILL"])
         self.assertIn("Form 2210", rows["QUILL"])
         self.assertIn("Harriet M. &amp; Oskar T. Quill", rows["Casey"])  # its kept values, any case
         for damaged, why in [("BROKEN", "part of a record"), ("GARBLED", "not a JSON object"),
+                             ("ESC\x1b[2J", "its name holds the control byte 0x1B"),
                              ("OUTSIDE", "leads out of its folder")]:
             self.assertIn("damaged", rows[damaged])
             self.assertIn(why, rows[damaged])
@@ -179,6 +189,32 @@ class ServeHttp(unittest.TestCase):
         self.assertEqual(status, 200)
         self.assertRegex(page, r'data-module="QZP4137" data-outcome="printed" data-pages="[1-9]')
         self.assertEqual(self.request("GET", "/clients/DESCRIBED/client.pdf")[0], 200)
+
+    def test_description_only_client_printed_leaves_the_archive_as_it_was(self):
+        archive_only = lambda hashes: {p: h for p, h in hashes.items() if p.startswith(self.archive + os.sep)}
+        before = archive_only(support.tree_hashes(self.tmp))
+        token = self.token("DESCRIBED")
+        status, page = self.post_print("DESCRIBED", {"token": token, "device": "FILE:", "confirm": "yes"})
+        self.assertEqual(status, 200)
+        self.assertIn("QZP4137: printed, 2 pages", page)
+        self.assertTrue(os.path.getsize(self.printed) > 0)
+        os.remove(self.printed)
+        self.assertEqual(archive_only(support.tree_hashes(self.tmp)), before)
+
+    def test_what_others_wrote_is_shown_as_text(self):
+        # A notepad's markup on the client's page.
+        status, page = self.request("GET", "/clients/NOTED/")
+        self.assertEqual(status, 200)
+        notepad = re.search(r'<pre id="notepad"[^>]*>(.*?)</pre>', page, re.S).group(1)
+        self.assertIn("&lt;b&gt;Owes &amp; pays&lt;/b&gt; &lt;script&gt;alert(1)&lt;/script&gt; a &gt; b", notepad)
+        self.assertNotIn("<b>Owes", page)
+        self.assertNotIn("<script>alert", page)
+        # The name a request gave, quoted on its message page.
+        status, page = self.request("GET", "/clients/A%26B%3Cb%3Ex%3Ci%3E%22y/")
+        self.assertEqual(status, 404)
+        self.assertIn("A&amp;B&lt;b&gt;x&lt;i&gt;&quot;y", page)
+        self.assertNotIn("<b>x", page)
+        self.assertNotIn("<i>", page)
 
     def test_bounded_body(self):
         token = self.token("QUILL")

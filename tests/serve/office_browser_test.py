@@ -202,12 +202,13 @@ class OfficeBrowser(unittest.TestCase):
 
     def test_forms_column_of_shared_values_only(self):
         # ALTMIN's directory holds no form: its Forms are those printed from
-        # the shared values, as its page shows them printed.
+        # the shared values it holds values of (Form 6251's lines, none of
+        # Form 1040EZ's), as its page shows them printed.
         self.open("/?q=altmin")
         rows = dict(self.rows())
         self.assertIn("ALTMIN", rows)
         self.assertIn("Form 6251, alternative minimum tax", rows["ALTMIN"])
-        self.assertIn("Form 1040EZ", rows["ALTMIN"])
+        self.assertNotIn("Form 1040EZ", rows["ALTMIN"])
         self.open("/clients/ALTMIN/")
         indexed = [a.text for a in self.browser.find_elements(By.CSS_SELECTOR, "nav.index a")]
         self.assertIn("Form 6251, alternative minimum tax", indexed)
