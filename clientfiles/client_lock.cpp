@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "errors/refusal.h"
 #include "platform/path_names.h"
@@ -14,6 +15,14 @@
 
 namespace qz {
 namespace {
+
+int openFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) throw Refusal("cannot open the client's folder " + folder + ": " + std::strerror(errno));
+  return fd;
+}
+
+int lockKind(ClientAccess access) { return access == ClientAccess::writes ? LOCK_EX : LOCK_SH; }
 
 void lockWaiting(int fd, int kind, const std::string& folder) {
   if (::flock(fd, kind | LOCK_NB) == 0) return;
@@ -43,12 +52,28 @@ void finishCutWriteIn(int fd, int kind, const std::string& folder) {
 
 ClientLock::ClientLock(const std::string& baseName, ClientAccess access) {
   const std::string folder = folderOf(baseName);
-  fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd_ < 0)
-    throw Refusal("cannot open the client's folder " + folder + ": " + std::strerror(errno));
-  const int kind = access == ClientAccess::writes ? LOCK_EX : LOCK_SH;
+  fd_ = openFolder(folder);
+  held_ = true;
+  const int kind = lockKind(access);
   lockWaiting(fd_, kind, folder);
   finishCutWriteIn(fd_, kind, folder);
+}
+
+ClientLock::ClientLock(const std::string& baseName, ClientAccess access, std::chrono::milliseconds patience) {
+  const std::string folder = folderOf(baseName);
+  fd_ = openFolder(folder);
+  // flock has no timed wait: tried again every few milliseconds.
+  const auto until = std::chrono::steady_clock::now() + patience;
+  for (;;) {
+    if (::flock(fd_, lockKind(access) | LOCK_NB) == 0) {
+      held_ = true;
+      finishCutWriteIn(fd_, lockKind(access), folder);
+      return;
+    }
+    if (errno != EWOULDBLOCK && errno != EINTR) return;
+    if (std::chrono::steady_clock::now() >= until) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 ClientLock::~ClientLock() {

@@ -8,6 +8,7 @@
 // version.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 namespace qz {
@@ -19,12 +20,19 @@ class ClientLock {
   // Locks the folder of `baseName` (its path up to the last '/', "." when
   // none). Throws Refusal when the folder cannot be opened.
   ClientLock(const std::string& baseName, ClientAccess access);
+  // The same lock, waited for at most `patience` and without a word: a
+  // server that cannot have it soon answers "busy" instead. held() says
+  // whether it was had.
+  ClientLock(const std::string& baseName, ClientAccess access, std::chrono::milliseconds patience);
   ~ClientLock();
   ClientLock(const ClientLock&) = delete;
   ClientLock& operator=(const ClientLock&) = delete;
 
+  bool held() const { return held_; }
+
  private:
   int fd_ = -1;
+  bool held_ = false;
 };
 
 }  // namespace qz

@@ -14,7 +14,6 @@ constexpr const char* kCookie = "qz_session";
 
 void page(httplib::Response& response, int status, const std::string& html) {
   response.status = status;
-  response.set_header("Cache-Control", "no-store");
   response.set_content(html, "text/html; charset=utf-8");
 }
 
@@ -133,7 +132,6 @@ std::optional<Caller> Access::admit(const httplib::Request& request, httplib::Re
     audit_->record("-", request.remote_addr, clientOf(target), request.method + " " + (parts.empty() ? "/" : parts[0]),
                    "refused: not signed in");
     if (isPage(request, target)) {
-      response.set_header("Cache-Control", "no-store");
       response.set_redirect("/sign-in?next=" + urlPart(request.path), 303);
     } else {
       page(response, 401, messagePage("Sign in first", "this address answers a signed-in session only"));
@@ -171,7 +169,6 @@ void Access::signInAttempt(const httplib::Request& request, httplib::Response& r
       if (const std::string before = cookieValue(request); !before.empty()) accounts_->endSession(before);
       response.set_header("Set-Cookie", std::string(kCookie) + "=" + result.session +
                                             "; HttpOnly; SameSite=Strict; Path=/" + (secureCookie_ ? "; Secure" : ""));
-      response.set_header("Cache-Control", "no-store");
       return response.set_redirect(next, 303);
     case SignInResult::Kind::waiting:
       response.set_header("Retry-After", std::to_string(result.waitSeconds));

@@ -26,4 +26,8 @@ ProgramRun runProgram(const std::string& name, const std::vector<std::string>& a
                       const std::vector<std::pair<std::string, std::string>>& environment,
                       const std::string& logPath, int timeoutMilliseconds);
 
+// Kills every run still going, with all it started: the server is
+// stopping and will not wait for them.
+void endRunningPrograms();
+
 }  // namespace qz::serve

@@ -2,6 +2,7 @@
 
 #include <sys/random.h>
 
+#include <utility>
 
 #include "qzserve/content_hash.h"
 #include "errors/run_time_error.h"
@@ -58,36 +59,18 @@ std::optional<Target> checkTarget(std::string_view target) {
   return checked;
 }
 
-RequestGuard::RequestGuard(std::string host, int port, bool loopback) {
-  if (loopback) {
-    // Appended to ":" rather than ":" + the number: g++ 12 warns falsely of
-    // overlapping copies for a text put in front of a string.
-    std::string suffix = ":";
-    suffix += std::to_string(port);
-    // An IPv6 address is written in brackets in a Host.
-    const std::string named = host.find(':') != std::string::npos ? "[" + host + "]" : host;
-    for (const std::string& name : {named, std::string("localhost")}) {
-      hosts_.push_back(name + suffix);
-      if (port == 80) hosts_.push_back(name);
-    }
-  }
+RequestGuard::RequestGuard(ServedNames names) : names_(std::move(names)) {
   secret_.resize(32);
   if (::getrandom(secret_.data(), secret_.size(), 0) != static_cast<ssize_t>(secret_.size()))
     throw RunTimeError(err::kIllegalFunctionCall, "cannot draw the server's secret");
 }
 
-bool RequestGuard::hostAllowed(const std::string& host) const {
-  if (hosts_.empty()) return !host.empty();
-  for (const std::string& name : hosts_)
-    if (host == name) return true;
-  return false;
-}
+bool RequestGuard::hostAllowed(const std::string& host) const { return names_.hostAllowed(host); }
 
 bool RequestGuard::sameOrigin(const std::string& host, const std::string& origin, const std::string& referer) const {
   if (!hostAllowed(host)) return false;
-  const std::string own = "http://" + host;
-  if (!origin.empty()) return origin == own;
-  return referer.starts_with(own + "/");
+  if (!origin.empty()) return names_.isOwnOrigin(origin);
+  return names_.isOwnPage(referer);
 }
 
 std::string RequestGuard::tokenFor(const std::string& base) const { return hashOf(secret_ + '\0' + base); }

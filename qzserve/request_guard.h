@@ -6,13 +6,12 @@
 // control byte in a part, escaped or not, and no bad escape. No part of it
 // ever becomes a path: a client is looked up by name in the listing.
 //
-// Its Host: on a loopback address only the server's own names
-// (127.0.0.1:PORT, localhost:PORT), so that a page of another site, whose
-// name was made to lead here, cannot read the archive through the
-// browser. On any other address every name is taken.
+// Its Host: one of the names the server answers to (served_names.h), on
+// every address, so that a page of another site, whose name was made to
+// lead here, cannot read the archive through the browser.
 //
-// A print: its Origin (else its Referer) is the server's own, as the Host
-// names it, and it carries the token the client's page got: a digest of a
+// A print: its Origin (else its Referer) is one of the server's own, its
+// scheme and a name it serves (never taken from the request), and it carries the token the client's page got: a digest of a
 // secret the server drew at its start and the client's base.
 #pragma once
 
@@ -20,6 +19,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "qzserve/served_names.h"
 
 namespace qz::serve {
 
@@ -33,17 +34,17 @@ std::optional<Target> checkTarget(std::string_view target);
 
 class RequestGuard {
  public:
-  // `host` as the server listens on it; `loopback` when that is one.
-  RequestGuard(std::string host, int port, bool loopback);
+  explicit RequestGuard(ServedNames names);
 
   bool hostAllowed(const std::string& host) const;
-  // Origin (or, without one, Referer) against the Host the request named.
+  // The Host allowed, and the Origin (or, without one, the Referer) the
+  // server's own.
   bool sameOrigin(const std::string& host, const std::string& origin, const std::string& referer) const;
   std::string tokenFor(const std::string& base) const;
   bool tokenMatches(const std::string& base, const std::string& token) const;
 
  private:
-  std::vector<std::string> hosts_;  // empty: every name
+  ServedNames names_;
   std::string secret_;
 };
 

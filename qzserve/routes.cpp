@@ -30,8 +30,11 @@ constexpr std::size_t kLargeArchive = 5000;
 constexpr std::chrono::milliseconds kFirstReadWait{400}, kFirstReadPoll{10};
 
 // Every answer: nothing from the archive is taken for markup or script of
-// another origin, and same-origin requests say where they came from.
+// another origin, same-origin requests say where they came from, and no
+// answer is kept by the browser or a cache on the way (a page image holds
+// the client's names and numbers as much as the page does).
 void secure(httplib::Response& response) {
+  response.set_header("Cache-Control", "no-store");
   response.set_header("X-Content-Type-Options", "nosniff");
   response.set_header("Referrer-Policy", "same-origin");
   response.set_header("X-Frame-Options", "DENY");
@@ -42,7 +45,6 @@ void secure(httplib::Response& response) {
 
 void html(httplib::Response& response, int status, const std::string& page) {
   response.status = status;
-  response.set_header("Cache-Control", "no-store");
   response.set_content(page, "text/html; charset=utf-8");
 }
 
@@ -75,7 +77,6 @@ void download(httplib::Response& response, const std::string& path, const char* 
   std::string bytes;
   if (!readFile(path, bytes)) return message(response, 404, "Not found", "the file is no longer kept; load the client's page again");
   response.set_header("Content-Disposition", "attachment; filename=\"" + name + "\"");
-  response.set_header("Cache-Control", "no-store");
   response.set_content(bytes, type);
 }
 
@@ -114,8 +115,11 @@ class Router {
 
   void operator()(const httplib::Request& request, httplib::Response& response) {
     secure(response);
-    if (!s_.guard.hostAllowed(request.get_header_value("Host")))
-      return message(response, 421, "Not this server", "the request names another host than this server's");
+    // Another name than the server's: nothing at all, not even a page.
+    if (!s_.guard.hostAllowed(request.get_header_value("Host"))) {
+      response.status = 421;
+      return;
+    }
     const std::optional<Target> target = checkTarget(request.target);
     if (!target) return message(response, 400, "Refused", "the address holds a part that names no client or page");
     const std::optional<Caller> caller = s_.access.admit(request, response, *target);
@@ -258,8 +262,6 @@ class Router {
     const std::string path = index < 1 ? "" : PageCache::pageImage(*view, index - 1, problem);
     std::string bytes;
     if (path.empty() || !readFile(path, bytes)) return message(response, 404, "Not found", "no such page");
-    // The hash names the content: the same address is always the same image.
-    response.set_header("Cache-Control", "private, max-age=86400, immutable");
     response.set_content(bytes, "image/png");
   }
 

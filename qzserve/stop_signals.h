@@ -1,7 +1,8 @@
 // Stopping the server: Ctrl-C (SIGINT), SIGTERM or SIGHUP. The handler only
 // writes a byte into a pipe; a thread of its own waits on that pipe and
-// calls `stop`, so the server stops outside the handler, lets the requests
-// it serves end and clears its work folder. One at a time.
+// calls `stop`, so the server stops outside the handler (and then, within
+// two seconds, ends its connections and clears its work folder: main.cpp).
+// One at a time.
 #pragma once
 
 #include <functional>

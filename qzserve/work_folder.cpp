@@ -1,15 +1,25 @@
 #include "qzserve/work_folder.h"
 
+#include <chrono>
+#include <optional>
 #include <vector>
 
 #include "clientfiles/client_copy.h"
-#include "platform/private_folder.h"
 #include "clientfiles/client_lock.h"
+#include "errors/refusal.h"
+#include "platform/private_folder.h"
 #include "qzserve/archive_client.h"
 #include "qzserve/content_hash.h"
 #include "errors/run_time_error.h"
 
 namespace qz::serve {
+namespace {
+
+// How long a view or print waits for a run that writes the client's folder.
+constexpr std::chrono::seconds kLockPatience{10};
+
+}  // namespace
+
 ServerFolder::ServerFolder()
     // What killed servers and runs left there goes first.
     : folder_((removeAbandonedTemporaryFolders(), temporaryFolder()), kServerFolderPrefix) {
@@ -27,9 +37,18 @@ std::string ServerFolder::newFolder(const std::string& prefix) const {
 
 ClientCopy copyClient(const ServerFolder& work, const std::string& archiveFolder, const ArchiveClient& client,
                       long long notepadLimit) {
-  // Read while no run writes the archive's client files (and after a write
-  // that was killed is made whole): a copy is of one version.
-  const ClientLock lock(archiveFolder + "/", ClientAccess::readOnly);
+  // Under the folder's read lock, as QZMAIN and the batch read it (and after
+  // a write that was killed is made whole): the copy is of one whole write,
+  // never half of one and half of the next.
+  std::optional<ClientLock> lock;
+  try {
+    lock.emplace(archiveFolder + "/" + client.base, ClientAccess::readOnly, kLockPatience);
+  } catch (const Refusal& problem) {
+    return {"", "", "", problem.what(), !client.hasClientFiles()};
+  }
+  if (!lock->held())
+    return {"", "", "", "another run is writing the client files; load the page again in a moment",
+            !client.hasClientFiles()};
   ClientCopy copy;
   copy.folder = work.newFolder("copy");
   copy.base = copy.folder + "/" + kCopyBase;

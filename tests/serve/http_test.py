@@ -180,11 +180,13 @@ class ServeHttp(unittest.TestCase):
                 ran = support.run(BIN, "QZMAIN", "serve", *arguments, timeout=30)
                 self.assertEqual(ran.returncode, status)
                 self.assertIn(says, ran.stderr.decode())
-        # Told another address than the loopback one, it says so.
-        other = support.Server(BIN, self.archive, self.devices, self.tmp, listen="0.0.0.0:0")
-        status, said = other.stop()
-        self.assertEqual(status, 0)
-        self.assertIn("not on this machine's loopback address", said)
+        # Told another address than the loopback one, without TLS and
+        # accounts, it will not start, and says what to run.
+        ran = support.run(BIN, "QZMAIN", "serve", self.archive, "--listen", "0.0.0.0:0", timeout=30,
+                          env=dict(os.environ, XDG_STATE_HOME=os.path.join(self.tmp, "state")))
+        self.assertEqual(ran.returncode, 1)
+        self.assertIn("off this machine's loopback address, without TLS and accounts", ran.stderr.decode())
+        self.assertIn("QZMAIN serve --make-cert --name HOST", ran.stderr.decode())
 
     def test_description_only_client_prints(self):
         status, page = self.request("GET", "/clients/DESCRIBED/")

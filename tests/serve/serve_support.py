@@ -91,19 +91,19 @@ class Server:
     """QZSERVE on `archive` at a free port, its work folder under `tmp`, its
     own folder `home` (by default one under `tmp` that holds no accounts)."""
 
-    def __init__(self, bin_dir, archive, devices, tmp, listen="127.0.0.1:0", home=None, extra=()):
+    def __init__(self, bin_dir, archive, devices, tmp, listen="127.0.0.1:0", home=None, extra=(), more=()):
         self.tmp = tmp
         self.home = home or os.path.join(tmp, "server-home")
         self.process = subprocess.Popen(
             [os.path.join(bin_dir, "QZMAIN"), "serve", archive, "--listen", listen, "--devices", devices,
-             "--home", self.home, *extra],
+             "--home", self.home, *extra, *more],
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
             env=dict(os.environ, TMPDIR=tmp), text=True)
         line = self.process.stdout.readline()
-        match = re.search(r"http://[^:/]+:(\d+)/", line)
+        match = re.search(r"(https?)://[^:/]+:(\d+)/", line)
         assert match, "no address from the server: " + line + self.process.stderr.read()
-        self.port = int(match.group(1))
-        self.url = "http://127.0.0.1:%d/" % self.port
+        self.scheme, self.port = match.group(1), int(match.group(2))
+        self.url = "%s://127.0.0.1:%d/" % (self.scheme, self.port)
 
     def work_folders(self):
         return [name for name in os.listdir(self.tmp) if name.startswith("qzserve-")]
