@@ -19,8 +19,6 @@ import serve_support as support
 BIN = sys.argv.pop(1)
 SCREENSHOT = sys.argv.pop(1)
 
-from selenium import webdriver  # noqa: E402
-from selenium.webdriver.chrome.service import Service  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
 from selenium.webdriver.support.ui import Select, WebDriverWait  # noqa: E402
 
@@ -49,14 +47,9 @@ class ServeBrowser(unittest.TestCase):
         os.makedirs(cls.downloads)
         cls.before = support.tree_hashes(cls.archive)
         cls.server = support.Server(BIN, cls.archive, cls.devices, cls.tmp)
-        options = webdriver.ChromeOptions()
-        options.binary_location = "/usr/bin/chromium"
-        # CI runs as root, with no terminal.
-        for argument in ["--headless=new", "--no-sandbox", "--disable-dev-shm-usage", "--window-size=1280,900"]:
-            options.add_argument(argument)
-        options.add_experimental_option("prefs", {"download.default_directory": cls.downloads,
-                                                  "download.prompt_for_download": False})
-        cls.browser = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+        cls.browser = support.headless_chromium("--window-size=1280,900",
+                                                prefs={"download.default_directory": cls.downloads,
+                                                       "download.prompt_for_download": False})
 
     @classmethod
     def tearDownClass(cls):

@@ -20,8 +20,6 @@ import serve_support as support
 
 BIN = sys.argv.pop(1)
 
-from selenium import webdriver  # noqa: E402
-from selenium.webdriver.chrome.service import Service  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
 from selenium.webdriver.common.keys import Keys  # noqa: E402
 from selenium.webdriver.support.ui import Select, WebDriverWait  # noqa: E402
@@ -72,11 +70,7 @@ class OfficeBrowser(unittest.TestCase):
             json.dump({"BACK:": os.path.join(cls.tmp, "back.prn"), "FRONT:": cls.printed,
                        "GONE:": os.path.join(cls.tmp, "no-such-folder", "out.prn")}, f)
         cls.server = support.Server(BIN, cls.archive, cls.devices, cls.tmp, extra=("--default-printer", "FRONT:"))
-        options = webdriver.ChromeOptions()
-        options.binary_location = "/usr/bin/chromium"
-        for argument in ["--headless=new", "--no-sandbox", "--disable-dev-shm-usage", "--window-size=1280,900"]:
-            options.add_argument(argument)
-        cls.browser = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+        cls.browser = support.headless_chromium("--window-size=1280,900")
 
     @classmethod
     def tearDownClass(cls):

@@ -127,6 +127,20 @@ def fetch(url):
         return answer.read()
 
 
+def headless_chromium(*arguments, prefs=None):
+    """Headless Chromium through its driver, with `arguments` besides the
+    ones every test needs (CI runs as root, with no terminal)."""
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/bin/chromium"
+    for argument in ["--headless=new", "--no-sandbox", "--disable-dev-shm-usage", *arguments]:
+        options.add_argument(argument)
+    if prefs:
+        options.add_experimental_option("prefs", prefs)
+    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+
+
 def new_tmp():
     return tempfile.mkdtemp(prefix="qzserve-test-")
 

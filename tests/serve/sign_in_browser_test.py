@@ -15,8 +15,6 @@ import serve_support as support
 BIN = sys.argv.pop(1)
 PASSWORD = "a browser's long password"
 
-from selenium import webdriver  # noqa: E402
-from selenium.webdriver.chrome.service import Service  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
 from selenium.webdriver.support.ui import Select, WebDriverWait  # noqa: E402
 
@@ -35,11 +33,7 @@ class SignInBrowser(unittest.TestCase):
         with open(devices, "w") as f:
             f.write('{"OFFICE:": "%s"}' % cls.printed)
         cls.server = support.Server(BIN, cls.archive, devices, cls.tmp, home=cls.home)
-        options = webdriver.ChromeOptions()
-        options.binary_location = "/usr/bin/chromium"
-        for argument in ["--headless=new", "--no-sandbox", "--disable-dev-shm-usage", "--window-size=1280,900"]:
-            options.add_argument(argument)
-        cls.browser = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+        cls.browser = support.headless_chromium("--window-size=1280,900")
 
     @classmethod
     def tearDownClass(cls):

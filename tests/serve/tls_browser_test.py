@@ -19,8 +19,6 @@ import serve_support as support
 
 BIN = sys.argv.pop(1)
 
-from selenium import webdriver  # noqa: E402
-from selenium.webdriver.chrome.service import Service  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
 from selenium.webdriver.support.ui import Select, WebDriverWait  # noqa: E402
 
@@ -74,13 +72,9 @@ class ServeTlsBrowser(unittest.TestCase):
         cls.server = support.Server(BIN, cls.archive, cls.devices, cls.tmp, home=home,
                                     more=["--cert", os.path.join(home, "server.crt"),
                                            "--key", os.path.join(home, "server.key")])
-        options = webdriver.ChromeOptions()
-        options.binary_location = "/usr/bin/chromium"
-        for argument in ["--headless=new", "--no-sandbox", "--disable-dev-shm-usage",
-                         "--ignore-certificate-errors-spki-list=" + spki_hash(os.path.join(home, "server.crt")),
-                         "--host-resolver-rules=MAP archive.office.test 127.0.0.1, MAP rebound.example 127.0.0.1"]:
-            options.add_argument(argument)
-        cls.browser = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+        cls.browser = support.headless_chromium(
+            "--ignore-certificate-errors-spki-list=" + spki_hash(os.path.join(home, "server.crt")),
+            "--host-resolver-rules=MAP archive.office.test 127.0.0.1, MAP rebound.example 127.0.0.1")
 
     @classmethod
     def tearDownClass(cls):
