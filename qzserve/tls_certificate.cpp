@@ -104,7 +104,9 @@ MadeCertificate makeCertificate(const std::vector<std::string>& names, const std
   for (const std::string& name : names) {
     const bool address = isAddress(name);
     if (!address && !isDnsName(name)) throw Refusal("--name " + name + " is neither a host name nor an IP address");
-    alternatives += (alternatives.empty() ? "" : ",") + std::string(address ? "IP:" : "DNS:") + name;
+    if (!alternatives.empty()) alternatives += ',';
+    alternatives += address ? "IP:" : "DNS:";
+    alternatives += name;
   }
   Key key(EVP_EC_gen("P-256"));
   if (!key) fail("cannot make the certificate's key");
