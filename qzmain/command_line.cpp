@@ -217,9 +217,13 @@ std::variant<CommandLine, int> parseCommandLine(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& problem) {
-    if (app.exit(problem) == 0) return 0;  // help
+    if (problem.get_exit_code() == 0) return app.exit(problem);  // help
+    // What to type instead, where it can be told, in place of the parser's
+    // own words.
     if (const std::string hint = hintFor(app, argc, argv); !hint.empty())
       std::fprintf(stderr, "QZMAIN: %s\n", hint.c_str());
+    else
+      app.exit(problem);
     return kUsageStatus;
   }
   line.command = app.got_subcommand(write)       ? Command::write
