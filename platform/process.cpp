@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -125,8 +126,14 @@ ProcessStart startProcess(const ProcessLaunch& launch) {
 
 ProcessEnd waitProcess(pid_t pid) { return waitFor(pid); }
 
-ProcessEnd waitProcessFor(pid_t pid, int milliseconds) {
-  constexpr int kStepMilliseconds = 10;
+namespace {
+
+// How often a bounded wait looks whether a program has ended.
+constexpr int kStepMilliseconds = 10;
+
+// The program's end when it comes within `milliseconds` (or the wait
+// cannot be had, which the end says); nothing when it is still running.
+std::optional<ProcessEnd> endWithin(pid_t pid, int milliseconds) {
   for (int waited = 0; waited < milliseconds; waited += kStepMilliseconds) {
     int status = 0;
     const pid_t ended = ::waitpid(pid, &status, WNOHANG);
@@ -134,6 +141,13 @@ ProcessEnd waitProcessFor(pid_t pid, int milliseconds) {
     if (ended < 0 && errno != EINTR) return waitFor(pid);  // says why it cannot wait
     ::usleep(kStepMilliseconds * 1000);
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+ProcessEnd waitProcessFor(pid_t pid, int milliseconds) {
+  if (std::optional<ProcessEnd> end = endWithin(pid, milliseconds)) return *end;
   ::kill(pid, SIGKILL);
   ProcessEnd end = waitFor(pid);
   end.timedOut = true;
@@ -181,14 +195,7 @@ std::set<pid_t> treeBelow(pid_t root) {
 
 ProcessEnd waitProcessTreeFor(pid_t pid, int milliseconds) {
   adoptOrphans();
-  constexpr int kStepMilliseconds = 10;
-  for (int waited = 0; waited < milliseconds; waited += kStepMilliseconds) {
-    int status = 0;
-    const pid_t ended = ::waitpid(pid, &status, WNOHANG);
-    if (ended == pid) return endOf(ended, status);
-    if (ended < 0 && errno != EINTR) return waitFor(pid);  // says why it cannot wait
-    ::usleep(kStepMilliseconds * 1000);
-  }
+  if (std::optional<ProcessEnd> end = endWithin(pid, milliseconds)) return *end;
   // Stopped from the top down until no new one shows: a stopped process
   // starts none.
   std::set<pid_t> tree;
