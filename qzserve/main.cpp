@@ -54,7 +54,6 @@
 #include "qzserve/request_guard.h"
 #include "qzserve/routes.h"
 #include "qzserve/served_names.h"
-#include "qzserve/server_home.h"
 #include "qzserve/stop_signals.h"
 #include "qzserve/tls_certificate.h"
 #include "qzserve/work_folder.h"
@@ -199,7 +198,7 @@ int main(int argc, char** argv) {
       return kUsageStatus;
     }
     try {
-      return printNewCertificate(names, serverHomePath(homeGiven));
+      return printNewCertificate(names, homeFolder(homeGiven));
     } catch (const std::exception& failure) {
       std::fprintf(stderr, "QZSERVE: %s\n", failure.what());
       return 1;
@@ -231,7 +230,7 @@ int main(int argc, char** argv) {
   ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
 
   try {
-    const std::string home = serverHomePath(homeGiven);
+    const std::string home = homeFolder(homeGiven);
     const bool loopback = isLoopbackHost(address->host), tls = !certFile.empty();
     const bool accounts = homeHasAccounts(home);
     if (!loopback && (!tls || !accounts)) {

@@ -4,13 +4,16 @@
 
 #include <stdexcept>
 
+#include "errors/run_time_error.h"
+#include "platform/error_numbers.h"
+
 namespace qz::serve {
 namespace {
 
 constexpr std::chrono::hours kLife{12};
 
 std::string randomHex(std::size_t bytes) {
-  if (sodium_init() < 0) throw std::runtime_error("cannot start libsodium");
+  if (sodium_init() < 0) throw RunTimeError(err::kIllegalFunctionCall, "cannot start libsodium");
   std::string raw(bytes, '\0');
   randombytes_buf(raw.data(), raw.size());
   std::string hex(bytes * 2 + 1, '\0');

@@ -17,7 +17,7 @@
 
 #include "errors/refusal.h"
 #include "errors/run_time_error.h"
-#include "qzserve/server_home.h"
+#include "qzserve/accounts/home_folder.h"
 
 namespace qz::serve {
 namespace {
@@ -131,7 +131,7 @@ MadeCertificate makeCertificate(const std::vector<std::string>& names, const std
   addExtension(certificate.get(), NID_subject_key_identifier, "hash");
   if (X509_sign(certificate.get(), key.get(), EVP_sha256()) == 0) fail("cannot sign the certificate");
 
-  makeServerHome(home);
+  makeHome(home);
   MadeCertificate made{home + "/server.crt", home + "/server.key", fingerprintOf(certificate.get())};
   // The key first: a certificate is never there without its key.
   writePrivateFile(made.key, pemOf([&](BIO* out) {

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "errors/refusal.h"
 #include "qzserve/accounts/password.h"
 #include "qzserve/content_hash.h"
 
@@ -58,13 +59,13 @@ std::vector<Account> AccountStore::all() {
 
 void AccountStore::mustExist(const std::string& name) {
   if (db_.run("SELECT 1 FROM accounts WHERE name = ?", {name}).empty())
-    throw std::runtime_error("there is no account " + name);
+    throw Refusal("there is no account " + name);
 }
 
 void AccountStore::add(const Account& account, const std::vector<std::string>& recoveryHashes) {
   db_.transaction([&] {
     if (!db_.run("SELECT 1 FROM accounts WHERE name = ?", {account.name}).empty())
-      throw std::runtime_error("there is an account " + account.name + " already");
+      throw Refusal("there is an account " + account.name + " already");
     db_.run("INSERT INTO accounts (name, role, password, secret, locked, created) VALUES (?, ?, ?, ?, 0, ?)",
             {account.name, roleName(account.role), account.passwordHash, account.key,
              static_cast<std::int64_t>(std::time(nullptr))});

@@ -43,7 +43,7 @@ class AccountStore {
   std::optional<Account> find(const std::string& name);
   std::vector<Account> all();
 
-  // Each throws std::runtime_error when the account exists (add) or does
+  // Each throws Refusal when the account exists (add) or does
   // not (the others), naming it.
   void add(const Account& account, const std::vector<std::string>& recoveryHashes);
   void setPassword(const std::string& name, const std::string& passwordHash);

@@ -1,3 +1,4 @@
+#include "errors/refusal.h"
 #include "qzserve/accounts/commands.h"
 
 #include <pwd.h>
@@ -70,7 +71,7 @@ std::string readLine(bool hidden, const char* prompt) {
     ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &before);
     std::fprintf(stderr, "\n");
   }
-  if (!got) throw std::runtime_error("no password on standard input");
+  if (!got) throw Refusal("no password on standard input");
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
 }
@@ -79,9 +80,9 @@ std::string readLine(bool hidden, const char* prompt) {
 std::string newPassword(const std::string& name) {
   const std::string password = readLine(true, ("New password for " + name + ": ").c_str());
   if (::isatty(STDIN_FILENO) == 1 && readLine(true, "The same again: ") != password)
-    throw std::runtime_error("the two passwords differ; nothing changed");
+    throw Refusal("the two passwords differ; nothing changed");
   if (const std::string problem = passwordProblem(name, password); !problem.empty())
-    throw std::runtime_error(problem + "; nothing changed");
+    throw Refusal(problem + "; nothing changed");
   return password;
 }
 
@@ -146,7 +147,7 @@ int usersCommand(int argc, char** argv) {
     AccountStore& accounts = *opened.accounts;
     const std::string by = console();
     if (add->parsed()) {
-      if (accounts.find(name)) throw std::runtime_error("there is an account " + name + " already");
+      if (accounts.find(name)) throw Refusal("there is an account " + name + " already");
       const std::string password = newPassword(name);
       const std::string key = newTotpKey();
       const std::vector<std::string> codes = newRecoveryCodes();
@@ -155,7 +156,7 @@ int usersCommand(int argc, char** argv) {
       std::printf("The account %s (%s) is added.\n", name.c_str(), role.c_str());
       printSecondFactor(name, key, codes);
     } else if (passwd->parsed()) {
-      if (!accounts.find(name)) throw std::runtime_error("there is no account " + name);
+      if (!accounts.find(name)) throw Refusal("there is no account " + name);
       accounts.setPassword(name, passwordHash(newPassword(name)));
       opened.audit->record(name, by, "", "password changed", "done");
       std::printf("The password of %s is changed.\n", name.c_str());
@@ -208,7 +209,7 @@ int auditCommand(int argc, char** argv) {
   try {
     const std::string folder = homeFolder(home);
     if (::access(databasePath(folder).c_str(), F_OK) != 0)
-      throw std::runtime_error("no audit trail in " + folder + " (name the server's folder with --home DIR)");
+      throw Refusal("no audit trail in " + folder + " (name the server's folder with --home DIR)");
     Opened opened = open(home);
     if (!verifyOnly) {
       const std::vector<AuditRow> rows = opened.audit->rows(filter);

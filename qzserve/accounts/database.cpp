@@ -7,6 +7,9 @@
 #include <stdexcept>
 #include <variant>
 
+#include "errors/run_time_error.h"
+#include "platform/error_numbers.h"
+
 namespace qz::serve {
 namespace {
 
@@ -34,20 +37,20 @@ CREATE TABLE IF NOT EXISTS audit (
 Database::Database(const std::string& path) {
   // Made 0600 before SQLite opens it: the file never exists wider.
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) throw std::runtime_error("cannot open the database " + path);
+  if (fd < 0) throw RunTimeError(err::kIllegalFunctionCall, "cannot open the database " + path);
   ::fchmod(fd, 0600);
   ::close(fd);
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
     const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
     sqlite3_close(db_);
-    throw std::runtime_error("cannot open the database " + path + ": " + why);
+    throw RunTimeError(err::kIllegalFunctionCall, "cannot open the database " + path + ": " + why);
   }
   sqlite3_busy_timeout(db_, 5000);
   run("PRAGMA journal_mode=WAL");
   run("PRAGMA synchronous=FULL");
   run("PRAGMA foreign_keys=ON");
   if (sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK)
-    throw std::runtime_error(std::string("cannot make the database's tables: ") + sqlite3_errmsg(db_));
+    throw RunTimeError(err::kIllegalFunctionCall, std::string("cannot make the database's tables: ") + sqlite3_errmsg(db_));
   // The WAL and its index are made by SQLite with the database's mode.
 }
 
@@ -57,7 +60,7 @@ std::vector<Database::Row> Database::run(const std::string& sql, const std::vect
   std::lock_guard lock(mutex_);
   sqlite3_stmt* statement = nullptr;
   if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
-    throw std::runtime_error("the database refused \"" + sql + "\": " + sqlite3_errmsg(db_));
+    throw RunTimeError(err::kIllegalFunctionCall, "the database refused \"" + sql + "\": " + sqlite3_errmsg(db_));
   for (std::size_t i = 0; i < values.size(); ++i) {
     const int at = static_cast<int>(i) + 1;
     if (const auto* number = std::get_if<std::int64_t>(&values[i])) sqlite3_bind_int64(statement, at, *number);
@@ -83,7 +86,7 @@ std::vector<Database::Row> Database::run(const std::string& sql, const std::vect
   }
   sqlite3_finalize(statement);
   if (step != SQLITE_DONE)
-    throw std::runtime_error("the database failed \"" + sql + "\": " + sqlite3_errmsg(db_));
+    throw RunTimeError(err::kIllegalFunctionCall, "the database failed \"" + sql + "\": " + sqlite3_errmsg(db_));
   return rows;
 }
 

@@ -7,7 +7,7 @@
 // connection's own lock for the whole of it, so the steps of one
 // transaction never mix with another thread's. Other processes (the
 // `users` command beside a running server) wait up to 5 seconds for a lock.
-// Every failure is a std::runtime_error naming the statement.
+// Every failure is a RunTimeError naming the statement.
 #pragma once
 
 #include <sqlite3.h>

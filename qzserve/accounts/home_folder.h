@@ -11,9 +11,14 @@ namespace qz::serve {
 // The home a command names: `given` when not empty, else the default.
 std::string homeFolder(const std::string& given);
 
-// Makes the home (and the folders above it) when missing, and sets its mode
-// to 0700; throws std::runtime_error when it cannot.
+// Makes the home (and the folders above it) when missing, and holds it to
+// mode 0700; throws RunTimeError when it cannot, Refusal when it is no
+// folder.
 void makeHome(const std::string& home);
+
+// Writes `bytes` to `path` with mode 0600, whole or not at all (a new file
+// synced and renamed over the old). Throws RunTimeError.
+void writePrivateFile(const std::string& path, const std::string& bytes);
 
 // The path of the database in `home`.
 std::string databasePath(const std::string& home);

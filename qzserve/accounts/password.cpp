@@ -4,12 +4,14 @@
 
 #include <stdexcept>
 
+#include "errors/run_time_error.h"
+#include "platform/error_numbers.h"
 #include "platform/text_case.h"
 
 namespace qz::serve {
 
 void startSodium() {
-  if (sodium_init() < 0) throw std::runtime_error("cannot start libsodium");
+  if (sodium_init() < 0) throw RunTimeError(err::kIllegalFunctionCall, "cannot start libsodium");
 }
 
 std::string passwordProblem(const std::string& account, const std::string& password) {
@@ -23,7 +25,7 @@ std::string passwordHash(const std::string& password) {
   char hash[crypto_pwhash_STRBYTES];
   if (crypto_pwhash_str(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                         crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
-    throw std::runtime_error("not enough memory to hash a password");
+    throw RunTimeError(err::kIllegalFunctionCall, "not enough memory to hash a password");
   return hash;
 }
 

@@ -10,7 +10,7 @@ namespace qz::serve {
 // characters, and not the account's name in any letter case.
 std::string passwordProblem(const std::string& account, const std::string& password);
 
-// The hash to keep; throws std::runtime_error when memory runs out.
+// The hash to keep; throws RunTimeError when memory runs out.
 std::string passwordHash(const std::string& password);
 
 // Whether `password` is the one `hash` was made of. Takes as long for a

@@ -7,6 +7,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "errors/run_time_error.h"
+#include "platform/error_numbers.h"
 #include "platform/text_case.h"
 #include "qzserve/accounts/password.h"
 #include "qzserve/content_hash.h"
@@ -20,7 +22,7 @@ constexpr unsigned kDigits = 6;
 constexpr const char* kIssuer = "QZSERVE";
 
 void startOath() {
-  if (oath_init() != OATH_OK) throw std::runtime_error("cannot start liboath");
+  if (oath_init() != OATH_OK) throw RunTimeError(err::kIllegalFunctionCall, "cannot start liboath");
 }
 
 std::string keyBytes(const std::string& key) {
@@ -28,7 +30,7 @@ std::string keyBytes(const std::string& key) {
   char* bytes = nullptr;
   std::size_t length = 0;
   if (oath_base32_decode(key.data(), key.size(), &bytes, &length) != OATH_OK)
-    throw std::runtime_error("an account's second-factor key is damaged");
+    throw RunTimeError(err::kIllegalFunctionCall, "an account's second-factor key is damaged");
   std::string decoded(bytes, length);
   sodium_memzero(bytes, length);
   std::free(bytes);
@@ -45,7 +47,7 @@ std::string newTotpKey() {
   char* text = nullptr;
   std::size_t length = 0;
   if (oath_base32_encode(reinterpret_cast<const char*>(secret), sizeof secret, &text, &length) != OATH_OK)
-    throw std::runtime_error("cannot write a second-factor key");
+    throw RunTimeError(err::kIllegalFunctionCall, "cannot write a second-factor key");
   std::string key(text, length);
   std::free(text);
   sodium_memzero(secret, sizeof secret);
@@ -60,7 +62,7 @@ std::string totpUri(const std::string& account, const std::string& key) {
 std::string terminalQr(const std::string& text) {
   std::unique_ptr<QRcode, void (*)(QRcode*)> code(QRcode_encodeString(text.c_str(), 0, QR_ECLEVEL_M, QR_MODE_8, 1),
                                                   QRcode_free);
-  if (!code) throw std::runtime_error("cannot make the QR code");
+  if (!code) throw RunTimeError(err::kIllegalFunctionCall, "cannot make the QR code");
   const int size = code->width, quiet = 2;
   auto dark = [&](int x, int y) {
     return x >= 0 && y >= 0 && x < size && y < size && (code->data[y * size + x] & 1) != 0;
@@ -94,7 +96,7 @@ std::string totpCode(const std::string& key, std::int64_t now) {
   const std::string secret = keyBytes(key);
   char code[kDigits + 1] = {};
   if (oath_totp_generate(secret.data(), secret.size(), static_cast<time_t>(now), kStep, 0, kDigits, code) != OATH_OK)
-    throw std::runtime_error("cannot compute a TOTP code");
+    throw RunTimeError(err::kIllegalFunctionCall, "cannot compute a TOTP code");
   return code;
 }
 
