@@ -1,11 +1,7 @@
 #include "qzserve/request_guard.h"
 
-#include <sys/random.h>
-
 #include <utility>
 
-#include "qzserve/content_hash.h"
-#include "errors/run_time_error.h"
 
 namespace qz::serve {
 namespace {
@@ -59,11 +55,7 @@ std::optional<Target> checkTarget(std::string_view target) {
   return checked;
 }
 
-RequestGuard::RequestGuard(ServedNames names) : names_(std::move(names)) {
-  secret_.resize(32);
-  if (::getrandom(secret_.data(), secret_.size(), 0) != static_cast<ssize_t>(secret_.size()))
-    throw RunTimeError(err::kIllegalFunctionCall, "cannot draw the server's secret");
-}
+RequestGuard::RequestGuard(ServedNames names) : names_(std::move(names)) {}
 
 bool RequestGuard::hostAllowed(const std::string& host) const { return names_.hostAllowed(host); }
 
@@ -71,17 +63,6 @@ bool RequestGuard::sameOrigin(const std::string& host, const std::string& origin
   if (!hostAllowed(host)) return false;
   if (!origin.empty()) return names_.isOwnOrigin(origin);
   return names_.isOwnPage(referer);
-}
-
-std::string RequestGuard::tokenFor(const std::string& base) const { return hashOf(secret_ + '\0' + base); }
-
-bool RequestGuard::tokenMatches(const std::string& base, const std::string& token) const {
-  const std::string expected = tokenFor(base);
-  if (token.size() != expected.size()) return false;
-  unsigned char differ = 0;  // every byte compared: the time says nothing
-  for (std::size_t i = 0; i < token.size(); ++i)
-    differ = static_cast<unsigned char>(differ | (token[i] ^ expected[i]));
-  return differ == 0;
 }
 
 }  // namespace qz::serve

@@ -11,8 +11,8 @@
 // lead here, cannot read the archive through the browser.
 //
 // A print: its Origin (else its Referer) is one of the server's own, its
-// scheme and a name it serves (never taken from the request), and it carries the token the client's page got: a digest of a
-// secret the server drew at its start and the client's base.
+// scheme and a name it serves (never taken from the request); the token
+// it carries is the print tokens' to check (print_tokens.h).
 #pragma once
 
 #include <optional>
@@ -40,12 +40,9 @@ class RequestGuard {
   // The Host allowed, and the Origin (or, without one, the Referer) the
   // server's own.
   bool sameOrigin(const std::string& host, const std::string& origin, const std::string& referer) const;
-  std::string tokenFor(const std::string& base) const;
-  bool tokenMatches(const std::string& base, const std::string& token) const;
 
  private:
   ServedNames names_;
-  std::string secret_;
 };
 
 }  // namespace qz::serve
