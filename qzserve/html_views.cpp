@@ -28,7 +28,7 @@ select, input { font: inherit; } .sorting { display: none; gap: .5rem; align-ite
 .actions a, button { background: #0b5394; color: #fff; border: 0; border-radius: 4px; padding: .4rem .8rem; text-decoration: none; font-size: .95rem; cursor: pointer; }
 button.quiet, a.quiet { background: #ddd; color: #222; }
 .form { border-top: 1px solid #ccc; margin-top: 1rem; } .outcome { margin: .2rem 0 .6rem; }
-.index ol { columns: 2 18rem; padding-left: 1.4rem; } .index li { margin: .1rem 0; }
+.index ol { columns: 2 18rem; column-gap: 3rem; padding-left: 1.4rem; } .index li { margin: .1rem 0; break-inside: avoid; }
 .pages { display: flex; flex-wrap: wrap; gap: 1rem; } .pages a { display: block; max-width: 42rem; width: 100%; }
 img.page { display: block; width: 100%; max-width: 42rem; height: auto; border: 1px solid #bbb; box-shadow: 0 1px 4px #0002; }
 a.sheet { position: relative; isolation: isolate; background: #f4f4f4; color: #222; text-decoration: none; }
